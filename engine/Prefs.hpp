@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Key-value preference store with int, float and string values. Reading a key of another
+// kind returns the caller's default, like an absent key.
+class PrefStore {
+public:
+    enum class Kind { Int, Float, String };
+    struct Entry {
+        std::string key;
+        Kind kind;
+        long long intValue = 0;
+        double floatValue = 0;
+        std::string stringValue;
+    };
+
+    virtual ~PrefStore() = default;
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+    virtual int GetInt(std::string_view key, int def = 0) const = 0;
+    virtual float GetFloat(std::string_view key, float def = 0) const = 0;
+    virtual std::string GetString(std::string_view key, std::string_view def = "") const = 0;
+    virtual bool HasKey(std::string_view key) const = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+    virtual void DeleteAll() = 0;
+    // Every entry, ordered by key (the driver's `prefs` command, tests).
+    virtual std::vector<Entry> All() const = 0;
+};
+
+// The process-wide store the game reads and writes. Starts as a memory store.
+class Prefs {
+public:
+    static PrefStore& Store();
+    static void Install(std::unique_ptr<PrefStore> store);
+    static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+    static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+    static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+    static int GetInt(std::string_view key, int def = 0) { return Store().GetInt(key, def); }
+    static float GetFloat(std::string_view key, float def = 0) { return Store().GetFloat(key, def); }
+    static std::string GetString(std::string_view key, std::string_view def = "") {
+        return Store().GetString(key, def);
+    }
+    static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+    static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+    static void DeleteAll() { Store().DeleteAll(); }
+};
+
+}  // namespace engine
