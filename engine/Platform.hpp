@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace engine {
+
+// What the game asks of the platform it runs on. Back ends install the real calls;
+// by default they only log, so tests and the headless driver never leave the process.
+class Platform {
+public:
+    static void OpenURL(const std::string& url);
+    static void Quit();
+    static bool QuitRequested();
+    static void ClearQuit();
+    static void SetOpenUrlHandler(std::function<void(const std::string&)> handler);
+};
+
+}  // namespace engine
