@@ -1,0 +1,132 @@
+#include "engine/Animator.hpp"
+
+#include <algorithm>
+
+#include "engine/Time.hpp"
+
+namespace engine {
+
+int Animator::StringToHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char ch : name) {
+        h ^= ch;
+        h *= 16777619u;
+    }
+    return static_cast<int>(h);
+}
+
+void Animator::SetTrigger(int id) {
+    if (!IsTriggerSet(id)) triggers_.push_back(id);
+}
+void Animator::ResetTrigger(int id) { std::erase(triggers_, id); }
+bool Animator::IsTriggerSet(int id) const { return std::find(triggers_.begin(), triggers_.end(), id) != triggers_.end(); }
+
+bool Animator::IsAnimating() const {
+    if (!isActiveAndEnabled() || !controller) return false;
+    if (current_ && (current_->loop || !finished_)) return true;
+    for (auto& t : controller->transitions)
+        if ((t.from.empty() || t.from == state_) && IsTriggerSet(StringToHash(t.trigger))) return true;
+    return false;
+}
+
+const AnimState* Animator::Find(std::string_view name) const {
+    if (!controller) return nullptr;
+    for (auto& s : controller->states)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+void Animator::Awake() {
+    if (!controller) return;
+    current_ = Find(controller->entry);
+    state_ = controller->entry;
+    finished_ = true;
+}
+
+void Animator::Play(std::string_view state) { Enter(Find(state)); }
+
+void Animator::Enter(const AnimState* s) {
+    if (!s) return;
+    current_ = s;
+    state_ = s->name;
+    time_ = 0;
+    finished_ = s->keys.empty();
+    startScale_ = rect().localScale();
+    startPosition_ = rect().anchoredPosition();
+    startAlpha_ = object().alpha();
+    ApplyAt(0);
+}
+
+namespace {
+float Smooth(float u) { return u * u * (3 - 2 * u); }
+
+template <class V, class Get>
+bool Sample(const std::vector<AnimKey>& keys, float t, V start, Get get, V& out) {
+    float prevT = 0;
+    V prev = start;
+    bool any = false;
+    for (auto& k : keys) {
+        auto v = get(k);
+        if (!v) continue;
+        any = true;
+        if (t <= k.time) {
+            const float span = k.time - prevT;
+            const float u = span <= 0 ? 1.f : Smooth(std::clamp((t - prevT) / span, 0.f, 1.f));
+            out = prev + (*v - prev) * u;
+            return true;
+        }
+        prevT = k.time;
+        prev = *v;
+    }
+    if (any) out = prev;
+    return any;
+}
+}  // namespace
+
+void Animator::ApplyAt(float t) {
+    if (!current_) return;
+    const auto& keys = current_->keys;
+    Vec2 v;
+    if (Sample(keys, t, startScale_, [](const AnimKey& k) { return k.scale; }, v)) rect().setLocalScale(v);
+    if (Sample(keys, t, startPosition_, [](const AnimKey& k) { return k.position; }, v))
+        rect().setAnchoredPosition(v);
+    float a;
+    if (Sample(keys, t, startAlpha_, [](const AnimKey& k) { return k.alpha; }, a)) object().setAlpha(a);
+}
+
+bool Animator::TakeTransition() {
+    if (!controller) return false;
+    for (auto& tr : controller->transitions) {
+        if (!tr.from.empty() && tr.from != state_) continue;
+        const int id = StringToHash(tr.trigger);
+        if (!IsTriggerSet(id)) continue;
+        ResetTrigger(id);
+        Enter(Find(tr.to));
+        return true;
+    }
+    return false;
+}
+
+void Animator::Update() {
+    if (!controller) return;
+    Advance(controller->unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
+
+void Animator::Advance(float dt) {
+    if (TakeTransition()) return;
+    if (!current_ || finished_) return;
+    const float length = current_->keys.empty() ? 0 : current_->keys.back().time;
+    time_ += dt;
+    if (current_->loop && length > 0) {
+        while (time_ > length) time_ -= length;
+        ApplyAt(time_);
+        return;
+    }
+    ApplyAt(std::min(time_, length));
+    if (time_ >= length) {
+        finished_ = true;
+        if (!current_->next.empty()) Enter(Find(current_->next));
+    }
+}
+
+}  // namespace engine

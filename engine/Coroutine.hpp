@@ -1,0 +1,10 @@
+#pragma once
+// The one place that names the coroutine header, so a platform whose library only has the
+// experimental header can swap in a shim here.
+#include <coroutine>
+
+namespace engine::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace engine::coro

@@ -1,0 +1,136 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/DisplayList.hpp"
+#include "engine/Input.hpp"
+#include "engine/Object.hpp"
+#include "engine/Routine.hpp"
+#include "engine/Template.hpp"
+
+namespace engine {
+
+class Graphic;
+
+// The engine: owns the scene, steps frames and hands out the display list. One exists at a
+// time; game code reaches it through the free functions below. Back ends drive it from
+// outside with Step(dt), so there is never a loop of its own.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Scene
+    Object* CreateObject(std::string name, Object* parent = nullptr);
+    Object* Find(std::string_view nameOrPath) const;
+    void Destroy(Object* obj);
+    void Destroy(Object* obj, float delaySeconds);
+    void DontDestroyOnLoad(Object* obj);
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+
+    void RegisterScene(std::string name, std::function<void()> builder);
+    // Builds the named scene now (start-up), replacing what is not kept alive.
+    void LoadSceneNow(std::string_view name);
+    // Reload requested during a frame; carried out at its end.
+    void LoadScene(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+
+    // Frames
+    void Step(float dt);
+    void PushPointer(const PointerInput& p) { pointerQueue_.push_back(p); }
+    void PushKey(Key k) { keyQueue_.push_back(k); }
+    bool KeyDown(Key k) const;
+    DisplayList Draw() const;
+    Color clearColor() const;
+    // True while anything animates or waits: the desktop loop keeps 60 frames per second.
+    bool Busy() const;
+    void RequestFrames() { framesRequested_ = true; }
+    // The topmost raycast target under a screen point (tests, the driver).
+    Object* RaycastAt(Vec2 screen) const;
+
+    // Routine scheduling (used by Component and the awaiters).
+    void StartRoutine(const Lifetime& owner, Routine r);
+    void StopRoutines(const Lifetime& owner);
+    void WaitNextFrame(coro::coroutine_handle<> h);
+    void WaitSeconds(coro::coroutine_handle<> h, double s, bool unscaled);
+    size_t RoutineCount() const;
+
+    // Building: components added inside a build are woken when the outermost build ends.
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+    bool building() const { return buildDepth_ > 0; }
+    void Register(Component* c);
+
+private:
+    struct RoutineEntry {
+        coro::coroutine_handle<> handle;
+        std::weak_ptr<void> owner;
+        enum class Wait { Running, Frame, Seconds, Done } wait = Wait::Running;
+        long frame = 0;
+        double remaining = 0;
+        bool unscaled = false;
+    };
+    struct Timer {
+        double remaining;
+        Ref<Object> target;
+    };
+    struct PressState {
+        bool pressed = false;
+        Ref<Object> pressObject;  // handles down/up/click
+        Ref<Object> dragObject;
+        bool dragging = false;
+        Vec2 pressPosition, lastPosition;
+    };
+
+    void DispatchPointer(const PointerInput& p);
+    void RunRoutines();
+    void Resume(RoutineEntry* e);
+    void EndOfFrame();
+    void DestroyNow(Object* obj);
+    void ClearScene(bool keepAlive);
+    std::vector<Component*> Snapshot() const;
+
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::vector<std::unique_ptr<Object>> graveyard_;
+    std::vector<Component*> components_;  // creation order; dead ones pruned at frame end
+    std::vector<Component*> pendingBuild_;
+    int buildDepth_ = 0;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<RoutineEntry*> running_;
+    std::vector<Timer> timers_;
+    std::map<std::string, std::function<void()>, std::less<>> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+    bool sceneRequested_ = false;
+    std::deque<PointerInput> pointerQueue_;
+    std::deque<Key> keyQueue_;
+    std::vector<bool> keysDown_ = std::vector<bool>(static_cast<size_t>(Key::Count), false);
+    PressState press_;
+    bool framesRequested_ = false;
+    bool stepping_ = false;
+};
+
+// Free functions for game code.
+Object* CreateObject(std::string name, Object* parent = nullptr);
+Object* Find(std::string_view nameOrPath);
+void Destroy(Object* obj);
+void Destroy(Object* obj, float delaySeconds);
+void DontDestroyOnLoad(Object* obj);
+void LoadScene(std::string_view name);
+
+class Input {
+public:
+    static bool GetKeyDown(Key k) { return Engine::Current().KeyDown(k); }
+};
+
+}  // namespace engine

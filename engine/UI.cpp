@@ -1,0 +1,42 @@
+#include "engine/UI.hpp"
+
+namespace engine {
+namespace {
+DrawCommand Base(const Graphic& g, DrawKind kind, float groupAlpha) {
+    DrawCommand c;
+    c.kind = kind;
+    c.corners = g.rect().worldCorners();
+    c.color = g.color;
+    c.color.a *= groupAlpha;
+    c.objectName = g.name();
+    return c;
+}
+}  // namespace
+
+void Image::Emit(DisplayList& out, float groupAlpha) const {
+    DrawCommand c = Base(*this, sprite ? DrawKind::Sprite : DrawKind::Quad, groupAlpha);
+    if (c.color.a <= 0) return;
+    c.sprite = sprite;
+    out.commands.push_back(std::move(c));
+}
+
+void RawImage::Emit(DisplayList& out, float groupAlpha) const {
+    if (!texture) return;
+    DrawCommand c = Base(*this, DrawKind::Sprite, groupAlpha);
+    if (c.color.a <= 0) return;
+    c.sprite = texture;
+    out.commands.push_back(std::move(c));
+}
+
+void Text::Emit(DisplayList& out, float groupAlpha) const {
+    if (text.empty()) return;
+    DrawCommand c = Base(*this, DrawKind::Text, groupAlpha);
+    if (c.color.a <= 0) return;
+    c.text = text;
+    c.fontSize = fontSize;
+    c.align = align;
+    c.bold = bold;
+    out.commands.push_back(std::move(c));
+}
+
+}  // namespace engine
