@@ -1,0 +1,42 @@
+#pragma once
+#include <vector>
+
+#include "core/Cell.hpp"
+#include "core/Grid.hpp"
+#include "core/NumberedBrick.hpp"
+#include "engine/Animator.hpp"
+#include "engine/Event.hpp"
+#include "engine/Template.hpp"
+
+namespace game {
+
+// What every game shares: the grid of bricks, neighbours and positions of cells, and the
+// game-over event the selector listens to.
+class BaseGameController : public engine::Component {
+public:
+    BaseGameController() { GameOver.Add([] {}); }
+
+    engine::Event<> GameOver;
+
+    // Configured by the game template.
+    Cell bricksCount{5, 5};
+    engine::Ref<engine::Object> fieldTransform;
+    engine::TemplateRef<NumberedBrick> brickPrefab;
+    float coinProbability = 0;
+    engine::Ref<engine::Animator> fieldAnimator;
+
+protected:
+    // Neighbours of a cell in a fixed order (up, down, left, right on the square board).
+    virtual std::vector<Cell> GetAdjacentCoords(Cell c) const;
+    // Anchored position of a (possibly fractional) cell on the board.
+    virtual engine::Vec2 GetBrickPosition(engine::Vec2 cell) const;
+    engine::Vec2 GetBrickPosition(Cell c) const {
+        return GetBrickPosition(engine::Vec2{static_cast<float>(c.x), static_cast<float>(c.y)});
+    }
+    // Logs, raises GameOver, then asks the advertising controller for an interstitial.
+    void OnGameOver();
+
+    Grid<engine::Ref<NumberedBrick>> field;
+};
+
+}  // namespace game
