@@ -30,7 +30,8 @@ protected:
     virtual std::vector<Cell> GetAdjacentCoords(Cell c) const;
     // Anchored position of a (possibly fractional) cell on the board.
     virtual engine::Vec2 GetBrickPosition(engine::Vec2 cell) const;
-    engine::Vec2 GetBrickPosition(Cell c) const {
+    // The same for a whole cell (not virtual, so an override never hides it).
+    engine::Vec2 GetCellPosition(Cell c) const {
         return GetBrickPosition(engine::Vec2{static_cast<float>(c.x), static_cast<float>(c.y)});
     }
     // Logs, raises GameOver, then asks the advertising controller for an interstitial.
