@@ -238,6 +238,22 @@ TEST(Wave, HexagonLikeNeighboursGiveThatBoardsPathsAndAreas) {
               (Path{{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 0}, {0, 0}, {0, 1}, {0, 2}, {2, 0}}));
 }
 
+TEST(Wave, NeighboursOffTheBoardAreSkippedNotRead) {
+    // A faulty neighbour function must not make the search read outside the grid.
+    const Grid<int> board = FromAscii(R"(
+        . . .
+        2 2 .
+        . . .
+    )");
+    auto unbounded = [](Cell c) {
+        return std::vector<Cell>{{c.x, c.y + 1}, {c.x, c.y - 1}, {c.x - 1, c.y}, {c.x + 1, c.y}};
+    };
+    EXPECT_EQ(WaveAlgorithm::GetPath(board, Cell{0, 0}, Cell{2, 2}, unbounded, IsEmpty),
+              SquarePath(board, Cell{0, 0}, Cell{2, 2}));
+    EXPECT_EQ(WaveAlgorithm::GetPath(board, Cell{0, 0}, Cell{-1, 0}, unbounded, IsEmpty), Path{});
+    EXPECT_EQ(WaveAlgorithm::GetArea(board, Cell{0, 0}, unbounded, IsEmpty), SquareArea(board, Cell{0, 0}, 0));
+}
+
 // --- Generic over the element ---------------------------------------------------------
 
 TEST(Wave, WeakHandlesToGoneBricksReadAsEmpty) {
