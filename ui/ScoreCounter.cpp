@@ -1,0 +1,45 @@
+#include "ui/ScoreCounter.hpp"
+
+#include <string>
+
+#include "core/UserProgress.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "services/ScoreReporter.hpp"
+
+namespace game {
+
+int ScoreCounter::Value() const { return currentGameState ? currentGameState->Score() : 0; }
+
+void ScoreCounter::Start() {
+    label = GetComponent<engine::Text>();
+    OnProgressUpdate();
+    progressHandle = UserProgress::Current().ProgressUpdate.Add(*this, [this] { OnProgressUpdate(); });
+    subscribed = true;
+}
+
+void ScoreCounter::OnDestroy() {
+    if (subscribed) UserProgress::Current().ProgressUpdate.Remove(progressHandle);
+    if (currentGameState) currentGameState->StateUpdate.Remove(stateHandle);
+}
+
+void ScoreCounter::OnProgressUpdate() {
+    auto& progress = UserProgress::Current();
+    auto state = progress.GetGameState<GameState>(progress.CurrentGameId().value_or(""));
+    if (currentGameState) currentGameState->StateUpdate.Remove(stateHandle);
+    currentGameState = std::move(state);
+    if (!currentGameState) return;
+    OnStateUpdate();
+    stateHandle = currentGameState->StateUpdate.Add(*this, [this] { OnStateUpdate(); });
+}
+
+void ScoreCounter::OnStateUpdate() {
+    if (!currentGameState) return;
+    if (label) label->text = std::to_string(Value());
+    const int topScore = currentGameState->TopScore();
+    if (engine::Object* services = engine::Find("serviceManager"))
+        if (auto* reporter = services->GetComponent<ScoreReporter>()) reporter->reportScore(topScore);
+    engine::Log::Write("탑스코어 : " + std::to_string(topScore));
+}
+
+}  // namespace game
