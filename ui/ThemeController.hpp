@@ -9,8 +9,19 @@ namespace game {
 // The themes, the current theme and their change events. One shared instance, created on
 // first use from the "ThemesCollection" resource.
 class ThemeController {
+    class Key {
+        friend class ThemeController;
+        Key() = default;
+    };
+
 public:
     static ThemeController& Instance();
+    // True once Instance() has built the controller (and until ResetInstance).
+    static bool HasInstance();
+
+    explicit ThemeController(Key);
+    ThemeController(const ThemeController&) = delete;
+    ThemeController& operator=(const ThemeController&) = delete;
 
     const ThemePresetRef& CurrentTheme() const { return currentTheme; }
     // Stores the theme and raises ThemeChanged, every time.
@@ -27,7 +38,6 @@ public:
     static void ResetInstance();
 
 private:
-    ThemeController();
     std::vector<ThemePresetRef> themes;
     ThemePresetRef currentTheme;
 };
