@@ -107,9 +107,9 @@ std::shared_ptr<ThemePreset> Sunset() {
                  Color::Rgb(0xFFF1E6), Color::Rgb(0xE3BFA8), Color::Rgb(0xF2D8C6), Color::Rgb(0x3B1F1A)});
 }
 
-// Neon bricks on a night-blue board with pixel-font numbers. Glyph i shows 2^i, the
-// numbering of the path-moving game; the solid set is the linear one, the dot-matrix set
-// the parallel one.
+// Neon bricks on a night-blue board with pixel-font numbers. One glyph set per numbering:
+// the linear (solid) set shows 2^i at colour index i, the numbering of the power-of-two
+// games; the parallel (dot-matrix) set shows i + 1, the numbering of the group-tap game.
 std::shared_ptr<ThemePreset> Arcade() {
     auto t = Make("Arcade", {PriceType::Coins, 250},
                   {Hex({0x02F6F6, 0x61F38B, 0xDBEC36, 0xFCCA21, 0xFEA92F, 0xFF8432, 0xFF645F, 0xFF54A5, 0xE068D8,
@@ -117,11 +117,14 @@ std::shared_ptr<ThemePreset> Arcade() {
                    Color::Rgb(0x10132A), Color::Rgb(0xFFFFFF),
                    Hex({0x02F6F6, 0x61F38B, 0xFCCA21, 0xFF645F, 0xFF54A5, 0x8D90FF}),
                    Color::Rgb(0x0B0E1F), Color::Rgb(0x151A33), Color::Rgb(0x222845), Color::Rgb(0xF2F4FF)});
-    std::vector<int> powers;
-    for (int i = 0; i < static_cast<int>(t->spriteColors.size()); ++i) powers.push_back(1 << i);
+    std::vector<int> powers, counting;
+    for (int i = 0; i < static_cast<int>(t->spriteColors.size()); ++i) {
+        powers.push_back(1 << i);
+        counting.push_back(i + 1);
+    }
     t->label.labelType = LabelType::Sprite;
     t->label.linearCollection = MakeGlyphCollection("ArcadeLinear", GlyphStyle::Solid, powers);
-    t->label.parallelCollection = MakeGlyphCollection("ArcadeParallel", GlyphStyle::Dots, powers);
+    t->label.parallelCollection = MakeGlyphCollection("ArcadeParallel", GlyphStyle::Dots, counting);
     return t;
 }
 
