@@ -1,0 +1,39 @@
+#include "core/BaseGameController.hpp"
+
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "services/AdService.hpp"
+
+namespace game {
+
+std::vector<Cell> BaseGameController::GetAdjacentCoords(Cell c) const {
+    // Up, down, left, right: the wave search visits neighbours in this order, so it decides
+    // which of several equally short paths wins. Only the changing coordinate is tested.
+    std::vector<Cell> result;
+    result.reserve(4);
+    if (c.y + 1 < field.dimension(1)) result.push_back({c.x, c.y + 1});
+    if (c.y - 1 >= 0) result.push_back({c.x, c.y - 1});
+    if (c.x - 1 >= 0) result.push_back({c.x - 1, c.y});
+    if (c.x + 1 < field.dimension(0)) result.push_back({c.x + 1, c.y});
+    return result;
+}
+
+engine::Vec2 BaseGameController::GetBrickPosition(engine::Vec2 cell) const {
+    if (!fieldTransform || bricksCount.x <= 0 || bricksCount.y <= 0) return {};
+    const engine::Vec2 size = fieldTransform->rect().size();
+    const float cw = size.x / static_cast<float>(bricksCount.x);
+    const float ch = size.y / static_cast<float>(bricksCount.y);
+    // The template's pivot is read without building a brick.
+    const engine::Vec2 pivot = brickPrefab ? brickPrefab->layout.pivot : engine::Vec2{0.5f, 0.5f};
+    return {cell.x * cw + cw * pivot.x, cell.y * ch + ch * pivot.y};
+}
+
+void BaseGameController::OnGameOver() {
+    engine::Log::Write("게임오버");
+    GameOver.Raise();
+    // The services may not exist (tests, a game started before them): then there is no ad.
+    if (engine::Object* services = engine::Find("serviceManager"))
+        if (auto* ads = services->GetComponent<AdService>()) ads->ShowInterstitial();
+}
+
+}  // namespace game
