@@ -1,0 +1,175 @@
+#include "tools/Driver.hpp"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "engine/Log.hpp"
+#include "engine/Prefs.hpp"
+
+namespace tools {
+namespace {
+
+std::string Dump(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+double Number(const std::string& word, int line, const char* what) {
+    try {
+        size_t used = 0;
+        double v = std::stod(word, &used);
+        if (used != word.size() || !std::isfinite(v)) throw std::invalid_argument(word);
+        return v;
+    } catch (const std::exception&) {
+        throw DriverError(line, std::string(what) + " must be a number, got '" + word + "'");
+    }
+}
+
+int Integer(const std::string& word, int line, const char* what) {
+    const double v = Number(word, line, what);
+    if (v != std::floor(v) || v < -1e9 || v > 1e9)
+        throw DriverError(line, std::string(what) + " must be a whole number, got '" + word + "'");
+    return static_cast<int>(v);
+}
+
+void Arity(const std::vector<std::string>& w, size_t n, int line, const char* usage) {
+    if (w.size() != n + 1) throw DriverError(line, std::string("usage: ") + usage);
+}
+
+}  // namespace
+
+Driver::Driver(engine::Engine& eng, DriverHooks hooks, std::ostream& out, std::ostream& err)
+    : eng_(eng), hooks_(std::move(hooks)), out_(out), err_(err) {}
+
+std::optional<engine::Key> Driver::ParseKey(const std::string& name) {
+    using engine::Key;
+    if (name.size() == 1) {
+        char c = name[0];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+        return std::nullopt;
+    }
+    static const std::pair<const char*, Key> named[] = {{"Left", Key::Left},     {"Right", Key::Right},
+                                                        {"Up", Key::Up},         {"Down", Key::Down},
+                                                        {"Escape", Key::Escape}, {"Space", Key::Space},
+                                                        {"Enter", Key::Enter}};
+    for (auto& [n, k] : named)
+        if (name == n) return k;
+    return std::nullopt;
+}
+
+void Driver::Frames(int n) {
+    for (int i = 0; i < n; ++i) eng_.Step(kFrame);
+}
+
+engine::Vec2 Driver::WindowToScreen(float x, float y) const { return {x, engine::kScreenHeight - y}; }
+
+engine::Object* Driver::LiveObject(const std::string& path, int line) const {
+    engine::Object* o = eng_.Find(path);
+    if (!o || !o->activeInHierarchy()) throw DriverError(line, "no live object named '" + path + "'");
+    return o;
+}
+
+bool Driver::Execute(const std::string& raw, int line) {
+    std::string text = raw;
+    if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+    const auto w = Words(text);
+    if (w.empty()) return true;
+    const std::string& cmd = w[0];
+    using Phase = engine::PointerInput::Phase;
+
+    if (cmd == "frames") {
+        Arity(w, 1, line, "frames N");
+        const int n = Integer(w[1], line, "N");
+        if (n < 0) throw DriverError(line, "N must not be negative");
+        Frames(n);
+    } else if (cmd == "wait") {
+        Arity(w, 1, line, "wait SECONDS");
+        const double s = Number(w[1], line, "SECONDS");
+        if (s < 0) throw DriverError(line, "SECONDS must not be negative");
+        Frames(static_cast<int>(std::ceil(s / kFrame - 1e-6)));
+    } else if (cmd == "press" || cmd == "drag" || cmd == "release") {
+        Arity(w, 2, line, (cmd + " X Y").c_str());
+        const auto p = WindowToScreen(static_cast<float>(Number(w[1], line, "X")),
+                                      static_cast<float>(Number(w[2], line, "Y")));
+        const Phase phase = cmd == "press" ? Phase::Down : cmd == "drag" ? Phase::Move : Phase::Up;
+        eng_.PushPointer({phase, p, 0});
+        Frames(1);
+    } else if (cmd == "tap") {
+        Arity(w, 1, line, "tap NAME");
+        const engine::Vec2 c = LiveObject(w[1], line)->rect().worldCenter();
+        eng_.PushPointer({Phase::Down, c, 0});
+        eng_.PushPointer({Phase::Up, c, 0});
+        Frames(1);
+    } else if (cmd == "cell") {
+        Arity(w, 2, line, "cell X Y");
+        const int x = Integer(w[1], line, "X"), y = Integer(w[2], line, "Y");
+        auto c = hooks_.cellCenter ? hooks_.cellCenter(x, y) : std::nullopt;
+        if (!c) throw DriverError(line, "no cell (" + w[1] + ", " + w[2] + ") on the shown board");
+        eng_.PushPointer({Phase::Down, *c, 0});
+        eng_.PushPointer({Phase::Up, *c, 0});
+        Frames(1);
+    } else if (cmd == "key") {
+        Arity(w, 1, line, "key NAME");
+        auto k = ParseKey(w[1]);
+        if (!k) throw DriverError(line, "unknown key '" + w[1] + "'");
+        eng_.PushKey(*k);
+        Frames(1);
+    } else if (cmd == "state") {
+        Arity(w, 0, line, "state");
+        out_ << Dump(hooks_.state ? hooks_.state() : nlohmann::ordered_json::object()) << '\n';
+    } else if (cmd == "prefs") {
+        Arity(w, 0, line, "prefs");
+        nlohmann::ordered_json j = nlohmann::ordered_json::object();
+        for (auto& e : engine::Prefs::Store().All()) {
+            switch (e.kind) {
+                case engine::PrefStore::Kind::Int: j[e.key] = e.intValue; break;
+                case engine::PrefStore::Kind::Float: j[e.key] = e.floatValue; break;
+                case engine::PrefStore::Kind::String: j[e.key] = e.stringValue; break;
+            }
+        }
+        out_ << Dump(j) << '\n';
+    } else if (cmd == "log") {
+        Arity(w, 0, line, "log");
+        out_ << Dump(nlohmann::ordered_json(engine::Log::Drain())) << '\n';
+    } else if (cmd == "screenshot") {
+        Arity(w, 1, line, "screenshot FILE");
+        std::string why;
+        if (!hooks_.screenshot || !hooks_.screenshot(w[1], why))
+            throw DriverError(line, "screenshot failed: " + (why.empty() ? std::string("unavailable") : why));
+    } else if (cmd == "quit") {
+        Arity(w, 0, line, "quit");
+        return false;
+    } else {
+        throw DriverError(line, "unknown command '" + cmd + "'");
+    }
+    out_.flush();
+    return true;
+}
+
+int Driver::Run(std::istream& in) {
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        try {
+            if (!Execute(line, number)) break;
+        } catch (const DriverError& e) {
+            err_ << "line " << e.line << ": " << e.what() << std::endl;
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace tools

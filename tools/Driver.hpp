@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.hpp"
+
+namespace tools {
+
+// What the driver needs from the app beyond the engine.
+struct DriverHooks {
+    std::function<nlohmann::ordered_json()> state;
+    // Screen point (logical, y up) of the centre of board cell (x, y) of the shown game.
+    std::function<std::optional<engine::Vec2>(int x, int y)> cellCenter;
+    // Writes the current frame as PNG; false with a reason on failure.
+    std::function<bool(const std::string& file, std::string& error)> screenshot;
+};
+
+// A malformed or failed command: its line number and why.
+struct DriverError : std::runtime_error {
+    int line;
+    DriverError(int l, const std::string& why) : std::runtime_error(why), line(l) {}
+};
+
+// Runs the real scene from a script of commands, one per line, frames of 1/60 s.
+class Driver {
+public:
+    static constexpr float kFrame = 1.f / 60.f;
+
+    Driver(engine::Engine& eng, DriverHooks hooks, std::ostream& out, std::ostream& err);
+    // Runs until `quit` or the end of input. Returns the exit status: 0, or 2 after a bad line.
+    int Run(std::istream& in);
+    // One command line (throws DriverError); false once `quit` was read.
+    bool Execute(const std::string& line, int lineNumber);
+
+    static std::optional<engine::Key> ParseKey(const std::string& name);
+
+private:
+    void Frames(int n);
+    engine::Vec2 WindowToScreen(float x, float y) const;
+    engine::Object* LiveObject(const std::string& path, int lineNumber) const;
+
+    engine::Engine& eng_;
+    DriverHooks hooks_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace tools
