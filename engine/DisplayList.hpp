@@ -25,6 +25,7 @@ struct DrawCommand {
     SpriteRef sprite;              // Sprite: what to draw (a shape or a bitmap)
     std::string text;              // Text: UTF-8
     float fontSize = 0;            // Text: in logical units, before the element's world scale
+    float textScale = 1;           // Text: the element's world scale (glyphs are fontSize * textScale)
     TextAlign align = TextAlign::Center;
     bool bold = false;
     std::string objectName;        // for tests and debugging
