@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/Audio.hpp"
+
+namespace engine {
+
+// The game's sound effects, made from sine partials and envelopes at start instead of
+// shipped as files. Each call builds a fresh clip (44100 Hz mono, peak 0.8, a few hundred
+// milliseconds) and gives the same samples every time.
+class Synth {
+  public:
+    static constexpr int kSampleRate = 44100;
+    static AudioClipRef Click();    // a short, soft tick for buttons
+    static AudioClipRef Landing();  // a low knock when a brick settles
+    static AudioClipRef Merging();  // two rising bell notes when bricks join
+    static AudioClipRef Coin();     // the bright two-note chime of a coin
+};
+
+}  // namespace engine

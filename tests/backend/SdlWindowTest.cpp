@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "backend/DrawHelpers.hpp"
+#include "engine/Log.hpp"
+#include "engine/Platform.hpp"
+#include "engine/headless/BackendError.hpp"
+#include "engine/sdl/SdlWindow.hpp"
+
+using namespace engine;
+
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class Env {
+  public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Env() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(SdlWindow, WithoutADisplayStartingFailsWithOneClearLine) {
+    Env env;
+    env.Set("DISPLAY", nullptr);
+    env.Set("WAYLAND_DISPLAY", nullptr);
+    env.Set("SDL_VIDEODRIVER", nullptr);
+    try {
+        SdlWindow window;
+        GTEST_SKIP() << "this machine opened a window without a display (" << SDL_GetCurrentVideoDriver()
+                     << ")";
+    } catch (const BackendError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("window: no display", 0), 0u) << what;
+        EXPECT_EQ(what.find('\n'), std::string::npos);
+    }
+}
+
+// The offscreen video driver, asked for by name, gives a real window without a display.
+class OffscreenWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        env.Set("SDL_VIDEODRIVER", "offscreen");
+        // SDL's own software renderer: GL drivers keep allocations the leak checker reports.
+        env.Set("SDL_RENDER_DRIVER", "software");
+        env.Set("SDL_FRAMEBUFFER_ACCELERATION", "0");
+        SdlWindow::Options options;
+        options.width = 800;
+        options.height = 960;
+        options.vsync = false;
+        options.fonts = FontPaths{};
+        try {
+            window.emplace(options);
+        } catch (const BackendError& e) {
+            GTEST_SKIP() << e.what();
+        }
+        Platform::ClearQuit();
+    }
+    void TearDown() override { Platform::ClearQuit(); }
+    Env env;
+    std::optional<SdlWindow> window;
+};
+
+TEST_F(OffscreenWindow, PresentsTheListLetterboxed) {
+    DisplayList list;
+    list.clear = Color{0, 0, 1, 1};
+    list.commands.push_back(backend_test::Box(0, 0, 540, 100, Color{1, 0, 0, 1}));
+    window->Present(list);
+    const Image shot = window->Capture();
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 960);
+    EXPECT_TRUE(backend_test::Near(shot.At(400, 910), 255, 0, 0)) << "bottom strip";
+    EXPECT_TRUE(backend_test::Near(shot.At(400, 400), 0, 0, 255)) << "clear colour";
+    EXPECT_TRUE(backend_test::Near(shot.At(50, 910), 0, 0, 0)) << "left bar";
+}
+
+TEST_F(OffscreenWindow, MouseEventsArriveInLogicalCoordinatesAndCloseQuits) {
+    // The screen sits at x 130..670 of the 800-wide window.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 130;
+    e.button.y = 960;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.x = 400;
+    e.button.y = 480;
+    SDL_PushEvent(&e);
+    WindowEvents ev = window->Poll();
+    ASSERT_EQ(ev.pointers.size(), 2u);
+    EXPECT_EQ(ev.pointers[0].position, (Vec2{0, 0}));
+    EXPECT_EQ(ev.pointers[1].position, (Vec2{270, 480}));
+    EXPECT_FALSE(Platform::QuitRequested());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    ev = window->Wait(1000);
+    EXPECT_TRUE(ev.quit);
+    EXPECT_TRUE(Platform::QuitRequested());
+}
+
+TEST_F(OffscreenWindow, WaitingWithNothingToDoReturnsEmptyAtTheDeadline) {
+    window->Poll();
+    const double start = SdlWindow::Now();
+    const WindowEvents ev = window->WaitUntil(start + 0.05);
+    const double waited = SdlWindow::Now() - start;
+    EXPECT_FALSE(ev.Any());
+    EXPECT_GE(waited, 0.05);
+    EXPECT_LT(waited, 1.0);
+}
+
+TEST_F(OffscreenWindow, OpensOnlyWebAndStorePages) {
+    Log::Drain();
+    Platform::OpenURL("file:///etc/passwd");
+    Platform::OpenURL("https://example.org/a b");
+    const auto lines = Log::Drain();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "open url: file:///etc/passwd");
+    EXPECT_EQ(lines[1], "open url: refused (not a web or store address)");
+    EXPECT_EQ(lines[3], "open url: refused (not a web or store address)");
+}
+
+}  // namespace
