@@ -36,4 +36,17 @@ void BaseGameController::OnGameOver() {
         if (auto* ads = services->GetComponent<AdService>()) ads->ShowInterstitial();
 }
 
+std::vector<int> BaseGameController::FieldNumbers() const {
+    std::vector<int> out(field.count(), 0);
+    for (Cell c : field.cells())
+        if (auto* b = field[c].get()) out[field.indexOf(c)] = b->Number();
+    return out;
+}
+
+std::optional<engine::Vec2> BaseGameController::CellScreenPosition(Cell c) const {
+    if (!field.inBounds(c) || !fieldTransform) return std::nullopt;
+    const engine::Rect& board = fieldTransform->rect();
+    return board.worldTransform().Apply(board.localMin() + GetCellPosition(c));
+}
+
 }  // namespace game

@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Cell.hpp"
@@ -24,6 +27,16 @@ public:
     engine::TemplateRef<NumberedBrick> brickPrefab;
     float coinProbability = 0;
     engine::Ref<engine::Animator> fieldAnimator;
+
+    // Read-only views for the headless driver and tests.
+    Cell BoardSize() const { return field.size(); }
+    // The live board flattened like a saved board: entry x * H + y, 0 for an empty cell.
+    std::vector<int> FieldNumbers() const;
+    // Screen point of a cell's brick position (the cell's centre with a centred pivot);
+    // nothing when the cell is off the board.
+    std::optional<engine::Vec2> CellScreenPosition(Cell c) const;
+    // Game-specific numbers worth showing (the path game's preview, say), by name.
+    virtual std::vector<std::pair<std::string, std::vector<int>>> Extras() const { return {}; }
 
 protected:
     // Neighbours of a cell in a fixed order (up, down, left, right on the square board).
