@@ -1,5 +1,7 @@
 #include "engine/UI.hpp"
 
+#include <cmath>
+
 namespace engine {
 namespace {
 DrawCommand Base(const Graphic& g, DrawKind kind, float groupAlpha) {
@@ -34,6 +36,8 @@ void Text::Emit(DisplayList& out, float groupAlpha) const {
     if (c.color.a <= 0) return;
     c.text = text;
     c.fontSize = fontSize;
+    const Affine m = rect().worldTransform();
+    c.textScale = std::sqrt(m.a * m.a + m.b * m.b);
     c.align = align;
     c.bold = bold;
     out.commands.push_back(std::move(c));
