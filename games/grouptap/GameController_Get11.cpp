@@ -1,0 +1,317 @@
+#include "games/grouptap/GameController_Get11.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "core/UserProgress.hpp"
+#include "core/WaveAlgorithm.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Random.hpp"
+#include "services/basicControl.hpp"
+#include "ui/CoinVFX.hpp"
+#include "ui/PlaySfx.hpp"
+
+namespace game {
+
+namespace {
+constexpr std::size_t kGroupSize = 2;  // a tap merges a group of at least this many
+constexpr int kVibrationMs = 30;
+}  // namespace
+
+Grid<int> GameController_Get11::Numbers() const {
+    Grid<int> numbers(field.width(), field.height());
+    for (Cell c : field.cells())
+        if (const NumberedBrick* b = field[c].get()) numbers[c] = b->Number();
+    return numbers;
+}
+
+NumberedBrick* GameController_Get11::BrickAt(Cell c) const {
+    return field.inBounds(c) ? field[c].get() : nullptr;
+}
+
+void GameController_Get11::Start() {
+    field = Grid<engine::Ref<NumberedBrick>>(bricksCount);
+
+    UserProgress& progress = UserProgress::Current();
+    gameState = progress.GetGameState<GameState>(name());
+    if (!gameState) {
+        gameState = std::make_shared<GameState>();
+        progress.SetGameState(name(), gameState);
+    }
+    progress.SetCurrentGameId(name());
+
+    if (LoadGame()) return;
+    // Also clamps a negative top score and tells the score counters.
+    gameState->SetScore(0);
+    SpawnStartingBricks();
+}
+
+// The highest number on the board widens the range: up to 4 gives 1-3, a 5 gives 1-4,
+// 6 or more gives 1-5.
+int GameController_Get11::GetRandomNumber() const {
+    int highest = 0;
+    for (const auto& b : field)
+        if (b) highest = std::max(highest, b->Number());
+    const int c = std::clamp(highest, 4, 6);
+    return engine::Random::Range(1, c);
+}
+
+void GameController_Get11::SpawnStartingBricks() {
+    for (Cell c : field.cells()) Spawn(c, GetRandomNumber());
+}
+
+NumberedBrick* GameController_Get11::Spawn(Cell cell, int number) {
+    if (!brickPrefab || !fieldTransform) return nullptr;
+    NumberedBrick* brick = engine::Instantiate(brickPrefab, fieldTransform.get());
+    if (!brick) return nullptr;
+    brick->rect().setAnchors({0, 0});
+    brick->rect().setAnchoredPosition(GetCellPosition(cell));
+    brick->SetNumber(number);
+    brick->SetColorIndex(GetColorIndex(number));
+    field[cell] = brick;
+    brick->PointerClick.Add(*this, [this](Brick& tapped) { OnClick(tapped); });
+    return brick;
+}
+
+bool GameController_Get11::LoadGame() {
+    const std::vector<std::int32_t> saved = gameState->GetField();
+    if (saved.size() != field.count()) return false;
+    for (Cell c : field.cells()) {
+        const int number = saved[field.indexOf(c)];
+        if (number > 0) Spawn(c, number);
+    }
+    return true;
+}
+
+void GameController_Get11::SaveGame() {
+    const Grid<int> numbers = Numbers();
+    gameState->SetField({numbers.begin(), numbers.end()});
+    UserProgress::Current().SaveGameState(name());
+}
+
+void GameController_Get11::OnClick(Brick& brick) {
+    if (isAnimating) return;
+    for (Cell c : field.cells()) {
+        if (static_cast<Brick*>(field[c].get()) != &brick) continue;
+        Merge(c, false, Bound([this] { SpawnNewBricks(Bound([this] { CheckGameOver(); })); }));
+        return;
+    }
+}
+
+// Refills every empty cell with a brick that falls in from above. All new bricks start the
+// same number of rows above their cells, so they fall in formation and land together.
+void GameController_Get11::SpawnNewBricks(Completion done) {
+    isAnimating = true;
+    const int H = field.height();
+    int lowestEmptyRow = -1;
+    int empties = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < field.width(); ++x)
+            if (!field(x, y)) {
+                if (lowestEmptyRow < 0) lowestEmptyRow = y;
+                ++empties;
+            }
+
+    if (empties == 0) {
+        isAnimating = false;
+        // Saved before the game-over test: once the game ends, the emptied saved board
+        // must stay empty rather than be overwritten by the dead one.
+        SaveGame();
+        done();
+        return;
+    }
+
+    // Counted before any brick starts, so a move finishing inside its own call cannot end
+    // the refill early.
+    auto landingsLeft = std::make_shared<int>(empties);
+    auto finished = Bound([this, done = std::move(done)] {
+        isAnimating = false;
+        done();
+    });
+    auto landed = [landingsLeft, finished]() mutable {
+        if (--*landingsLeft == 0) finished();
+    };
+    const int rise = H - lowestEmptyRow;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < field.width(); ++x) {
+            if (field(x, y)) continue;
+            NumberedBrick* brick = Spawn({x, y}, GetRandomNumber());
+            if (!brick) {
+                landed();
+                continue;
+            }
+            brick->rect().setAnchoredPosition(GetCellPosition({x, y + rise}));
+            engine::Ref<NumberedBrick> ref(brick);
+            brick->DoLocalMove(GetCellPosition({x, y}), [ref, landed] {
+                if (ref) ref->DoLandingAnimation(landed);
+            });
+        }
+    SaveGame();
+}
+
+// The game ends when no brick touches an equal one. Every cell is examined.
+void GameController_Get11::CheckGameOver() {
+    bool anyGroup = false;
+    for (Cell c : field.cells())
+        if (field[c] && AreaOf(c).size() >= kGroupSize) anyGroup = true;
+    if (anyGroup) return;
+
+    isAnimating = true;  // stays set: this controller takes no more taps
+    gameState->SetField({});
+    UserProgress::Current().SaveGameState(name());
+    OnGameOver();
+}
+
+std::vector<Cell> GameController_Get11::AreaOf(Cell cell) const {
+    const int number = field[cell] ? field[cell]->Number() : 0;
+    return WaveAlgorithm::GetArea(
+        field, cell, [this](Cell c) { return GetAdjacentCoords(c); },
+        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
+}
+
+void GameController_Get11::Merge(Cell cell, bool continuous, Completion done) {
+    Merge(std::vector<Cell>{cell}, continuous, std::move(done));
+}
+
+void GameController_Get11::Merge(const std::vector<Cell>& cells, bool continuous, Completion done) {
+    isAnimating = true;
+    auto pass = std::make_shared<MergePass>(MergePass{{}, continuous, std::move(done)});
+
+    for (Cell target : cells) {
+        const NumberedBrick* survivor = field[target].get();
+        if (!survivor) continue;
+        const int number = survivor->Number();
+        const std::vector<Cell> area = AreaOf(target);
+        if (area.size() < kGroupSize) continue;
+        pass->newCoords.insert(pass->newCoords.end(), area.begin(), area.end());
+
+        // Every path is found while the whole group still stands on the board.
+        auto paths = std::make_shared<std::vector<BrickPath>>();
+        for (std::size_t i = 1; i < area.size(); ++i) {
+            std::vector<Cell> path = WaveAlgorithm::GetPath(
+                field, area[i], target, [this](Cell c) { return GetAdjacentCoords(c); },
+                [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
+            if (!path.empty()) path.erase(path.begin());
+            paths->push_back({field[area[i]], std::move(path)});
+        }
+        // The travellers stay visible but no longer belong to the board.
+        for (std::size_t i = 1; i < area.size(); ++i) field[area[i]] = nullptr;
+
+        AnimateMerge(paths, Bound([this, target, pass] { OnGroupArrived(target, pass); }));
+    }
+
+    if (pass->newCoords.empty()) {
+        isAnimating = false;
+        pass->done();
+    }
+}
+
+// Moves the group one cell per step into the tapped cell. The farthest bricks start first and
+// a brick joins once its remaining distance equals the longest one, so all arrive together.
+void GameController_Get11::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done) {
+    std::vector<BrickPath>& entries = *paths;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
+    const std::size_t longest = entries.empty() ? 0 : entries.front().path.size();
+
+    if (longest == 0) {
+        if (engine::Object* manager = engine::Find("basicManager"))
+            if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
+        for (const BrickPath& p : entries)
+            if (p.brick) engine::Destroy(&p.brick->object());
+        done();
+        return;
+    }
+
+    // Steps are taken from the list before any move starts: a move may finish inside its own
+    // call and run the next round, which re-sorts the list.
+    struct Step {
+        engine::Ref<NumberedBrick> brick;
+        engine::Vec2 target;
+    };
+    std::vector<Step> steps;
+    for (BrickPath& p : entries) {
+        if (p.path.size() != longest) break;
+        const Cell next = p.path.front();
+        p.path.erase(p.path.begin());
+        steps.push_back({p.brick, GetCellPosition(next)});
+    }
+
+    auto movesLeft = std::make_shared<std::size_t>(steps.size());
+    auto nextRound = Bound([this, paths, done = std::move(done)] { AnimateMerge(paths, done); });
+    auto moved = [movesLeft, nextRound]() mutable {
+        if (--*movesLeft == 0) nextRound();
+    };
+    for (const Step& s : steps) {
+        if (s.brick)
+            s.brick->DoLocalMove(s.target, moved);
+        else
+            moved();
+    }
+}
+
+void GameController_Get11::OnGroupArrived(Cell cell, std::shared_ptr<MergePass> pass) {
+    NumberedBrick* survivor = field[cell].get();
+    if (!survivor) {
+        isAnimating = false;
+        pass->done();
+        return;
+    }
+    if (mergingSfx) mergingSfx->Play();
+    const int number = survivor->Number() + 1;
+    survivor->SetNumber(number);
+    survivor->SetColorIndex(GetColorIndex(number));
+    survivor->object().SetAsLastSibling();
+    survivor->DoMergingAnimation(
+        Bound([this, ref = engine::Ref<NumberedBrick>(survivor), pass] { OnMergeAnimated(ref, pass); }));
+    gameState->SetScore(gameState->Score() + number);
+}
+
+void GameController_Get11::OnMergeAnimated(engine::Ref<NumberedBrick> survivor,
+                                           std::shared_ptr<MergePass> pass) {
+    if (engine::Random::Value() < coinProbability) {
+        UserProgress& progress = UserProgress::Current();
+        progress.SetCoins(progress.Coins() + 1);
+        if (survivor) ShowCoinEffect(*survivor);
+    }
+    Normalize(Bound([this, pass](const std::vector<Cell>& fell) {
+        pass->newCoords.insert(pass->newCoords.end(), fell.begin(), fell.end());
+        // No chain in this game: bricks that fall next to equal ones wait for a tap.
+        isAnimating = false;
+        pass->done();
+    }));
+}
+
+void GameController_Get11::ShowCoinEffect(const NumberedBrick& at) {
+    if (!fieldTransform) return;
+    // Null when the resource is missing: the coin still counts, only the effect is lost.
+    ShowCoinVFX(fieldTransform->parent(), at.rect().worldTransform().Apply({0, 0}));
+}
+
+// Gravity: every brick falls as far as the empty cells below it allow. Columns are walked
+// bottom up and the grid changes at once, so each brick lands on the ones already fallen.
+void GameController_Get11::Normalize(CellsCompletion done) {
+    auto normalized = std::make_shared<std::vector<Cell>>();
+    for (int x = 0; x < field.width(); ++x)
+        for (int y = 0; y < field.height(); ++y) {
+            engine::Ref<NumberedBrick> brick = field(x, y);
+            if (!brick) continue;
+            int t = y;
+            while (t > 0 && !field(x, t - 1)) --t;
+            if (t == y) continue;
+
+            field(x, y) = nullptr;
+            field(x, t) = brick;
+            normalized->push_back({x, t});
+            // Every fall lasts one move duration, so the first mover lands with all the others.
+            Completion landed;
+            if (normalized->size() == 1) landed = [normalized, done] { done(*normalized); };
+            brick->DoLocalMove(GetCellPosition({x, t}), [brick, landed] {
+                if (brick) brick->DoLandingAnimation(landed);
+            });
+        }
+    if (normalized->empty()) done({});
+}
+
+}  // namespace game

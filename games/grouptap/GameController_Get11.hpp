@@ -1,0 +1,86 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/BaseGameController.hpp"
+#include "core/Cell.hpp"
+#include "core/GameState.hpp"
+#include "core/Grid.hpp"
+#include "core/NumberedBrick.hpp"
+#include "engine/Ref.hpp"
+
+namespace game {
+
+class PlaySfx;
+
+// The group-tap merge game: a tap on a brick with an equal neighbour merges its whole group
+// into the tapped brick, which grows by one; the bricks above fall, new bricks fall in from
+// above, and the game ends when no two equal bricks touch.
+class GameController_Get11 : public BaseGameController {
+  public:
+    // Configured by the game template.
+    engine::Ref<PlaySfx> mergingSfx;
+
+    // Read-only views for tests and the driver.
+    // The board as numbers, 0 for an empty cell (only ever seen in the middle of a turn).
+    Grid<int> Numbers() const;
+    // True while a turn runs, and for good once the game is over: taps are ignored then.
+    bool IsAnimating() const { return isAnimating; }
+    NumberedBrick* BrickAt(Cell c) const;
+    const std::shared_ptr<GameState>& State() const { return gameState; }
+
+  protected:
+    void Start() override;
+
+  private:
+    using Completion = std::function<void()>;
+    using CellsCompletion = std::function<void(const std::vector<Cell>&)>;
+
+    // A travelling brick of a merging group and the cells still ahead of it; the last one
+    // is the tapped cell.
+    struct BrickPath {
+        engine::Ref<NumberedBrick> brick;
+        std::vector<Cell> path;
+    };
+    // One merge pass: the merged cells followed by the cells bricks fell to.
+    struct MergePass {
+        std::vector<Cell> newCoords;
+        bool continuous = false;
+        Completion done;
+    };
+
+    int GetRandomNumber() const;
+    static int GetColorIndex(int number) { return number - 1; }
+    void SpawnStartingBricks();
+    NumberedBrick* Spawn(Cell cell, int number);
+    bool LoadGame();
+    void SaveGame();
+    void OnClick(Brick& brick);
+    void SpawnNewBricks(Completion done);
+    void CheckGameOver();
+
+    void Merge(Cell cell, bool continuous, Completion done);
+    void Merge(const std::vector<Cell>& cells, bool continuous, Completion done);
+    void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done);
+    void OnGroupArrived(Cell cell, std::shared_ptr<MergePass> pass);
+    void OnMergeAnimated(engine::Ref<NumberedBrick> survivor, std::shared_ptr<MergePass> pass);
+    void ShowCoinEffect(const NumberedBrick& at);
+    void Normalize(CellsCompletion done);
+
+    // Cells of the connected group of `cell`'s number, `cell` first.
+    std::vector<Cell> AreaOf(Cell cell) const;
+    // Wraps a callback so it does nothing once this controller is gone: bricks may outlive
+    // it when the board is not its child.
+    template <class F>
+    auto Bound(F fn) {
+        return [self = engine::Ref<GameController_Get11>(this), fn = std::move(fn)](auto&&... args) mutable {
+            if (self) fn(std::forward<decltype(args)>(args)...);
+        };
+    }
+
+    bool isAnimating = false;
+    std::shared_ptr<GameState> gameState;
+};
+
+}  // namespace game
