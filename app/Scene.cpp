@@ -1,0 +1,288 @@
+#include "app/Scene.hpp"
+
+#include <memory>
+
+#include "app/GameTitle.hpp"
+#include "app/KeepOnTop.hpp"
+#include "core/GameSelector.hpp"
+#include "engine/Resources.hpp"
+#include "engine/UI.hpp"
+#include "games/grouptap/GroupTapTemplates.hpp"
+#include "games/path/CoinVFX.hpp"
+#include "games/path/PathTemplates.hpp"
+#include "services/basicControl.hpp"
+#include "ui/Art.hpp"
+#include "ui/CoinsCounter.hpp"
+#include "ui/MonetizeButton.hpp"
+#include "ui/PriceLabel.hpp"
+#include "ui/RestartButton.hpp"
+#include "ui/ScoreCounter.hpp"
+#include "ui/SetCameraColor.hpp"
+#include "ui/SetThemeColor.hpp"
+#include "ui/SfxButton.hpp"
+#include "ui/Themes.hpp"
+#include "ui/TopScoreCounter.hpp"
+
+namespace app {
+namespace {
+
+using engine::Object;
+using engine::Vec2;
+using ColorType = game::SetThemeColor::ColorType;
+
+game::GamePresetRef Preset(std::string id, game::Price price, engine::TemplateRef<game::BaseGameController> t) {
+    auto p = std::make_shared<game::GamePreset>();
+    p->name = std::move(id);
+    p->price = price;
+    p->gamePrefab = std::move(t);
+    return p;
+}
+
+// ---------------------------------------------------------------- building blocks
+
+Object* Node(const char* name, Object* parent, Vec2 pos, Vec2 size, Vec2 anchor = {0.5f, 0.5f}) {
+    Object* o = engine::CreateObject(name, parent);
+    o->rect().setAnchors(anchor);
+    o->rect().setAnchoredPosition(pos);
+    o->rect().setSizeDelta(size);
+    return o;
+}
+
+game::SetThemeColor* Themed(Object* o, ColorType type, bool setAlpha = true, int index = 0) {
+    auto* c = o->AddComponent<game::SetThemeColor>();
+    c->colorType = type;
+    c->setAlpha = setAlpha;
+    c->index = index;
+    return c;
+}
+
+engine::Text* Label(Object* parent, const char* name, const std::string& text, float size, bool bold = false,
+                    ColorType color = ColorType::Text, int colorIndex = 0) {
+    Object* o = engine::CreateObject(name, parent);
+    o->rect().Apply(engine::RectLayout::Stretch());
+    auto* t = o->AddComponent<engine::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->bold = bold;
+    Themed(o, color, true, colorIndex);
+    return t;
+}
+
+engine::Image* Picture(Object* o, engine::SpriteRef sprite, bool raycast = false) {
+    auto* img = o->AddComponent<engine::Image>();
+    img->sprite = std::move(sprite);
+    img->raycastTarget = raycast;
+    return img;
+}
+
+// A rounded button with a text or an icon, coloured like a brick of the theme.
+engine::Button* MakeButton(const char* name, Object* parent, Vec2 pos, Vec2 size, const std::string& text,
+                           engine::SpriteRef icon = nullptr, int colorIndex = 3) {
+    Object* o = Node(name, parent, pos, size);
+    Picture(o, game::Art::Get().brick, true);
+    Themed(o, ColorType::Sprite, true, colorIndex);
+    if (icon) {
+        Object* i = Node("Icon", o, {0, 0}, size * 0.62f);
+        Picture(i, icon);
+        Themed(i, ColorType::Label, true, colorIndex);
+    }
+    // The label colour of the button's own brick colour keeps its text readable.
+    if (!text.empty()) Label(o, "Text", text, size.y * 0.38f, true, ColorType::Label, colorIndex);
+    return o->AddComponent<engine::Button>();
+}
+
+// ---------------------------------------------------------------- the scene
+
+void BuildScene() {
+    const game::Art& art = game::Art::Get();
+
+    Object* camera = engine::CreateObject("Main Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->AddComponent<game::SetCameraColor>();
+
+    // Top bar: coins on the left, restart and sound on the right.
+    Object* coins = Node("coins", nullptr, {24, -48}, {200, 48}, {0, 1});
+    coins->rect().setPivot({0, 0.5f});
+    Object* coinIcon = Node("CoinIcon", coins, {22, 0}, {40, 40}, {0, 0.5f});
+    Picture(coinIcon, art.coin);
+    Themed(coinIcon, ColorType::Sprite, true, 6);
+    Object* coinText = Node("CoinsText", coins, {54, 0}, {146, 48}, {0, 0.5f});
+    coinText->rect().setPivot({0, 0.5f});
+    auto* ct = coinText->AddComponent<engine::Text>();
+    ct->fontSize = 30;
+    ct->bold = true;
+    ct->align = engine::TextAlign::Left;
+    Themed(coinText, ColorType::Text);
+    coinText->AddComponent<game::CoinsCounter>();
+
+    Object* sound = Node("soundButton", nullptr, {-44, -48}, {56, 56}, {1, 1});
+    Picture(sound, art.circle, true);
+    Themed(sound, ColorType::Field);
+    Object* soundIcon = Node("Icon", sound, {0, 0}, {36, 36});
+    auto* soundImg = Picture(soundIcon, art.soundOn);
+    Themed(soundIcon, ColorType::Text);
+    auto* sfx = sound->AddComponent<game::SfxButton>();
+    sfx->icon = soundImg;
+    sfx->sfxOn = {std::make_shared<engine::MixerSnapshot>(engine::MixerSnapshot{"On", 1.f}), art.soundOn};
+    sfx->sfxOff = {std::make_shared<engine::MixerSnapshot>(engine::MixerSnapshot{"Off", 0.f}), art.soundOff};
+    auto* soundButton = sound->AddComponent<engine::Button>();
+    soundButton->onClick.Add(*sfx, [sfx] { sfx->ChangeState(); });
+
+    Object* restart = Node("restartButton", nullptr, {-112, -48}, {56, 56}, {1, 1});
+    Picture(restart, art.circle, true);
+    Themed(restart, ColorType::Field);
+    Object* restartIcon = Node("Icon", restart, {0, 0}, {34, 34});
+    Picture(restartIcon, art.restart);
+    Themed(restartIcon, ColorType::Text);
+    restart->AddComponent<engine::Button>();
+    restart->AddComponent<game::RestartButton>();
+
+    // Title and counters.
+    Object* title = Node("title", nullptr, {0, -120}, {500, 56}, {0.5f, 1});
+    Label(title, "Text", "", 40, true)->object().AddComponent<GameTitle>()->titles = [] {
+        std::map<std::string, std::string> m;
+        for (auto& e : Carousel()) m[e.preset->name] = e.title;
+        return m;
+    }();
+
+    auto counter = [&](const char* name, const char* caption, float x, bool top) {
+        Object* box = Node(name, nullptr, {x, -180}, {200, 70}, {0.5f, 1});
+        Object* cap = Node("Caption", box, {0, 20}, {200, 26});
+        Label(cap, "Text", caption, 20, true);
+        Object* value = Node("Value", box, {0, -12}, {200, 40});
+        auto* t = value->AddComponent<engine::Text>();
+        t->fontSize = 34;
+        t->bold = true;
+        Themed(value, ColorType::Text);
+        if (top) value->AddComponent<game::TopScoreCounter>();
+        else value->AddComponent<game::ScoreCounter>();
+    };
+    counter("score", "SCORE", -120, false);
+    counter("topScore", "BEST", 120, true);
+
+    // Cover over the board for a locked or finished game; takes the board's taps.
+    Object* blocker = Node("fieldBlocker", nullptr, {0, -40}, {540, 620});
+    auto* cover = Picture(blocker, nullptr, true);
+    cover->color = {0, 0, 0, 0.38f};
+    Themed(blocker, ColorType::Background, false);
+    blocker->AddComponent<KeepOnTop>();
+    blocker->SetActive(false);
+
+    // Price of a locked game and its purchase buttons.
+    Object* priceBox = Node("priceLabel", nullptr, {0, 40}, {300, 150});
+    Object* plate = Node("Plate", priceBox, {0, 0}, {300, 150});
+    Picture(plate, art.brick);
+    Themed(plate, ColorType::Field);
+    Object* lock = Node("Lock", priceBox, {0, 36}, {56, 56});
+    Picture(lock, art.lock);
+    Themed(lock, ColorType::Text);
+    Object* priceRow = Node("Price", priceBox, {0, -32}, {300, 52});
+    Object* priceText = Node("PriceText", priceRow, {-14, 0}, {140, 52});
+    auto* pt = priceText->AddComponent<engine::Text>();
+    pt->fontSize = 40;
+    pt->bold = true;
+    pt->align = engine::TextAlign::Right;
+    Themed(priceText, ColorType::Text);
+    Object* priceCoin = Node("CoinIcon", priceRow, {84, 0}, {40, 40});
+    Picture(priceCoin, art.coin);
+    Themed(priceCoin, ColorType::Sprite, true, 6);
+    Object* priceAds = Node("AdsIcon", priceRow, {84, 0}, {44, 44});
+    Picture(priceAds, art.playAd);
+    Themed(priceAds, ColorType::Text);
+    auto* label = priceBox->AddComponent<game::PriceLabel>();
+    label->priceText = pt;
+    label->coinIcon = priceCoin;
+    label->adsIcon = priceAds;
+    priceBox->AddComponent<KeepOnTop>();
+    priceBox->SetActive(false);
+
+    Object* shop = Node("MonetizeButton", nullptr, {0, -110}, {300, 80});
+    auto* buy = MakeButton("buy", shop, {0, 0}, {260, 72}, "UNLOCK", nullptr, 4);
+    auto* watch = MakeButton("watchAds", shop, {0, 0}, {260, 72}, "WATCH AD", nullptr, 5);
+    auto* getCoins = MakeButton("getCoins", shop, {0, 0}, {300, 72}, "GET COINS", nullptr, 2);
+    Object* loading = Node("loading", shop, {0, 0}, {48, 48});
+    Picture(loading, art.circle);
+    Themed(loading, ColorType::Text);
+    auto* monetize = shop->AddComponent<game::MonetizeButton>();
+    monetize->buy = buy;
+    monetize->watchAds = watch;
+    monetize->getCoins = getCoins;
+    monetize->loading = loading;
+    watch->onClick.Add(*monetize, [monetize] { monetize->OnWatchAdsClick(); });
+    getCoins->onClick.Add(*monetize, [monetize] { monetize->OnGetCoinsClick(); });
+    shop->AddComponent<KeepOnTop>();
+    shop->SetActive(false);
+
+    // Game over: the board stays covered; a new game starts from here or by paging.
+    Object* over = Node("gameOver", nullptr, {0, -20}, {420, 240});
+    Picture(over, art.brick, true);
+    Themed(over, ColorType::Field);
+    Object* overTitle = Node("Title", over, {0, 58}, {400, 60});
+    Label(overTitle, "Text", "GAME OVER", 44, true);
+    Object* overHint = Node("Hint", over, {0, 8}, {400, 30});
+    Label(overHint, "Text", "no room left on the board", 22);
+    auto* again = MakeButton("playAgain", over, {0, -62}, {240, 68}, "PLAY AGAIN", nullptr, 4);
+    again->object().AddComponent<game::RestartButton>();
+    over->AddComponent<KeepOnTop>();
+    over->SetActive(false);
+
+    // Paging: previous, one toggle per game, next.
+    Object* nav = Node("navigation", nullptr, {0, 70}, {540, 90}, {0.5f, 0});
+    auto* previous = MakeButton("previous", nav, {-210, 0}, {76, 76}, "", art.chevronLeft, 1);
+    auto* next = MakeButton("next", nav, {210, 0}, {76, 76}, "", art.chevronRight, 1);
+    std::vector<engine::Ref<engine::Toggle>> toggles;
+    const auto& games = Carousel();
+    const float spacing = 34;
+    for (size_t i = 0; i < games.size(); ++i) {
+        const float x = (static_cast<float>(i) - (static_cast<float>(games.size()) - 1) / 2) * spacing;
+        Object* dot = Node(("page" + std::to_string(i)).c_str(), nav, {x, 0}, {18, 18});
+        Picture(dot, art.circle);
+        Themed(dot, ColorType::Empty);
+        Object* on = Node("On", dot, {0, 0}, {18, 18});
+        auto* onImg = Picture(on, art.circle);
+        Themed(on, ColorType::Sprite, true, 4);
+        auto* t = dot->AddComponent<engine::Toggle>();
+        t->interactable = false;  // page indicators, not controls
+        t->graphic = onImg;
+        toggles.emplace_back(t);
+    }
+
+    Object* basic = engine::CreateObject("basicManager");
+    basic->AddComponent<game::basicControl>();
+
+    Object* selectorObj = engine::CreateObject("GameSelector");
+    auto* selector = selectorObj->AddComponent<game::GameSelector>();
+    for (auto& e : games) selector->gamePresets.push_back(e.preset);
+    selector->navigation = nav;
+    selector->fieldBlocker = blocker;
+    selector->next = next;
+    selector->previous = previous;
+    selector->toggles = toggles;
+    selector->restartButton = restart;
+    selector->priceLabel = label;
+    selector->monetizeButton = monetize;
+    selector->gameOver = over;
+}
+
+}  // namespace
+
+const std::vector<CarouselEntry>& Carousel() {
+    static const std::vector<CarouselEntry> games = [] {
+        using game::Price;
+        using game::PriceType;
+        std::vector<CarouselEntry> g;
+        g.push_back({Preset("hex", Price{PriceType::Coins, 150}, game::HexPathGameTemplate()), "Hex Merge"});
+        g.push_back({Preset("path", Price{PriceType::Coins, 0}, game::SquarePathGameTemplate()), "Path Merge"});
+        g.push_back({Preset("tap", Price{PriceType::Ads, 1}, game::GroupTapGameTemplate()), "Tap Eleven"});
+        return g;
+    }();
+    return games;
+}
+
+void RegisterMainScene(engine::Engine& eng) {
+    game::RegisterThemes();
+    game::RegisterCoinVFX();
+    eng.RegisterScene(kSceneName, [] { BuildScene(); });
+}
+
+}  // namespace app
