@@ -33,9 +33,9 @@ HeadlessRenderer::~HeadlessRenderer() {
     drawer_.reset();  // its textures belong to the renderer
 }
 
-Image HeadlessRenderer::Render(const DisplayList& list) {
+RgbaImage HeadlessRenderer::Render(const DisplayList& list) {
     drawer_->Draw(list, width_, height_);
-    Image image;
+    RgbaImage image;
     image.width = width_;
     image.height = height_;
     image.rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
@@ -46,7 +46,7 @@ Image HeadlessRenderer::Render(const DisplayList& list) {
 
 std::size_t HeadlessRenderer::CachedTextures() const { return drawer_->CachedTextures(); }
 
-std::vector<std::uint8_t> HeadlessRenderer::EncodePng(const Image& image) {
+std::vector<std::uint8_t> HeadlessRenderer::EncodePng(const RgbaImage& image) {
     std::vector<std::uint8_t> out;
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4)
@@ -61,7 +61,7 @@ std::vector<std::uint8_t> HeadlessRenderer::EncodePng(const Image& image) {
     return out;
 }
 
-bool HeadlessRenderer::WritePng(const Image& image, const std::string& path, std::string* error) {
+bool HeadlessRenderer::WritePng(const RgbaImage& image, const std::string& path, std::string* error) {
     const auto bytes = EncodePng(image);
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);

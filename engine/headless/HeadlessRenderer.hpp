@@ -12,7 +12,7 @@ namespace engine {
 class DisplayListRenderer;
 
 // An RGBA picture, rows top first.
-struct Image {
+struct RgbaImage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
 
@@ -37,15 +37,15 @@ class HeadlessRenderer {
     HeadlessRenderer(const HeadlessRenderer&) = delete;
     HeadlessRenderer& operator=(const HeadlessRenderer&) = delete;
 
-    Image Render(const DisplayList& list);
+    RgbaImage Render(const DisplayList& list);
     int width() const { return width_; }
     // Textures kept for bitmaps and strings (tests watch it stay bounded).
     std::size_t CachedTextures() const;
     int height() const { return height_; }
 
-    static std::vector<std::uint8_t> EncodePng(const Image& image);
+    static std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
     // False (and `error`, when given, says why) if the file cannot be written.
-    static bool WritePng(const Image& image, const std::string& path, std::string* error = nullptr);
+    static bool WritePng(const RgbaImage& image, const std::string& path, std::string* error = nullptr);
 
   private:
     struct Sdl;

@@ -154,11 +154,11 @@ void SdlWindow::Present(DisplayList list) {
     Redraw();
 }
 
-Image SdlWindow::Capture() {
+RgbaImage SdlWindow::Capture() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
     drawer_->Draw(shown_, w, h);
-    Image image;
+    RgbaImage image;
     image.width = w;
     image.height = h;
     image.rgba.resize(static_cast<std::size_t>(w) * h * 4);

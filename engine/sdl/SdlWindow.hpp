@@ -55,7 +55,7 @@ class SdlWindow {
     void Present(DisplayList list);
 
     // The last presented frame as drawn at the window's pixel size (a screenshot).
-    Image Capture();
+    RgbaImage Capture();
 
     // The logical screen in window points (input) and in drawing pixels (high DPI).
     ScreenFit InputFit() const;

@@ -35,7 +35,7 @@ inline engine::DrawCommand Turned(engine::DrawCommand c, float degrees) {
     return c;
 }
 
-inline bool Near(engine::Image::Pixel p, int r, int g, int b, int tolerance = 3) {
+inline bool Near(engine::RgbaImage::Pixel p, int r, int g, int b, int tolerance = 3) {
     auto close = [&](int a, int e) { return a >= e - tolerance && a <= e + tolerance; };
     return close(p.r, r) && close(p.g, g) && close(p.b, b);
 }

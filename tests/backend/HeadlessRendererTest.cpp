@@ -21,7 +21,7 @@ constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kGreen{0, 1, 0, 1};
 
 // Output pixel of a logical point on a 540 x 960 image (y flipped).
-Image::Pixel At(const Image& img, float x, float y) {
+RgbaImage::Pixel At(const RgbaImage& img, float x, float y) {
     return img.At(static_cast<int>(x), static_cast<int>(kScreenHeight - y));
 }
 
@@ -31,7 +31,7 @@ struct Ink {
     int minX = 1 << 30, maxX = -1;
 };
 // Pixels that differ from the clear colour, inside [x0, x1) x [y0, y1) image pixels.
-Ink InkIn(const Image& img, Image::Pixel clear, int x0, int y0, int x1, int y1) {
+Ink InkIn(const RgbaImage& img, RgbaImage::Pixel clear, int x0, int y0, int x1, int y1) {
     Ink ink;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
@@ -48,7 +48,7 @@ class HeadlessRendererTest : public testing::Test {
   protected:
     static void SetUpTestSuite() { renderer = std::make_unique<HeadlessRenderer>(540, 960, FontPaths{}); }
     static void TearDownTestSuite() { renderer.reset(); }
-    static Image Render(std::vector<DrawCommand> commands, Color clear = kBlue) {
+    static RgbaImage Render(std::vector<DrawCommand> commands, Color clear = kBlue) {
         DisplayList list;
         list.clear = clear;
         list.commands = std::move(commands);
@@ -58,7 +58,7 @@ class HeadlessRendererTest : public testing::Test {
 };
 
 TEST_F(HeadlessRendererTest, QuadsLandWhereTheLogicalScreenPutsThemWithYUp) {
-    const Image img = Render({Box(0, 0, 540, 100, kRed), Box(0, 860, 540, 100, kGreen)});
+    const RgbaImage img = Render({Box(0, 0, 540, 100, kRed), Box(0, 860, 540, 100, kGreen)});
     ASSERT_EQ(img.width, 540);
     ASSERT_EQ(img.height, 960);
     EXPECT_TRUE(Near(img.At(270, 910), 255, 0, 0))
@@ -81,7 +81,7 @@ TEST_F(HeadlessRendererTest, LetterboxBarsStayBlackAndNothingDrawsIntoThem) {
         DisplayList list;
         list.clear = kBlue;
         list.commands.push_back(Box(-200, -200, 1000, 1400, Color{1, 0, 0, 0.5f}));  // larger than the screen
-        const Image img = r.Render(list);
+        const RgbaImage img = r.Render(list);
         EXPECT_TRUE(Near(img.At(c.barX, c.barY), 0, 0, 0));
         EXPECT_TRUE(Near(img.At(c.insideX, c.insideY), 128, 0, 128)) << "half red over the blue clear colour";
     }
@@ -89,7 +89,7 @@ TEST_F(HeadlessRendererTest, LetterboxBarsStayBlackAndNothingDrawsIntoThem) {
 
 TEST_F(HeadlessRendererTest, TurnedQuadFollowsItsCorners) {
     // A 200 x 200 square turned 45 degrees about (270, 480) becomes a diamond.
-    const Image img = Render({Turned(Box(170, 380, 200, 200, kRed), 45)});
+    const RgbaImage img = Render({Turned(Box(170, 380, 200, 200, kRed), 45)});
     EXPECT_TRUE(Near(At(img, 270, 480 + 130), 255, 0, 0)) << "near the top tip of the diamond";
     EXPECT_TRUE(Near(At(img, 270 + 90, 480 + 90), 0, 0, 255)) << "the square's corner is cut away";
 }
@@ -118,7 +118,7 @@ TEST_F(HeadlessRendererTest, ShapesFillTheirOutlineInsideTheQuad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Image img = Render({Box(170, 380, 200, 200, kRed, c.sprite)});
+        const RgbaImage img = Render({Box(170, 380, 200, 200, kRed, c.sprite)});
         const auto p = At(img, 270 + c.dx, 480 + c.dy);
         if (c.filled)
             EXPECT_TRUE(Near(p, 255, 0, 0)) << int(p.r) << "," << int(p.g) << "," << int(p.b);
@@ -128,7 +128,7 @@ TEST_F(HeadlessRendererTest, ShapesFillTheirOutlineInsideTheQuad) {
 }
 
 TEST_F(HeadlessRendererTest, ColourAlphaBlendsOverWhatIsBelow) {
-    const Image img =
+    const RgbaImage img =
         Render({Box(100, 100, 200, 200, kGreen), Box(200, 100, 200, 200, Color{1, 0, 0, 0.25f})});
     EXPECT_TRUE(Near(At(img, 150, 200), 0, 255, 0));
     EXPECT_TRUE(Near(At(img, 250, 200), 64, 191, 0)) << "a quarter red over green";
@@ -141,7 +141,7 @@ TEST_F(HeadlessRendererTest, BitmapSpritePixelsAppearUprightAndTinted) {
     bitmap->shape = SpriteShape::Bitmap;
     bitmap->width = bitmap->height = 2;
     bitmap->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    const Image img = Render({Box(100, 500, 200, 200, Color{1, 1, 1, 1}, bitmap),
+    const RgbaImage img = Render({Box(100, 500, 200, 200, Color{1, 1, 1, 1}, bitmap),
                               Box(300, 100, 200, 200, Color{1, 1, 0, 1}, bitmap)},
                              Color{0, 0, 0, 1});
     EXPECT_TRUE(Near(At(img, 150, 650), 255, 0, 0, 40)) << "top left";
@@ -153,12 +153,12 @@ TEST_F(HeadlessRendererTest, BitmapSpritePixelsAppearUprightAndTinted) {
 }
 
 TEST_F(HeadlessRendererTest, TextInksInsideItsBoxAligned) {
-    const Image::Pixel blue{0, 0, 255, 255};
+    const RgbaImage::Pixel blue{0, 0, 255, 255};
     // Box from x 120 to 420, image rows 460 to 560.
     auto inkOf = [&](TextAlign align, float scale = 1) {
         DrawCommand t = Label(120, 400, 300, 100, "2048", 40, align);
         t.textScale = scale;
-        const Image img = Render({t});
+        const RgbaImage img = Render({t});
         EXPECT_EQ(InkIn(img, blue, 0, 0, 540, 460).count + InkIn(img, blue, 0, 560, 540, 960).count, 0)
             << "no ink above or below the box";
         return InkIn(img, blue, 0, 460, 540, 560);
@@ -198,8 +198,8 @@ TEST_F(HeadlessRendererTest, SameListGivesTheSameBytes) {
         busy.push_back(Turned(Label(20.f + i * 58, 300, 54, 54, std::to_string(2 << i), 20), i * 7.f));
     }
     busy.push_back(Box(0, 0, 540, 80, Color{0, 0, 0, 0.5f}, MakeShapeSprite("c", SpriteShape::Circle)));
-    const Image a = Render(busy);
-    const Image b = Render(busy);
+    const RgbaImage a = Render(busy);
+    const RgbaImage b = Render(busy);
     EXPECT_TRUE(a.rgba == b.rgba) << "same renderer, later frame";
     HeadlessRenderer fresh(540, 960, FontPaths{});
     DisplayList list;
@@ -214,7 +214,7 @@ TEST_F(HeadlessRendererTest, SameListGivesTheSameBytes) {
 }
 
 TEST_F(HeadlessRendererTest, WritePngReportsAnUnwritablePath) {
-    const Image img = Render({});
+    const RgbaImage img = Render({});
     std::string error;
     EXPECT_FALSE(HeadlessRenderer::WritePng(img, "/nonexistent-dir/shot.png", &error));
     EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos) << error;

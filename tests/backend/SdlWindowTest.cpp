@@ -84,7 +84,7 @@ TEST_F(OffscreenWindow, PresentsTheListLetterboxed) {
     list.clear = Color{0, 0, 1, 1};
     list.commands.push_back(backend_test::Box(0, 0, 540, 100, Color{1, 0, 0, 1}));
     window->Present(list);
-    const Image shot = window->Capture();
+    const RgbaImage shot = window->Capture();
     ASSERT_EQ(shot.width, 800);
     ASSERT_EQ(shot.height, 960);
     EXPECT_TRUE(backend_test::Near(shot.At(400, 910), 255, 0, 0)) << "bottom strip";
