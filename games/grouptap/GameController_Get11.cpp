@@ -30,6 +30,10 @@ NumberedBrick* GameController_Get11::BrickAt(Cell c) const {
     return field.inBounds(c) ? field[c].get() : nullptr;
 }
 
+std::vector<std::pair<std::string, std::vector<int>>> GameController_Get11::Extras() const {
+    return {{"isAnimating", {isAnimating ? 1 : 0}}};
+}
+
 void GameController_Get11::Start() {
     field = Grid<engine::Ref<NumberedBrick>>(bricksCount);
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/BaseGameController.hpp"
@@ -29,6 +31,8 @@ class GameController_Get11 : public BaseGameController {
     bool IsAnimating() const { return isAnimating; }
     NumberedBrick* BrickAt(Cell c) const;
     const std::shared_ptr<GameState>& State() const { return gameState; }
+    // For the driver's state: "isAnimating" as [0] or [1]; it stays [1] once the game is over.
+    std::vector<std::pair<std::string, std::vector<int>>> Extras() const override;
 
   protected:
     void Start() override;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GroupTapGame.hpp"
@@ -359,6 +360,8 @@ TEST(GroupTapGameOver, BoardWithoutEqualNeighboursEndsOnTheNextTap) {
         ASSERT_TRUE(game->HasSavedRecord());
         EXPECT_TRUE(game->SavedBoard().empty());
         EXPECT_TRUE(game->controller().IsAnimating());
+        using Extras = std::vector<std::pair<std::string, std::vector<int>>>;
+        EXPECT_EQ(game->controller().Extras(), (Extras{{"isAnimating", {1}}}));
 
         game->Tap(0, 0);
         game->RunUntilIdle();
