@@ -1,0 +1,177 @@
+// The hexagonal board: its neighbour order, its cell positions, and the same rules played on it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PathGame.hpp"
+#include "engine/Animator.hpp"
+#include "engine/Engine.hpp"
+#include "games/path/GameControllerHexagonal.hpp"
+#include "support/AsciiBoard.hpp"
+
+namespace path_test {
+namespace {
+
+using game::Cell;
+using testing_support::Ascii;
+
+// Opens the two board operations for inspection.
+class HexProbe : public game::GameControllerHexagonal {
+public:
+    using GameControllerHexagonal::GetAdjacentCoords;
+    using GameControllerHexagonal::GetBrickPosition;
+};
+
+PathGame::Options HexOptions() {
+    PathGame::Options options;
+    options.hexagonal = true;
+    options.nextBricksCount = 0;
+    return options;
+}
+
+}  // namespace
+
+TEST(HexBoard, NeighboursComeSquareFirstThenTheDiagonalsOfTheColumnsParity) {
+    PathGame::Options options = HexOptions();
+    HexProbe* probe = nullptr;
+    options.addController = [&probe](engine::Object& root) {
+        probe = root.AddComponent<HexProbe>();
+        return probe;
+    };
+    PathGame game = PathGame::Fresh({5, 6}, options);
+    ASSERT_NE(probe, nullptr);
+    struct Case {
+        Cell cell;
+        std::vector<Cell> neighbours;
+    };
+    const Case cases[] = {
+        {{2, 3}, {{2, 4}, {2, 2}, {1, 3}, {3, 3}, {1, 2}, {3, 2}}},  // even column: diagonals below
+        {{1, 3}, {{1, 4}, {1, 2}, {0, 3}, {2, 3}, {0, 4}, {2, 4}}},  // odd column: diagonals above
+        {{0, 0}, {{0, 1}, {1, 0}}},                                  // even, bottom row: none
+        {{1, 5}, {{1, 4}, {0, 5}, {2, 5}}},                          // odd, top row: none
+        {{4, 5}, {{4, 4}, {3, 5}, {3, 4}}},                          // even, right edge
+        {{3, 0}, {{3, 1}, {2, 0}, {4, 0}, {2, 1}, {4, 1}}},          // odd, bottom row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.cell));
+        EXPECT_EQ(probe->GetAdjacentCoords(c.cell), c.neighbours);
+    }
+}
+
+TEST(HexBoard, OddColumnsSitHalfACellHigherOnABoardOfHPlusAHalfRows) {
+    // 500 x 650 for 5 x 6 cells: 100 x 100 each, centre pivot.
+    PathGame::Options options = HexOptions();
+    options.cellSize = {100, 100};
+    PathGame game = PathGame::FromAscii(R"(
+        . . . . .
+        . . . . .
+        . . . . .
+        . . . . .
+        . . . . .
+        . 2 . . .
+    )", options);
+    const engine::Vec2 board = game.controller().fieldTransform->rect().size();
+    EXPECT_EQ(board, (engine::Vec2{500, 650}));
+    struct Case {
+        Cell cell;
+        engine::Vec2 position;
+    };
+    const Case cases[] = {{{0, 0}, {50, 50}}, {{1, 0}, {150, 100}}, {{4, 5}, {450, 550}}, {{3, 5}, {350, 600}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.cell));
+        EXPECT_EQ(game.controller().EmptyBrickAt(c.cell)->rect().anchoredPosition(), c.position);
+    }
+    EXPECT_EQ(game.controller().BrickAt({1, 0})->rect().anchoredPosition(), (engine::Vec2{150, 100}));
+}
+
+TEST(HexBoard, GroupsJoinedOnlyAcrossHexagonalDiagonalsMergeOnThatBoardAlone) {
+    const char* before = R"(
+        2 . 2
+        2 . 2
+        . . .
+    )";
+    // Moved into (1, 0), whose hexagonal diagonals are (0, 1) and (2, 1).
+    struct Case {
+        bool hexagonal;
+        const char* after;
+        int score;
+    };
+    const Case cases[] = {
+        {true, R"(. . .
+                  . . .
+                  . 8 .)", 8},
+        {false, R"(2 . .
+                   2 . 2
+                   . 2 .)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hexagonal ? "hexagonal" : "square");
+        PathGame::Options options = HexOptions();
+        options.hexagonal = c.hexagonal;
+        PathGame game = PathGame::FromAscii(before, options);
+        game.Tap(2, 2);
+        game.Tap(1, 0);
+        game.RunUntilIdle();
+        EXPECT_EQ(game.Ascii(), Ascii(c.after));
+        EXPECT_EQ(game.Score(), c.score);
+    }
+}
+
+TEST(HexBoard, MovesTakeTheHexagonalShortestPath) {
+    // From (1, 1) to (2, 2) is one diagonal step on hexagons, two steps on squares.
+    for (bool hexagonal : {true, false}) {
+        SCOPED_TRACE(hexagonal ? "hexagonal" : "square");
+        PathGame::Options options = HexOptions();
+        options.hexagonal = hexagonal;
+        options.moveDuration = 0.1f;
+        PathGame game = PathGame::FromAscii(R"(
+            . . .
+            . 2 .
+            . . .
+        )", options);
+        const auto brick = game.controller().BrickAt({1, 1});
+        game.Tap(1, 1);
+        game.Tap(2, 2);
+        const engine::Vec2 end = game.controller().EmptyBrickAt({2, 2})->rect().anchoredPosition();
+        float t = 1.f / 60.f;
+        while (t < 1.f && !(brick->rect().anchoredPosition() == end)) {
+            game.Step(1, 0.005f);
+            t += 0.005f;
+        }
+        EXPECT_NEAR(t, hexagonal ? 0.2f : 0.3f, 0.011f);
+    }
+}
+
+TEST(HexBoard, TapOnAnUnreachableCellPlaysTheWarningOnce) {
+    PathGame::Options options = HexOptions();
+    options.noPathWarning = true;
+    // (1, 1) in an odd column touches (1, 2), (1, 0), (0, 1), (2, 1), (0, 2), (2, 2).
+    PathGame game = PathGame::FromAscii(R"(
+        2 4 2
+        4 . 4
+        8 2 16
+    )", options);
+    engine::Object* warningObject = game.controller().object().FindChild("NoPathWarning");
+    ASSERT_NE(warningObject, nullptr);
+    auto* warning = warningObject->GetComponent<engine::Animator>();
+    int plays = 0;
+    std::string last = warning->currentState();
+    auto watch = [&] {
+        if (warning->currentState() == "Play" && last != "Play") ++plays;
+        last = warning->currentState();
+    };
+    game.Tap(0, 0);
+    watch();
+    game.Tap(1, 1);
+    watch();
+    EXPECT_EQ(game.noPaths, 1);
+    for (int i = 0; i < 120; ++i) {
+        game.Step();
+        watch();
+    }
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(warning->currentState(), "Hidden");
+    EXPECT_EQ(warningObject->alpha(), 0.f);
+}
+
+}  // namespace path_test
