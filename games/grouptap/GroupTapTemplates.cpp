@@ -30,7 +30,7 @@ engine::TemplateRef<BaseGameController> GroupTapGameTemplate(const GroupTapSetup
     look.cellSize = {setup.boardSize.x / columns, setup.boardSize.y / rows};
     look.moveDuration = setup.moveDuration;
     // Numbers run 1, 2, 3 ...: the consecutive picture set.
-    look.collection = CollectionType::Linear;
+    look.collection = CollectionType::Parallel;  // the glyph set that counts 1, 2, 3, ...
     const engine::TemplateRef<NumberedBrick> brick = NumberedBrickTemplate(look);
     const engine::AudioClipRef mergeClip = engine::Synth::Merging();
 

@@ -1,0 +1,83 @@
+// One frame of the real scene while bricks move: the engine's step plus the display list,
+// and the headless picture of it. Bricks keep moving: each iteration that finds the board
+// idle starts a new move of a brick to a far empty cell.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/App.hpp"
+#include "core/GameSelector.hpp"
+#include "engine/headless/HeadlessRenderer.hpp"
+
+namespace {
+
+struct Fixture {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "numbrick-bench-frame";
+    std::unique_ptr<app::Session> session;
+    Fixture() {
+        std::filesystem::remove_all(dir);
+        app::Options o;
+        o.headless = true;
+        o.seed = 1;
+        o.dataDir = dir.string();
+        session = std::make_unique<app::Session>(o, false);
+        session->engine().Step(1.f / 60);
+    }
+    ~Fixture() {
+        session.reset();
+        std::filesystem::remove_all(dir);
+    }
+    game::BaseGameController* Game() {
+        auto* sel = engine::Find("GameSelector")->GetComponent<game::GameSelector>();
+        return sel->CurrentGame();
+    }
+    void Tap(engine::Vec2 p) {
+        session->engine().PushPointer({engine::PointerInput::Phase::Down, p, 0});
+        session->engine().PushPointer({engine::PointerInput::Phase::Up, p, 0});
+    }
+    // Selects a brick and sends it to the empty cell farthest away.
+    void StartMove() {
+        auto* g = Game();
+        const auto field = g->FieldNumbers();
+        const int h = g->BoardSize().y;
+        int from = -1, to = -1;
+        for (int i = 0; i < static_cast<int>(field.size()); ++i)
+            if (field[static_cast<size_t>(i)] > 0 && from < 0) from = i;
+        for (int i = static_cast<int>(field.size()) - 1; i >= 0; --i)
+            if (field[static_cast<size_t>(i)] == 0) {
+                to = i;
+                break;
+            }
+        if (from < 0 || to < 0) return;
+        Tap(*g->CellScreenPosition({from / h, from % h}));
+        session->engine().Step(1.f / 60);
+        Tap(*g->CellScreenPosition({to / h, to % h}));
+    }
+};
+
+void BM_FrameWhileBricksMove(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        if (!f.session->engine().Busy()) f.StartMove();
+        f.session->engine().Step(1.f / 60);
+        auto list = f.session->engine().Draw();
+        benchmark::DoNotOptimize(list.commands.data());
+    }
+}
+BENCHMARK(BM_FrameWhileBricksMove)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessPictureOfTheBoard(benchmark::State& state) {
+    Fixture f;
+    engine::HeadlessRenderer renderer(540, 960);
+    for (auto _ : state) {
+        if (!f.session->engine().Busy()) f.StartMove();
+        f.session->engine().Step(1.f / 60);
+        auto img = renderer.Render(f.session->engine().Draw());
+        benchmark::DoNotOptimize(img.rgba.data());
+    }
+}
+BENCHMARK(BM_HeadlessPictureOfTheBoard)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
