@@ -54,6 +54,10 @@ public:
     Grid<int> Numbers() const;
     // Numbers of the preview, index 0 drops first.
     std::vector<int> NextNumbers() const;
+    // The preview, for the driver's state.
+    std::vector<std::pair<std::string, std::vector<int>>> Extras() const override {
+        return {{"next", NextNumbers()}};
+    }
     bool IsAnimating() const { return isAnimating; }
     std::optional<Cell> SelectedCell() const;
     engine::Ref<NumberedBrick> BrickAt(Cell c) const;
