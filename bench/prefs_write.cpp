@@ -1,0 +1,120 @@
+// Latency of one committed write to the SQLite preference store: a 300-byte string under
+// one key, as a game saving its record. Prints median, p99 and maximum over 10,000 writes
+// (each timed on its own), then runs the Google Benchmark figure.
+//
+//   bench_prefs_write [--dir=FOLDER] [--writes=N] [benchmark flags]
+//
+// Without --dir the store lives in a fresh folder under the temp folder, removed at the end.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/SqlitePrefStore.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMedianTargetUs = 50;
+constexpr double kMaxTargetUs = 4000;
+
+fs::path gDir;
+
+std::string Value(int i) {
+    std::string v = "{\"score\":" + std::to_string(i) + ",\"field\":[";
+    v.resize(299, '1');
+    return v + "}";
+}
+
+std::unique_ptr<engine::SqlitePrefStore> OpenStore(const fs::path& dir) {
+    auto opened = engine::SqlitePrefStore::Open(dir / engine::SqlitePrefStore::kFileName);
+    if (!opened.store)
+        std::fprintf(stderr, "cannot open the store in %s: %s\n", dir.c_str(), opened.why.c_str());
+    return std::move(opened.store);
+}
+
+bool MeasureWrites(const fs::path& dir, int writes) {
+    auto store = OpenStore(dir);
+    if (!store) return false;
+    std::vector<std::string> values;
+    for (int i = 0; i < 64; ++i) values.push_back(Value(i));
+    std::vector<double> us;
+    us.reserve(writes);
+    for (int i = 0; i < writes; ++i) {
+        const std::string& v = values[i % values.size()];
+        auto start = std::chrono::steady_clock::now();
+        store->SetString("Game2048", v);
+        auto end = std::chrono::steady_clock::now();
+        us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    if (store->GetString("Game2048") != values[(writes - 1) % values.size()]) {
+        std::fprintf(stderr, "the last write did not read back\n");
+        return false;
+    }
+    std::sort(us.begin(), us.end());
+    const double median = us[us.size() / 2];
+    const double p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    const double max = us.back();
+    std::printf("prefs_write: %d committed writes of a 300-byte string to %s\n", writes,
+                store->File().c_str());
+    std::printf(
+        "median %.1f us   p99 %.1f us   max %.1f us   (targets: median <= %.0f us, max <= %.0f us: %s)\n",
+        median, p99, max, kMedianTargetUs, kMaxTargetUs,
+        median <= kMedianTargetUs && max <= kMaxTargetUs ? "met" : "MISSED");
+    return true;
+}
+
+void BM_SqliteSetString(benchmark::State& state) {
+    auto store = OpenStore(gDir / "gbench");
+    if (!store) {
+        state.SkipWithError("cannot open the store");
+        return;
+    }
+    const std::string value = Value(7);
+    for (auto _ : state) store->SetString("Game2048", value);
+}
+BENCHMARK(BM_SqliteSetString)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int writes = 10'000;
+    fs::path chosen;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a.starts_with("--dir="))
+            chosen = a.substr(6);
+        else if (a.starts_with("--writes="))
+            writes = std::max(1, std::atoi(argv[i] + 9));
+        else
+            rest.push_back(argv[i]);
+    }
+    bool temporary = chosen.empty();
+    if (temporary) {
+        std::string pattern = (fs::temp_directory_path() / "numbrick-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return 1;
+        chosen = pattern;
+    }
+    gDir = chosen;
+    std::error_code ec;
+    fs::create_directories(gDir / "gbench", ec);
+
+    bool ok = MeasureWrites(gDir, writes);
+    if (ok) {
+        int n = static_cast<int>(rest.size());
+        benchmark::Initialize(&n, rest.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    if (temporary) fs::remove_all(gDir, ec);
+    return ok ? 0 : 1;
+}
