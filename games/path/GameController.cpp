@@ -84,6 +84,12 @@ std::optional<engine::Vec2> GameController::CellScreenCenter(Cell c) const {
     return cell->rect().worldCenter();
 }
 
+std::vector<std::pair<std::string, std::vector<int>>> GameController::Extras() const {
+    std::vector<int> selected;
+    if (const auto c = SelectedCell()) selected = {c->x, c->y};
+    return {{"next", NextNumbers()}, {"isAnimating", {isAnimating ? 1 : 0}}, {"selected", selected}};
+}
+
 int GameController::GetColorIndex(int number) {
     if (number <= 0) return 0;
     return static_cast<int>(std::lround(std::log2(static_cast<double>(number))));

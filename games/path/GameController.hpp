@@ -2,6 +2,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/BaseGameController.hpp"
@@ -54,10 +56,6 @@ public:
     Grid<int> Numbers() const;
     // Numbers of the preview, index 0 drops first.
     std::vector<int> NextNumbers() const;
-    // The preview, for the driver's state.
-    std::vector<std::pair<std::string, std::vector<int>>> Extras() const override {
-        return {{"next", NextNumbers()}};
-    }
     bool IsAnimating() const { return isAnimating; }
     std::optional<Cell> SelectedCell() const;
     engine::Ref<NumberedBrick> BrickAt(Cell c) const;
@@ -65,6 +63,8 @@ public:
     // Screen point of a cell's centre (where a tap on that cell lands).
     std::optional<engine::Vec2> CellScreenCenter(Cell c) const;
     const std::shared_ptr<GameState>& State() const { return gameState; }
+    // For the driver: "next" (the preview), "isAnimating" (0 or 1), "selected" (x, y or empty).
+    std::vector<std::pair<std::string, std::vector<int>>> Extras() const override;
 
     static int GetColorIndex(int number);
 
