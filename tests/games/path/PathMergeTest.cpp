@@ -291,3 +291,31 @@ TEST(PathMerge, DroppedBrickMergesBeforeTheNextOneDrops) {
 }
 
 }  // namespace path_test
+
+namespace path_test {
+
+// Play never gets near 2^31, but a saved board is outside text: a tampered one must not
+// overflow the number or the score.
+TEST(PathMerge, NumbersAndScoreStopAtTheLargestIntInsteadOfOverflowing) {
+    PathGame::Options options;
+    options.nextBricksCount = 0;
+    options.score = 2000000000;
+    options.topScore = 2000000000;
+    PathGame game = PathGame::FromAscii(R"(
+        .         536870912 .
+        536870912 .         536870912
+        .         .         536870912
+    )", options);
+    game.Tap(2, 0);
+    game.Tap(1, 1);
+    game.RunUntilIdle();
+    EXPECT_EQ(game.Ascii(), Ascii(R"(
+        . .          .
+        . 2147483647 .
+        . .          .
+    )"));
+    EXPECT_EQ(game.Score(), 2147483647);
+    EXPECT_EQ(game.controller().BrickAt({1, 1})->ColorIndex(), 31);
+}
+
+}  // namespace path_test

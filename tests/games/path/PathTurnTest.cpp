@@ -275,7 +275,7 @@ TEST(PathDrop, WithTwoEmptyCellsTheDropTakesTheFirstAndAFullBoardEndsTheGameOnce
         SCOPED_TRACE(seed);
         PathGame::Options options;
         options.seed = seed;
-        options.preview = {1, 1, 1};
+        options.preview = {1, 2, 4};
         options.score = 30;
         options.topScore = 500;
         PathGame game = PathGame::FromAscii(R"(
@@ -288,8 +288,9 @@ TEST(PathDrop, WithTwoEmptyCellsTheDropTakesTheFirstAndAFullBoardEndsTheGameOnce
         game.Tap(1, 2);
         game.Tap(1, 1);
         game.RunUntilIdle();
+        // The 1 takes the first empty cell, the 2 the last one, the 4 finds none.
         EXPECT_EQ(game.Ascii(), Ascii(R"(
-            2  1   8
+            2  2   8
             16 4  32
             64 1  128
         )"));
