@@ -1,0 +1,67 @@
+// Feeds arbitrary text as the stored state of each game, then starts the game on it and
+// plays a few taps: a saved board of any shape or content must restore or start fresh,
+// never crash.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/UserProgressForTests.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "engine/MemoryPrefStore.hpp"
+#include "engine/Prefs.hpp"
+#include "engine/Random.hpp"
+#include "engine/Time.hpp"
+#include "games/grouptap/GroupTapTemplates.hpp"
+#include "games/path/PathTemplates.hpp"
+#include "ui/CoinVFX.hpp"
+#include "ui/ThemeController.hpp"
+#include "ui/Themes.hpp"
+
+namespace {
+
+struct World {
+    engine::Engine eng;
+    std::vector<engine::TemplateRef<game::BaseGameController>> games{
+        game::SquarePathGameTemplate(), game::HexPathGameTemplate(), game::GroupTapGameTemplate()};
+    World() {
+        game::RegisterThemes();
+        game::RegisterCoinVFX();
+    }
+};
+
+void Play(World& w, const engine::TemplateRef<game::BaseGameController>& t, const std::string& text, int seed) {
+    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
+    game::ResetUserProgressForTests();
+    game::ThemeController::ResetInstance();
+    engine::Random::Seed(static_cast<std::uint64_t>(seed));
+    engine::Time::setTimeScale(1);
+    const std::string id = "game";
+    engine::Prefs::SetString(id, text);
+    auto* c = engine::Instantiate(t);
+    c->object().setName(id);
+    w.eng.Step(1.f / 60);
+    const game::Cell size = c->BoardSize();
+    for (int i = 0; i < 6 && size.x > 0 && size.y > 0; ++i) {
+        const game::Cell cell{engine::Random::Range(0, size.x), engine::Random::Range(0, size.y)};
+        if (auto p = c->CellScreenPosition(cell)) {
+            w.eng.PushPointer({engine::PointerInput::Phase::Down, *p, 0});
+            w.eng.PushPointer({engine::PointerInput::Phase::Up, *p, 0});
+        }
+        for (int f = 0; f < 20; ++f) w.eng.Step(0.1f);
+    }
+    engine::Destroy(&c->object());
+    w.eng.Step(1.f / 60);
+    engine::Log::Drain();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    int seed = 1;
+    for (auto& t : world.games) Play(world, t, text, seed++);
+    return 0;
+}
