@@ -37,9 +37,9 @@ struct Brick {
 };
 const std::vector<Brick> kBoard = {
     {{0, 0}, 64},                                                          // the mover
-    {{3, 4}, 2}, {{2, 3}, 2}, {{4, 3}, 2},                                 // three 2s round (3, 3)
-    {{3, 2}, 8}, {{3, 1}, 8}, {{2, 2}, 8},                                 // three 8s for the chain
-    {{6, 7}, 2}, {{5, 6}, 2}, {{7, 6}, 2},                                 // three 2s round (6, 6)
+    {{3, 4}, 2},  {{2, 3}, 2},  {{4, 3}, 2},                               // three 2s round (3, 3)
+    {{3, 2}, 8},  {{3, 1}, 8},  {{2, 2}, 8},                               // three 8s for the chain
+    {{6, 7}, 2},  {{5, 6}, 2},  {{7, 6}, 2},                               // three 2s round (6, 6)
     {{5, 0}, 16}, {{5, 1}, 16}, {{5, 2}, 16}, {{5, 3}, 16}, {{5, 4}, 16},  // a wall to walk round
 };
 constexpr Cell kFrom{0, 0}, kTo{8, 8};

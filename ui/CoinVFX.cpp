@@ -48,13 +48,14 @@ engine::Routine CoinVFX::RiseAndFade() {
 }
 
 engine::TemplateRef<CoinVFX> CoinVFXTemplate() {
-    return engine::MakeTemplate<CoinVFX>(kResourceName, engine::RectLayout::Sized({56, 56}), [](engine::Object& root) {
-        auto* image = root.AddComponent<engine::Image>();
-        image->sprite = Art::Get().coin;
-        image->color = kGold;
-        image->raycastTarget = false;  // never swallows a tap meant for the board
-        return root.AddComponent<CoinVFX>();
-    });
+    return engine::MakeTemplate<CoinVFX>(
+        kResourceName, engine::RectLayout::Sized({56, 56}), [](engine::Object& root) {
+            auto* image = root.AddComponent<engine::Image>();
+            image->sprite = Art::Get().coin;
+            image->color = kGold;
+            image->raycastTarget = false;  // never swallows a tap meant for the board
+            return root.AddComponent<CoinVFX>();
+        });
 }
 
 void RegisterCoinVFX() { engine::Resources::Register(kResourceName, CoinVFXTemplate()); }

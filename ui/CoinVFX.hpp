@@ -8,15 +8,15 @@ namespace game {
 
 // The coin award effect: a coin that rises and fades out over about a second.
 class CoinVFX : public engine::Component {
-public:
+  public:
     // Configured.
     float rise = 70;       // how far it climbs, in board units
     float duration = 1.f;  // seconds of game time until it has faded out
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     engine::Routine RiseAndFade();
 };
 

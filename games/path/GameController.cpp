@@ -30,14 +30,14 @@ void Play(const engine::Ref<PlaySfx>& sfx) {
 // Numbers and scores stay inside 32 bits even for a tampered saved board.
 int SaturatingMultiply(int a, int b) {
     const std::int64_t v = static_cast<std::int64_t>(a) * b;
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int SaturatingAdd(int a, int b) {
     const std::int64_t v = static_cast<std::int64_t>(a) + b;
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // A draw clamped to the list it indexes, so a scripted draw can never read past its end.
@@ -265,10 +265,10 @@ void GameController::SpawnNewBricks(Completion done) {
     // The new preview shows while the old one drops.
     SpawnNextBricks();
     SpawnNewBricks(std::move(numbers), Guarded([this, done] {
-        isAnimating = false;
-        SaveGame();
-        if (done) done();
-    }));
+                       isAnimating = false;
+                       SaveGame();
+                       if (done) done();
+                   }));
 }
 
 void GameController::SpawnNewBricks(std::vector<int> numbers, Completion done) {
@@ -355,7 +355,8 @@ void GameController::Merge(const std::vector<Cell>& cells, bool continuous, Comp
     // Started after the search so that a move finishing inside its call cannot run ahead
     // of the groups still being collected.
     for (Group& g : groups)
-        AnimateMerge(g.paths, Guarded([this, survivor = g.survivor, pass] { OnGroupMerged(survivor, pass); }));
+        AnimateMerge(g.paths,
+                     Guarded([this, survivor = g.survivor, pass] { OnGroupMerged(survivor, pass); }));
 }
 
 void GameController::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done) {

@@ -25,7 +25,7 @@ class PlaySfx;
 // the game. Cells are reached only through GetAdjacentCoords and GetBrickPosition, so the
 // hexagonal board changes nothing else.
 class GameController : public BaseGameController {
-public:
+  public:
     using Completion = std::function<void()>;
 
     // A brick of a merging group and the cells still ahead of it, ending at the survivor.
@@ -68,10 +68,10 @@ public:
 
     static int GetColorIndex(int number);
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     struct MergePass {
         std::vector<Cell> newCoords;
         bool continuous = true;

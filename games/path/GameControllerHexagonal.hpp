@@ -8,7 +8,7 @@ namespace game {
 // The path-moving merge game on hexagons: upright columns side by side, every odd column
 // raised by half a cell. Only neighbours and cell positions differ from the square board.
 class GameControllerHexagonal : public GameController {
-protected:
+  protected:
     // The square neighbours (up, down, left, right), then the two diagonals of the column's
     // parity: below for even columns, above for odd ones.
     std::vector<Cell> GetAdjacentCoords(Cell c) const override;

@@ -9,16 +9,16 @@ class GameController;
 // Shows the "no way there" warning: plays the trigger "Play" on its own animator each time
 // the game raises NoPath.
 class NoPathWarning : public engine::Component {
-public:
+  public:
     // Configured: the game whose NoPath it listens to.
     engine::Ref<GameController> gameController;
 
     void OnNoPath();
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     bool subscribed = false;
 };
 

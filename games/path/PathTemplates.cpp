@@ -29,10 +29,10 @@ constexpr float kBoardMargin = 8.f;
 // Lays its children out in one centred row, one slot apart. Runs every frame, so preview
 // bricks created during a turn take their places by the next frame.
 class RowLayout : public engine::Component {
-public:
+  public:
     float slot = 60;  // distance between neighbouring centres
 
-protected:
+  protected:
     void Update() override {
         std::vector<engine::Object*> items;
         for (auto& child : object().children())
@@ -72,7 +72,8 @@ engine::SpriteRef FlatHexagon() {
                         // Flat top and bottom; the slanted sides meet at the left and right corners.
                         if (dy <= halfHeight && dx <= radius - dy / std::sqrt(3.f)) ++inside;
                     }
-                const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(kW) + static_cast<size_t>(x)) * 4;
+                const size_t i =
+                    (static_cast<size_t>(y) * static_cast<size_t>(kW) + static_cast<size_t>(x)) * 4;
                 s->rgba[i] = s->rgba[i + 1] = s->rgba[i + 2] = 255;
                 s->rgba[i + 3] = static_cast<std::uint8_t>(255 * inside / (kSamples * kSamples));
             }
@@ -184,7 +185,8 @@ engine::Object* AddBoard(engine::Object& root, const PathGameConfig& config, Gam
     return board;
 }
 
-void AddPreview(engine::Object& root, const PathGameConfig& config, const BrickLook& look, GameController& game) {
+void AddPreview(engine::Object& root, const PathGameConfig& config, const BrickLook& look,
+                GameController& game) {
     const float brickWidth = look.cellSize.x * (1.f - kBrickGap) * (config.hexagonal ? 4.f / 3.f : 1.f);
     const float slot = brickWidth + kPreviewSpacing;
     const int n = std::max(config.nextBricksCount, 1);
@@ -205,8 +207,8 @@ void AddPreview(engine::Object& root, const PathGameConfig& config, const BrickL
     game.nextBricksParent = row;
 }
 
-engine::Ref<PlaySfx> AddSound(engine::Object& root, const char* name, engine::AudioClipRef clip, float minPitch,
-                              float maxPitch) {
+engine::Ref<PlaySfx> AddSound(engine::Object& root, const char* name, engine::AudioClipRef clip,
+                              float minPitch, float maxPitch) {
     engine::Object* o = engine::CreateObject(name, &root);
     auto* source = o->AddComponent<engine::AudioSource>();
     source->clip = std::move(clip);
@@ -247,7 +249,8 @@ engine::TemplateRef<GameController> PathGameTemplate(const PathGameConfig& confi
     const BrickLook look = Look(config);
     const engine::TemplateRef<NumberedBrick> brick =
         config.hexagonal ? HexBrickTemplate(look) : NumberedBrickTemplate(look);
-    const engine::TemplateRef<Brick> empty = config.hexagonal ? HexEmptyBrickTemplate(look) : EmptyBrickTemplate(look);
+    const engine::TemplateRef<Brick> empty =
+        config.hexagonal ? HexEmptyBrickTemplate(look) : EmptyBrickTemplate(look);
     // Synthesised once per template; every game built from it shares the clips.
     engine::AudioClipRef click, landing, merging;
     if (config.sounds) {
@@ -259,8 +262,8 @@ engine::TemplateRef<GameController> PathGameTemplate(const PathGameConfig& confi
     return engine::MakeTemplate<GameController>(
         config.name, engine::RectLayout::Stretch(), [=](engine::Object& root) -> GameController* {
             GameController* game = config.addController ? config.addController(root)
-                                   : config.hexagonal  ? root.AddComponent<GameControllerHexagonal>()
-                                                       : root.AddComponent<GameController>();
+                                   : config.hexagonal   ? root.AddComponent<GameControllerHexagonal>()
+                                                        : root.AddComponent<GameController>();
             game->bricksCount = config.bricksCount;
             game->coinProbability = config.coinProbability;
             game->bricksToMerge = config.bricksToMerge;
@@ -310,6 +313,8 @@ engine::TemplateRef<BaseGameController> SquarePathGameTemplate() {
     return AsBase(PathGameTemplate(SquarePathGameConfig()));
 }
 
-engine::TemplateRef<BaseGameController> HexPathGameTemplate() { return AsBase(PathGameTemplate(HexPathGameConfig())); }
+engine::TemplateRef<BaseGameController> HexPathGameTemplate() {
+    return AsBase(PathGameTemplate(HexPathGameConfig()));
+}
 
 }  // namespace game

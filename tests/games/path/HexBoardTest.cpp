@@ -17,7 +17,7 @@ using testing_support::Ascii;
 
 // Opens the two board operations for inspection.
 class HexProbe : public game::GameControllerHexagonal {
-public:
+  public:
     using GameControllerHexagonal::GetAdjacentCoords;
     using GameControllerHexagonal::GetBrickPosition;
 };
@@ -69,14 +69,16 @@ TEST(HexBoard, OddColumnsSitHalfACellHigherOnABoardOfHPlusAHalfRows) {
         . . . . .
         . . . . .
         . 2 . . .
-    )", options);
+    )",
+                                        options);
     const engine::Vec2 board = game.controller().fieldTransform->rect().size();
     EXPECT_EQ(board, (engine::Vec2{500, 650}));
     struct Case {
         Cell cell;
         engine::Vec2 position;
     };
-    const Case cases[] = {{{0, 0}, {50, 50}}, {{1, 0}, {150, 100}}, {{4, 5}, {450, 550}}, {{3, 5}, {350, 600}}};
+    const Case cases[] = {
+        {{0, 0}, {50, 50}}, {{1, 0}, {150, 100}}, {{4, 5}, {450, 550}}, {{3, 5}, {350, 600}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.cell));
         EXPECT_EQ(game.controller().EmptyBrickAt(c.cell)->rect().anchoredPosition(), c.position);
@@ -99,10 +101,12 @@ TEST(HexBoard, GroupsJoinedOnlyAcrossHexagonalDiagonalsMergeOnThatBoardAlone) {
     const Case cases[] = {
         {true, R"(. . .
                   . . .
-                  . 8 .)", 8},
+                  . 8 .)",
+         8},
         {false, R"(2 . .
                    2 . 2
-                   . 2 .)", 0},
+                   . 2 .)",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hexagonal ? "hexagonal" : "square");
@@ -128,7 +132,8 @@ TEST(HexBoard, MovesTakeTheHexagonalShortestPath) {
             . . .
             . 2 .
             . . .
-        )", options);
+        )",
+                                            options);
         const auto brick = game.controller().BrickAt({1, 1});
         game.Tap(1, 1);
         game.Tap(2, 2);
@@ -150,7 +155,8 @@ TEST(HexBoard, TapOnAnUnreachableCellPlaysTheWarningOnce) {
         2 4 2
         4 . 4
         8 2 16
-    )", options);
+    )",
+                                        options);
     engine::Object* warningObject = game.controller().object().FindChild("NoPathWarning");
     ASSERT_NE(warningObject, nullptr);
     auto* warning = warningObject->GetComponent<engine::Animator>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -83,6 +84,9 @@ struct BotCase {
     bool hexagonal;
     std::uint64_t seed;
 };
+void PrintTo(const BotCase& c, std::ostream* os) {
+    *os << (c.hexagonal ? "hexagonal" : "square") << " board, seed " << c.seed;
+}
 
 class PathBot : public testing::TestWithParam<BotCase> {};
 
@@ -189,8 +193,8 @@ TEST_P(PathBot, RandomLegalMovesKeepBoardBricksRecordAndScoreInStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBoards, PathBot,
-                         testing::Values(BotCase{false, 1}, BotCase{false, 2}, BotCase{false, 3}, BotCase{true, 1},
-                                         BotCase{true, 2}, BotCase{true, 3}),
+                         testing::Values(BotCase{false, 1}, BotCase{false, 2}, BotCase{false, 3},
+                                         BotCase{true, 1}, BotCase{true, 2}, BotCase{true, 3}),
                          [](const testing::TestParamInfo<BotCase>& info) {
                              return std::string(info.param.hexagonal ? "Hexagonal" : "Square") + "Seed" +
                                     std::to_string(info.param.seed);

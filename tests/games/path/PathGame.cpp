@@ -4,9 +4,8 @@
 
 #include <deque>
 #include <memory>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "core/GameState.hpp"
 #include "engine/Engine.hpp"

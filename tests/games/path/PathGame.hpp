@@ -41,7 +41,7 @@ struct PathGameOptions {
 };
 
 class PathGame {
-public:
+  public:
     using Options = PathGameOptions;
 
     // A game restored from a saved board drawn as a picture (top row first, `.` empty).
@@ -87,7 +87,7 @@ public:
     // index of each drop among the empty cells at that moment.
     static void ScriptDrops(const std::vector<int>& newPreview, const std::vector<int>& cellIndices);
 
-private:
+  private:
     PathGame(game::Cell size, Options options, const game::Grid<int>* board);
     void Build(const std::vector<int>& preview);
 

@@ -27,9 +27,7 @@ int Coins() { return game::UserProgress::Current().Coins(); }
 
 void AddBasicManager() { engine::CreateObject("basicManager")->AddComponent<game::basicControl>(); }
 
-engine::Object* FindCoinVFX(const game::GameController& game) {
-    return game.object().FindChild("CoinVFX");
-}
+engine::Object* FindCoinVFX(const game::GameController& game) { return game.object().FindChild("CoinVFX"); }
 
 }  // namespace
 
@@ -48,54 +46,60 @@ TEST(PathMerge, GroupsMergeIntoTheLandedBrickByTheirSizeAndChain) {
          R"(. 2 .
             2 . 2
             . . 2)",
-         {2, 0}, {1, 1},
+         {2, 0},
+         {1, 1},
          R"(. . .
             . 8 .
             . . .)",
-         8, 1},
+         8,
+         1},
         {"three equal bricks do nothing",
          R"(. 2 .
             2 . .
             . . 2)",
-         {2, 0}, {1, 1},
+         {2, 0},
+         {1, 1},
          R"(. 2 .
             2 2 .
             . . .)",
-         0, 0},
+         0,
+         0},
         {"a different number beside a group does nothing",
          R"(. 2 .
             2 . 2
             . . 4)",
-         {2, 0}, {1, 1},
+         {2, 0},
+         {1, 1},
          R"(. 2 .
             2 4 2
             . . .)",
-         0, 0},
+         0,
+         0},
         {"five equal bricks grow by the factor only and score once",
          R"(. 2 .
             2 . 2
             2 . 2)",
-         {2, 0}, {1, 1},
+         {2, 0},
+         {1, 1},
          R"(. . .
             . 8 .
             . . .)",
-         8, 1},
+         8,
+         1},
         {"the grown brick merges again with three equal neighbours",
          R"(. . . .
             8 8 . .
             8 . 2 2
             2 . . 2)",
-         {0, 0}, {1, 1},
+         {0, 0},
+         {1, 1},
          R"(. . . .
             .  . . .
             . 32 . .
             .  . . .)",
-         40, 2},
-        {"the factor is bricksToMerge",
-         R"(4 . 4)",
-         {0, 0}, {1, 0},
-         R"(. 8 .)",
-         8, 1, 2},
+         40,
+         2},
+        {"the factor is bricksToMerge", R"(4 . 4)", {0, 0}, {1, 0}, R"(. 8 .)", 8, 1, 2},
     };
     game::RegisterCoinVFX();
     for (const Case& c : cases) {
@@ -142,11 +146,13 @@ TEST(PathMerge, LineOfFourMovesTheFarthestBrickAloneFirstAndAllArriveTogether) {
     PathGame game = PathGame::FromAscii(R"(
         . . . 2
         2 2 2 .
-    )", options);
+    )",
+                                        options);
     AddBasicManager();
     game::GameController& ctl = game.controller();
     auto cellPos = [&](int x, int y) { return ctl.EmptyBrickAt({x, y})->rect().anchoredPosition(); };
-    const engine::Ref<game::NumberedBrick> a = ctl.BrickAt({0, 0}), b = ctl.BrickAt({1, 0}), c = ctl.BrickAt({2, 0});
+    const engine::Ref<game::NumberedBrick> a = ctl.BrickAt({0, 0}), b = ctl.BrickAt({1, 0}),
+                                           c = ctl.BrickAt({2, 0});
     const engine::Ref<game::NumberedBrick> survivor = ctl.BrickAt({3, 1});
     const engine::Vec2 a0 = cellPos(0, 0), b0 = cellPos(1, 0), c0 = cellPos(2, 0);
 
@@ -253,7 +259,8 @@ TEST(PathMerge, CoinVibrationAndEffectFollowTheirConfiguration) {
             . 2 .
             2 . 2
             . . 2
-        )", options);
+        )",
+                                            options);
         if (c.basicManager) AddBasicManager();
         game.Tap(2, 0);
         game.Tap(1, 1);
@@ -274,7 +281,8 @@ TEST(PathMerge, DroppedBrickMergesBeforeTheNextOneDrops) {
         . . . .
         2 2 . .
         2 . . 4
-    )", options);
+    )",
+                                        options);
     game.Tap(3, 0);
     // The 2 drops into (1, 0) (index 1 of the empty cells) and merges into an 8 there; the
     // two 1s then take the first empty cells of the board as it is after that merge.
@@ -305,7 +313,8 @@ TEST(PathMerge, NumbersAndScoreStopAtTheLargestIntInsteadOfOverflowing) {
         .         536870912 .
         536870912 .         536870912
         .         .         536870912
-    )", options);
+    )",
+                                        options);
     game.Tap(2, 0);
     game.Tap(1, 1);
     game.RunUntilIdle();

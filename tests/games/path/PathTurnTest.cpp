@@ -71,9 +71,11 @@ TEST(PathStartUp, SavedRecordDecidesBetweenRestoringAndAFreshBoard) {
     const Case cases[] = {
         {"no record", "", false, 0, 0},
         {"empty board after game over", R"({"score":50,"topScore":70,"field":[]})", false, 0, 70},
-        {"board one entry too long", R"({"score":50,"topScore":70,"field":[0,0,0,0,0,0,0,0,0,0]})", false, 0, 70},
+        {"board one entry too long", R"({"score":50,"topScore":70,"field":[0,0,0,0,0,0,0,0,0,0]})", false, 0,
+         70},
         {"negative top score", R"({"score":-5,"topScore":-3,"field":[]})", false, 0, 0},
-        {"board of the right size", R"({"score":120,"topScore":300,"field":[2,0,-4,0,0,8,0,0,64]})", true, 120, 300},
+        {"board of the right size", R"({"score":120,"topScore":300,"field":[2,0,-4,0,0,8,0,0,64]})", true,
+         120, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +104,8 @@ TEST(PathStartUp, RestoredBoardKeepsItsScoreAndGetsANewPreview) {
     PathGame game = PathGame::FromAscii(R"(
         . 2 .
         4 . 16
-    )", options);
+    )",
+                                        options);
     EXPECT_EQ(game.Ascii(), Ascii(R"(
         . 2 .
         4 . 16
@@ -123,7 +126,8 @@ TEST(PathSelection, TappingTheSelectedBrickAgainKeepsItAndPlaysNothing) {
     PathGame game = PathGame::FromAscii(R"(
         . . .
         2 . 4
-    )", options);
+    )",
+                                        options);
     const std::string saved = game.Saved();
     const int sounds = engine::Audio::PlayCount();
 
@@ -169,7 +173,8 @@ TEST(PathMove, EnclosedCellRaisesNoPathOnceAndDropsTheSelection) {
         . 2 .
         2 . 2
         . 2 4
-    )", options);
+    )",
+                                        options);
     const std::string saved = game.Saved();
     game.Tap(2, 0);
     game.Tap(1, 1);
@@ -209,14 +214,15 @@ TEST(PathMove, BrickSpendsOneMoveDurationPerPathEntryItsOwnCellFirst) {
             . .
             . .
             2 .
-        )", options);
+        )",
+                                            options);
         const auto brick = game.controller().BrickAt({0, 0});
         const engine::Vec2 start = brick->rect().anchoredPosition();
         const engine::Vec2 end = game.controller().EmptyBrickAt(c.target)->rect().anchoredPosition();
         game.Tap(0, 0);
         game.Tap(c.target);
         EXPECT_EQ(game.controller().BrickAt(c.target), brick);  // the board changed at once
-        float t = 1.f / 60.f;  // the tap's frame already counts
+        float t = 1.f / 60.f;                                   // the tap's frame already counts
         float leftStart = -1, arrived = -1;
         const float dt = 0.005f;
         while (t < 1.f && arrived < 0) {
@@ -238,7 +244,8 @@ TEST(PathDrop, MoveBesideOnlyTwoEqualBricksDropsThePreviewInOrderOneByOne) {
         . . . .
         . . . 2
         2 2 . 4
-    )", options);
+    )",
+                                        options);
     game.Tap(3, 1);
     PathGame::ScriptDrops({2, 2, 2}, {0, 0, 0});
     game.Tap(2, 0);
@@ -282,7 +289,8 @@ TEST(PathDrop, WithTwoEmptyCellsTheDropTakesTheFirstAndAFullBoardEndsTheGameOnce
             2  4   8
             16 .  32
             64 .  128
-        )", options);
+        )",
+                                            options);
         engine::Log::Drain();
         // The 4 moves down; (1, 0) and (1, 2) stay empty, in that scan order.
         game.Tap(1, 2);
@@ -317,7 +325,8 @@ TEST(PathDrop, NumbersThatFindNoCellAreDiscarded) {
     PathGame game = PathGame::FromAscii(R"(
         2 .
         8 16
-    )", options);
+    )",
+                                        options);
     game.Tap(0, 1);
     game.Tap(1, 1);  // frees (0, 1): one cell for three numbers
     game.RunUntilIdle();
