@@ -8,7 +8,7 @@
 #include "engine/Resources.hpp"
 #include "engine/UI.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
-#include "games/path/CoinVFX.hpp"
+#include "ui/CoinVFX.hpp"
 #include "games/path/PathTemplates.hpp"
 #include "services/basicControl.hpp"
 #include "ui/Art.hpp"
