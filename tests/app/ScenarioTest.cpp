@@ -8,6 +8,7 @@
 
 #include "app/App.hpp"
 #include "app/Scene.hpp"
+#include "core/GameSelector.hpp"
 #include "core/UserProgressForTests.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/SqlitePrefStore.hpp"
@@ -157,4 +158,79 @@ TEST_F(Scenario, StartScreenPicture) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+namespace {
+engine::RgbaImage::Pixel Ink(engine::Color c) {
+    auto b = [](float v) { return static_cast<std::uint8_t>(v * 255.f + 0.5f); };
+    return {b(c.r), b(c.g), b(c.b), 255};
+}
+bool Near(engine::RgbaImage::Pixel a, engine::RgbaImage::Pixel b, int tol = 3) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+}  // namespace
+
+TEST_F(Scenario, StartScreenShowsTheThemeBoardAndCounters) {
+    game::ResetUserProgressForTests();
+    game::ThemeController::ResetInstance();
+    app::Options o;
+    o.seed = 7;
+    o.dataDir = dir.path().string();
+    app::Session session(o, false);
+    session.engine().Step(1.f / 60);
+    session.engine().Step(1.f / 60);
+    engine::HeadlessRenderer renderer(540, 960);
+    const auto img = renderer.Render(session.engine().Draw());
+    const auto& theme = *game::ThemeController::Instance().CurrentTheme();
+    // Window coordinates, origin top left. Margins show the background colour.
+    EXPECT_TRUE(Near(img.At(5, 480), Ink(theme.background)));
+    EXPECT_TRUE(Near(img.At(270, 800), Ink(theme.background)));
+    // The board frame around the cells is the field colour; a free cell the empty colour.
+    EXPECT_TRUE(Near(img.At(16, 500), Ink(theme.fieldColor)));
+    auto* sel = engine::Find("GameSelector")->GetComponent<game::GameSelector>();
+    auto* game = sel->CurrentGame();
+    const auto field = game->FieldNumbers();
+    int freeCell = 0;
+    while (field[static_cast<size_t>(freeCell)] != 0) ++freeCell;
+    const auto p = *game->CellScreenPosition({freeCell / 9, freeCell % 9});
+    EXPECT_TRUE(Near(img.At(static_cast<int>(p.x), static_cast<int>(960 - p.y)), Ink(theme.emptyColor)));
+    // The title and both counters put ink in their bands; the preview row its bricks.
+    auto inked = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += !Near(img.At(x, y), Ink(theme.background), 24);
+        return n;
+    };
+    EXPECT_GT(inked(120, 95, 420, 145), 800);  // "Path Merge"
+    EXPECT_GT(inked(100, 150, 200, 210), 200);  // SCORE 0
+    EXPECT_GT(inked(340, 150, 440, 210), 200);  // BEST 0
+    EXPECT_GT(inked(20, 850, 100, 930), 2000);  // previous button
+}
+
+TEST_F(Scenario, GroupTapGameMergesATappedGroup) {
+    // Page to the group-tap game and buy it with the purchase shortcut. The same seed gives
+    // the same fresh board the next time the game is shown, so a pair seen now is there then.
+    auto first = Run("frames 1\ntap next\nstate\nkey A\nframes 2\nstate\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Json& s = first.answers[0];
+    ASSERT_EQ(s["game"], "tap");
+    ASSERT_EQ(first.answers[1]["locked"], false);
+    const int w = s["w"], h = s["h"];
+    std::vector<int> f = s["field"];
+    auto at = [&](int x, int y) { return f[static_cast<size_t>(x * h + y)]; };
+    int tx = -1, ty = -1;
+    for (int x = 0; x < w && tx < 0; ++x)
+        for (int y = 0; y + 1 < h && tx < 0; ++y)
+            if (at(x, y) == at(x, y + 1)) tx = x, ty = y;
+    ASSERT_GE(tx, 0) << "no vertical pair on the board";
+    const int before = at(tx, ty);
+    auto r = Run("frames 1\ntap next\nstate\ncell " + std::to_string(tx) + " " + std::to_string(ty) +
+                 "\nwait 3\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.answers[0]["field"], s["field"]);
+    ASSERT_EQ(r.answers[0]["locked"], false);
+    const Json& after = r.answers[1];
+    // The partner above falls into the tapped cell, which grows by one and scores its number.
+    EXPECT_EQ(after["field"][static_cast<size_t>(tx * h + ty)], before + 1);
+    EXPECT_GE(after["score"].get<int>(), before + 1);
 }

@@ -380,3 +380,55 @@ TEST(ResourcesTest, LoadChecksTheType) {
     EXPECT_EQ(Resources::Load<int>("missing"), nullptr);
     Resources::Remove("answer");
 }
+
+// ---------------------------------------------------------------- display list
+
+TEST_F(EngineCore, DisplayListWalksTheTreeInDrawOrderWithGroupAlpha) {
+    Object* panel = CreateObject("panel");
+    panel->rect().setSizeDelta({200, 100});
+    panel->setAlpha(0.5f);
+    auto* bg = panel->AddComponent<Image>();
+    bg->color = {1, 0, 0, 0.8f};
+    Object* label = CreateObject("label", panel);
+    label->rect().Apply(RectLayout::Stretch());
+    label->rect().setLocalScale({2, 2});
+    auto* t = label->AddComponent<Text>();
+    t->text = "128";
+    Object* hidden = CreateObject("hidden", panel);
+    hidden->AddComponent<Image>();
+    hidden->SetActive(false);
+    Object* off = CreateObject("off", panel);
+    off->AddComponent<Image>()->setEnabled(false);
+
+    DisplayList list = eng.Draw();
+    ASSERT_EQ(list.commands.size(), 2u);
+    EXPECT_EQ(list.commands[0].objectName, "panel");
+    EXPECT_EQ(list.commands[0].kind, DrawKind::Quad);
+    EXPECT_FLOAT_EQ(list.commands[0].color.a, 0.4f);
+    EXPECT_EQ(list.commands[0].corners[0], (Vec2{170, 430}));
+    EXPECT_EQ(list.commands[1].kind, DrawKind::Text);
+    EXPECT_EQ(list.commands[1].text, "128");
+    EXPECT_FLOAT_EQ(list.commands[1].color.a, 0.5f);
+    EXPECT_FLOAT_EQ(list.commands[1].textScale, 2.f);
+}
+
+TEST_F(EngineCore, ToggleShowsItsGraphicAndReportsChanges) {
+    eng.BeginBuild();
+    Object* o = CreateObject("toggle");
+    o->AddComponent<Image>();
+    Object* check = CreateObject("check", o);
+    auto* g = check->AddComponent<Image>();
+    auto* t = o->AddComponent<Toggle>();
+    t->graphic = g;
+    eng.EndBuild();
+    std::vector<bool> seen;
+    t->onValueChanged.Add([&](bool on) { seen.push_back(on); });
+    EXPECT_FALSE(g->enabled());
+    Tap(eng, o->rect().worldCenter(), o->rect().worldCenter());
+    EXPECT_TRUE(t->isOn());
+    EXPECT_TRUE(g->enabled());
+    t->SetIsOn(true);  // no change, no event
+    t->SetIsOnWithoutNotify(false);
+    EXPECT_EQ(seen, (std::vector<bool>{true}));
+    EXPECT_FALSE(g->enabled());
+}
