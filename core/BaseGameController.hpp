@@ -7,6 +7,7 @@
 #include "core/Cell.hpp"
 #include "core/Grid.hpp"
 #include "core/NumberedBrick.hpp"
+#include "core/UserProgress.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Event.hpp"
 #include "engine/Template.hpp"
@@ -49,6 +50,20 @@ protected:
     }
     // Logs, raises GameOver, then asks the advertising controller for an interstitial.
     void OnGameOver();
+    // The start-up protocol every game follows: fetch the record of class T under the
+    // game's id (its object's name), register a fresh one when there is none, then make
+    // this the current game (which saves the progress and lets the score counters bind).
+    template <class T>
+    std::shared_ptr<T> StartGameState() {
+        UserProgress& progress = UserProgress::Current();
+        auto state = progress.GetGameState<T>(name());
+        if (!state) {
+            state = std::make_shared<T>();
+            progress.SetGameState(name(), state);
+        }
+        progress.SetCurrentGameId(name());
+        return state;
+    }
 
     Grid<engine::Ref<NumberedBrick>> field;
 };

@@ -37,13 +37,7 @@ std::vector<std::pair<std::string, std::vector<int>>> GameController_Get11::Extr
 void GameController_Get11::Start() {
     field = Grid<engine::Ref<NumberedBrick>>(bricksCount);
 
-    UserProgress& progress = UserProgress::Current();
-    gameState = progress.GetGameState<GameState>(name());
-    if (!gameState) {
-        gameState = std::make_shared<GameState>();
-        progress.SetGameState(name(), gameState);
-    }
-    progress.SetCurrentGameId(name());
+    gameState = StartGameState<GameState>();
 
     if (LoadGame()) return;
     // Also clamps a negative top score and tells the score counters.

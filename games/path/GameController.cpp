@@ -107,13 +107,7 @@ void GameController::Start() {
     for (Cell c : field.cells()) SpawnEmptyBrick(c);
     SpawnNextBricks();
 
-    UserProgress& progress = UserProgress::Current();
-    gameState = progress.GetGameState<GameState>(GameId());
-    if (!gameState) {
-        gameState = std::make_shared<GameState>();
-        progress.SetGameState(GameId(), gameState);
-    }
-    progress.SetCurrentGameId(GameId());
+    gameState = StartGameState<GameState>();
 
     if (LoadGame()) return;
     gameState->SetScore(0);

@@ -12,13 +12,7 @@ using engine::Ref;
 
 void TestGame::Start() {
     started.push_back(name());
-    auto& progress = UserProgress::Current();
-    state = progress.GetGameState<GameState>(name());
-    if (!state) {
-        state = std::make_shared<GameState>();
-        progress.SetGameState(name(), state);
-    }
-    progress.SetCurrentGameId(name());
+    state = StartGameState<GameState>();
     field = Grid<Ref<NumberedBrick>>(bricksCount);
     loadedSavedBoard = state->GetField().size() == field.count();
 }
