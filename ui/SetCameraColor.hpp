@@ -1,23 +1,15 @@
 #pragma once
 #include "engine/Object.hpp"
 #include "engine/UI.hpp"
+#include "ui/ThemeFollower.hpp"
 #include "ui/ThemePreset.hpp"
 
 namespace game {
 
 // Sets the camera on its object to clear the screen with the theme's background.
-class SetCameraColor : public engine::Component {
+class SetCameraColor : public ThemeFollower {
 public:
-    void UpdateColor(const ThemePreset& theme);
-
-protected:
-    void Awake() override;
-    void Start() override;
-    void OnDestroy() override;
-
-private:
-    bool subscribed = false;
-    long themeHandle = 0;
+    void UpdateColor(const ThemePreset& theme) override;
 };
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/ThemeController.hpp"
 
 namespace game {
 
@@ -29,24 +28,6 @@ void SetThemeColor::UpdateColor(const ThemePreset& theme) {
     if (!graphic) return;
     const float alpha = setAlpha ? c.a : graphic->color.a;
     graphic->color = {c.r, c.g, c.b, alpha};
-}
-
-// Coloured at creation as well, so an element made during a frame is not drawn once in its
-// template colour before its Start.
-void SetThemeColor::Awake() {
-    if (const ThemePresetRef& theme = ThemeController::Instance().CurrentTheme()) UpdateColor(*theme);
-}
-
-void SetThemeColor::Start() {
-    ThemeController& controller = ThemeController::Instance();
-    if (const ThemePresetRef& theme = controller.CurrentTheme()) UpdateColor(*theme);
-    themeHandle = controller.ThemeChanged.Add(*this, [this](const ThemePreset& t) { UpdateColor(t); });
-    subscribed = true;
-}
-
-void SetThemeColor::OnDestroy() {
-    if (subscribed && ThemeController::HasInstance()) ThemeController::Instance().ThemeChanged.Remove(themeHandle);
-    subscribed = false;
 }
 
 }  // namespace game
