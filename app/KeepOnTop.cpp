@@ -6,18 +6,16 @@
 
 namespace app {
 
-void KeepOnTop::Raise(engine::Object& obj) {
-    // Raise every kept object together, in scene order, so their own order holds.
+void KeepOnTop::RaiseAll() {
     const auto& roots = engine::Engine::Current().roots();
     std::vector<engine::Object*> kept;
     for (auto& r : roots)
         if (r->alive() && r->GetComponent<KeepOnTop>()) kept.push_back(r.get());
     const size_t n = roots.size();
-    bool inPlace = kept.size() <= n;
+    bool inPlace = true;
     for (size_t i = 0; inPlace && i < kept.size(); ++i) inPlace = roots[n - kept.size() + i].get() == kept[i];
     if (inPlace) return;
     for (auto* k : kept) k->SetAsLastSibling();
-    (void)obj;
 }
 
 }  // namespace app

@@ -7,11 +7,12 @@ namespace app {
 // scene root after the rest of the scene (covers and panels must stay over the board).
 class KeepOnTop : public engine::Component {
 public:
-    static void Raise(engine::Object& obj);
+    // Raises every kept object together, in scene order, so their own order holds.
+    static void RaiseAll();
 
 protected:
-    void OnEnable() override { Raise(object()); }
-    void Update() override { Raise(object()); }
+    void OnEnable() override { RaiseAll(); }
+    void Update() override { RaiseAll(); }
 };
 
 }  // namespace app

@@ -68,10 +68,32 @@ engine::Text* Label(Object* parent, const char* name, const std::string& text, f
     return t;
 }
 
-engine::Image* Picture(Object* o, engine::SpriteRef sprite, bool raycast = false) {
+// An image on `o` coloured by the theme.
+engine::Image* Picture(Object* o, engine::SpriteRef sprite, ColorType color, int colorIndex = 0,
+                       bool raycast = false) {
     auto* img = o->AddComponent<engine::Image>();
     img->sprite = std::move(sprite);
     img->raycastTarget = raycast;
+    Themed(o, color, true, colorIndex);
+    return img;
+}
+
+// A bold number or word on `o` in the theme's text colour (counters, prices).
+engine::Text* Value(Object* o, float size, engine::TextAlign align = engine::TextAlign::Center) {
+    auto* t = o->AddComponent<engine::Text>();
+    t->fontSize = size;
+    t->bold = true;
+    t->align = align;
+    Themed(o, ColorType::Text);
+    return t;
+}
+
+// A round button in the top bar with an icon; returns the icon's image.
+engine::Image* RoundButton(const char* name, Vec2 pos, engine::SpriteRef icon, float iconSize) {
+    Object* o = Node(name, nullptr, pos, {56, 56}, {1, 1});
+    Picture(o, game::Art::Get().circle, ColorType::Field, 0, true);
+    auto* img = Picture(Node("Icon", o, {0, 0}, {iconSize, iconSize}), std::move(icon), ColorType::Text);
+    o->AddComponent<engine::Button>();
     return img;
 }
 
@@ -79,13 +101,8 @@ engine::Image* Picture(Object* o, engine::SpriteRef sprite, bool raycast = false
 engine::Button* MakeButton(const char* name, Object* parent, Vec2 pos, Vec2 size, const std::string& text,
                            engine::SpriteRef icon = nullptr, int colorIndex = 3) {
     Object* o = Node(name, parent, pos, size);
-    Picture(o, game::Art::Get().brick, true);
-    Themed(o, ColorType::Sprite, true, colorIndex);
-    if (icon) {
-        Object* i = Node("Icon", o, {0, 0}, size * 0.62f);
-        Picture(i, icon);
-        Themed(i, ColorType::Label, true, colorIndex);
-    }
+    Picture(o, game::Art::Get().brick, ColorType::Sprite, colorIndex, true);
+    if (icon) Picture(Node("Icon", o, {0, 0}, size * 0.62f), icon, ColorType::Label, colorIndex);
     // The label colour of the button's own brick colour keeps its text readable.
     if (!text.empty()) Label(o, "Text", text, size.y * 0.38f, true, ColorType::Label, colorIndex);
     return o->AddComponent<engine::Button>();
@@ -104,37 +121,21 @@ void BuildScene() {
     Object* coins = Node("coins", nullptr, {24, -48}, {200, 48}, {0, 1});
     coins->rect().setPivot({0, 0.5f});
     Object* coinIcon = Node("CoinIcon", coins, {22, 0}, {40, 40}, {0, 0.5f});
-    Picture(coinIcon, art.coin);
-    Themed(coinIcon, ColorType::Sprite, true, 6);
+    Picture(coinIcon, art.coin, ColorType::Sprite, 6);
     Object* coinText = Node("CoinsText", coins, {54, 0}, {146, 48}, {0, 0.5f});
     coinText->rect().setPivot({0, 0.5f});
-    auto* ct = coinText->AddComponent<engine::Text>();
-    ct->fontSize = 30;
-    ct->bold = true;
-    ct->align = engine::TextAlign::Left;
-    Themed(coinText, ColorType::Text);
+    Value(coinText, 30, engine::TextAlign::Left);
     coinText->AddComponent<game::CoinsCounter>();
 
-    Object* sound = Node("soundButton", nullptr, {-44, -48}, {56, 56}, {1, 1});
-    Picture(sound, art.circle, true);
-    Themed(sound, ColorType::Field);
-    Object* soundIcon = Node("Icon", sound, {0, 0}, {36, 36});
-    auto* soundImg = Picture(soundIcon, art.soundOn);
-    Themed(soundIcon, ColorType::Text);
+    engine::Image* soundImg = RoundButton("soundButton", {-44, -48}, art.soundOn, 36);
+    Object* sound = soundImg->object().parent();
     auto* sfx = sound->AddComponent<game::SfxButton>();
     sfx->icon = soundImg;
     sfx->sfxOn = {std::make_shared<engine::MixerSnapshot>(engine::MixerSnapshot{"On", 1.f}), art.soundOn};
     sfx->sfxOff = {std::make_shared<engine::MixerSnapshot>(engine::MixerSnapshot{"Off", 0.f}), art.soundOff};
-    auto* soundButton = sound->AddComponent<engine::Button>();
-    soundButton->onClick.Add(*sfx, [sfx] { sfx->ChangeState(); });
+    sound->GetComponent<engine::Button>()->onClick.Add(*sfx, [sfx] { sfx->ChangeState(); });
 
-    Object* restart = Node("restartButton", nullptr, {-112, -48}, {56, 56}, {1, 1});
-    Picture(restart, art.circle, true);
-    Themed(restart, ColorType::Field);
-    Object* restartIcon = Node("Icon", restart, {0, 0}, {34, 34});
-    Picture(restartIcon, art.restart);
-    Themed(restartIcon, ColorType::Text);
-    restart->AddComponent<engine::Button>();
+    Object* restart = RoundButton("restartButton", {-112, -48}, art.restart, 34)->object().parent();
     restart->AddComponent<game::RestartButton>();
 
     // Title and counters.
@@ -150,10 +151,7 @@ void BuildScene() {
         Object* cap = Node("Caption", box, {0, 20}, {200, 26});
         Label(cap, "Text", caption, 20, true);
         Object* value = Node("Value", box, {0, -12}, {200, 40});
-        auto* t = value->AddComponent<engine::Text>();
-        t->fontSize = 34;
-        t->bold = true;
-        Themed(value, ColorType::Text);
+        Value(value, 34);
         if (top) value->AddComponent<game::TopScoreCounter>();
         else value->AddComponent<game::ScoreCounter>();
     };
@@ -162,33 +160,25 @@ void BuildScene() {
 
     // Cover over the board for a locked or finished game; takes the board's taps.
     Object* blocker = Node("fieldBlocker", nullptr, {0, -40}, {540, 620});
-    auto* cover = Picture(blocker, nullptr, true);
+    auto* cover = Picture(blocker, nullptr, ColorType::Background, 0, true);
     cover->color = {0, 0, 0, 0.38f};
-    Themed(blocker, ColorType::Background, false);
+    blocker->GetComponent<game::SetThemeColor>()->setAlpha = false;  // keep the cover see-through
     blocker->AddComponent<KeepOnTop>();
     blocker->SetActive(false);
 
     // Price of a locked game and its purchase buttons.
     Object* priceBox = Node("priceLabel", nullptr, {0, 40}, {300, 150});
     Object* plate = Node("Plate", priceBox, {0, 0}, {300, 150});
-    Picture(plate, art.brick);
-    Themed(plate, ColorType::Field);
+    Picture(plate, art.brick, ColorType::Field);
     Object* lock = Node("Lock", priceBox, {0, 36}, {56, 56});
-    Picture(lock, art.lock);
-    Themed(lock, ColorType::Text);
+    Picture(lock, art.lock, ColorType::Text);
     Object* priceRow = Node("Price", priceBox, {0, -32}, {300, 52});
     Object* priceText = Node("PriceText", priceRow, {-14, 0}, {140, 52});
-    auto* pt = priceText->AddComponent<engine::Text>();
-    pt->fontSize = 40;
-    pt->bold = true;
-    pt->align = engine::TextAlign::Right;
-    Themed(priceText, ColorType::Text);
+    auto* pt = Value(priceText, 40, engine::TextAlign::Right);
     Object* priceCoin = Node("CoinIcon", priceRow, {84, 0}, {40, 40});
-    Picture(priceCoin, art.coin);
-    Themed(priceCoin, ColorType::Sprite, true, 6);
+    Picture(priceCoin, art.coin, ColorType::Sprite, 6);
     Object* priceAds = Node("AdsIcon", priceRow, {84, 0}, {44, 44});
-    Picture(priceAds, art.playAd);
-    Themed(priceAds, ColorType::Text);
+    Picture(priceAds, art.playAd, ColorType::Text);
     auto* label = priceBox->AddComponent<game::PriceLabel>();
     label->priceText = pt;
     label->coinIcon = priceCoin;
@@ -201,8 +191,7 @@ void BuildScene() {
     auto* watch = MakeButton("watchAds", shop, {0, 0}, {260, 72}, "WATCH AD", nullptr, 5);
     auto* getCoins = MakeButton("getCoins", shop, {0, 0}, {300, 72}, "GET COINS", nullptr, 2);
     Object* loading = Node("loading", shop, {0, 0}, {48, 48});
-    Picture(loading, art.circle);
-    Themed(loading, ColorType::Text);
+    Picture(loading, art.circle, ColorType::Text);
     auto* monetize = shop->AddComponent<game::MonetizeButton>();
     monetize->buy = buy;
     monetize->watchAds = watch;
@@ -215,8 +204,7 @@ void BuildScene() {
 
     // Game over: the board stays covered; a new game starts from here or by paging.
     Object* over = Node("gameOver", nullptr, {0, -20}, {420, 240});
-    Picture(over, art.brick, true);
-    Themed(over, ColorType::Field);
+    Picture(over, art.brick, ColorType::Field, 0, true);
     Object* overTitle = Node("Title", over, {0, 58}, {400, 60});
     Label(overTitle, "Text", "GAME OVER", 44, true);
     Object* overHint = Node("Hint", over, {0, 8}, {400, 30});
@@ -236,11 +224,9 @@ void BuildScene() {
     for (size_t i = 0; i < games.size(); ++i) {
         const float x = (static_cast<float>(i) - (static_cast<float>(games.size()) - 1) / 2) * spacing;
         Object* dot = Node(("page" + std::to_string(i)).c_str(), nav, {x, 0}, {18, 18});
-        Picture(dot, art.circle);
-        Themed(dot, ColorType::Empty);
+        Picture(dot, art.circle, ColorType::Empty);
         Object* on = Node("On", dot, {0, 0}, {18, 18});
-        auto* onImg = Picture(on, art.circle);
-        Themed(on, ColorType::Sprite, true, 4);
+        auto* onImg = Picture(on, art.circle, ColorType::Sprite, 4);
         auto* t = dot->AddComponent<engine::Toggle>();
         t->interactable = false;  // page indicators, not controls
         t->graphic = onImg;
