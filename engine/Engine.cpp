@@ -115,8 +115,7 @@ int Object::siblingIndex() const {
 
 
 void Object::SetSiblingIndex(int index) {
-    auto& list = parent_ ? parent_->children_ : const_cast<std::vector<std::unique_ptr<Object>>&>(
-                                                    Engine::Current().roots());
+    auto& list = parent_ ? parent_->children_ : Engine::Current().roots_;
     const int from = siblingIndex();
     if (from < 0) return;
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
@@ -130,7 +129,7 @@ void Object::SetAsFirstSibling() { SetSiblingIndex(0); }
 
 void Object::SetParent(Object* newParent) {
     if (newParent == parent_) return;
-    auto& roots = const_cast<std::vector<std::unique_ptr<Object>>&>(Engine::Current().roots());
+    auto& roots = Engine::Current().roots_;
     auto& from = parent_ ? parent_->children_ : roots;
     auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
     if (it == from.end()) return;

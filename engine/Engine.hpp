@@ -72,6 +72,8 @@ public:
     void Register(Component* c);
 
 private:
+    friend class Object;  // moves itself among the roots
+
     struct RoutineEntry {
         coro::coroutine_handle<> handle;
         std::weak_ptr<void> owner;
