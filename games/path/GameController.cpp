@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
 #include "core/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
@@ -25,19 +26,6 @@ constexpr int kVibrationMs = 30;
 
 void Play(const engine::Ref<PlaySfx>& sfx) {
     if (sfx) sfx->Play();
-}
-
-// Numbers and scores stay inside 32 bits even for a tampered saved board.
-int SaturatingMultiply(int a, int b) {
-    const std::int64_t v = static_cast<std::int64_t>(a) * b;
-    return static_cast<int>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-int SaturatingAdd(int a, int b) {
-    const std::int64_t v = static_cast<std::int64_t>(a) + b;
-    return static_cast<int>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // A draw clamped to the list it indexes, so a scripted draw can never read past its end.
