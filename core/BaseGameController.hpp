@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/Cell.hpp"
 #include "core/Grid.hpp"
 #include "core/NumberedBrick.hpp"
@@ -36,8 +38,11 @@ public:
     // Screen point of a cell's brick position (the cell's centre with a centred pivot);
     // nothing when the cell is off the board.
     std::optional<engine::Vec2> CellScreenPosition(Cell c) const;
-    // Game-specific numbers worth showing (the path game's preview, say), by name.
-    virtual std::vector<std::pair<std::string, std::vector<int>>> Extras() const { return {}; }
+    // Game-specific values worth showing (the path game's preview, say), by name.
+    using Extra = std::pair<std::string, nlohmann::ordered_json>;
+    virtual std::vector<Extra> Extras() const { return {}; }
+    // What the game-over panel says ended this game.
+    virtual std::string GameOverReason() const { return "No moves left"; }
 
 protected:
     // Neighbours of a cell in a fixed order (up, down, left, right on the square board).

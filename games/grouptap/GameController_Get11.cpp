@@ -30,7 +30,7 @@ NumberedBrick* GameController_Get11::BrickAt(Cell c) const {
     return field.inBounds(c) ? field[c].get() : nullptr;
 }
 
-std::vector<std::pair<std::string, std::vector<int>>> GameController_Get11::Extras() const {
+std::vector<BaseGameController::Extra> GameController_Get11::Extras() const {
     return {{"isAnimating", {isAnimating ? 1 : 0}}};
 }
 

@@ -32,7 +32,7 @@ class GameController_Get11 : public BaseGameController {
     NumberedBrick* BrickAt(Cell c) const;
     const std::shared_ptr<GameState>& State() const { return gameState; }
     // For the driver's state: "isAnimating" as [0] or [1]; it stays [1] once the game is over.
-    std::vector<std::pair<std::string, std::vector<int>>> Extras() const override;
+    std::vector<Extra> Extras() const override;
 
   protected:
     void Start() override;

@@ -72,7 +72,7 @@ std::optional<engine::Vec2> GameController::CellScreenCenter(Cell c) const {
     return cell->rect().worldCenter();
 }
 
-std::vector<std::pair<std::string, std::vector<int>>> GameController::Extras() const {
+std::vector<BaseGameController::Extra> GameController::Extras() const {
     std::vector<int> selected;
     if (const auto c = SelectedCell()) selected = {c->x, c->y};
     return {{"next", NextNumbers()}, {"isAnimating", {isAnimating ? 1 : 0}}, {"selected", selected}};

@@ -64,7 +64,7 @@ class GameController : public BaseGameController {
     std::optional<engine::Vec2> CellScreenCenter(Cell c) const;
     const std::shared_ptr<GameState>& State() const { return gameState; }
     // For the driver: "next" (the preview), "isAnimating" (0 or 1), "selected" (x, y or empty).
-    std::vector<std::pair<std::string, std::vector<int>>> Extras() const override;
+    std::vector<Extra> Extras() const override;
 
     static int GetColorIndex(int number);
 

@@ -360,7 +360,7 @@ TEST(GroupTapGameOver, BoardWithoutEqualNeighboursEndsOnTheNextTap) {
         ASSERT_TRUE(game->HasSavedRecord());
         EXPECT_TRUE(game->SavedBoard().empty());
         EXPECT_TRUE(game->controller().IsAnimating());
-        using Extras = std::vector<std::pair<std::string, std::vector<int>>>;
+        using Extras = std::vector<game::BaseGameController::Extra>;
         EXPECT_EQ(game->controller().Extras(), (Extras{{"isAnimating", {1}}}));
 
         game->Tap(0, 0);
