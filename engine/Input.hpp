@@ -3,12 +3,16 @@
 
 namespace engine {
 
+// clang-format off
 enum class Key {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Left, Right, Up, Down, Escape, Space, Enter,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Tab, PageUp, PageDown,
     Count
 };
+// clang-format on
 
 // A pointer (mouse or touch) at a logical screen position (origin bottom left, y up).
 struct PointerInput {

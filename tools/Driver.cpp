@@ -57,12 +57,13 @@ std::optional<engine::Key> Driver::ParseKey(const std::string& name) {
         char c = name[0];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+        if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
         return std::nullopt;
     }
-    static const std::pair<const char*, Key> named[] = {{"Left", Key::Left},     {"Right", Key::Right},
-                                                        {"Up", Key::Up},         {"Down", Key::Down},
-                                                        {"Escape", Key::Escape}, {"Space", Key::Space},
-                                                        {"Enter", Key::Enter}};
+    static const std::pair<const char*, Key> named[] = {
+        {"Left", Key::Left},     {"Right", Key::Right},      {"Up", Key::Up},       {"Down", Key::Down},
+        {"Escape", Key::Escape}, {"Space", Key::Space},      {"Enter", Key::Enter}, {"Tab", Key::Tab},
+        {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown}};
     for (auto& [n, k] : named)
         if (name == n) return k;
     return std::nullopt;
@@ -133,9 +134,15 @@ bool Driver::Execute(const std::string& raw, int line) {
         nlohmann::ordered_json j = nlohmann::ordered_json::object();
         for (auto& e : engine::Prefs::Store().All()) {
             switch (e.kind) {
-                case engine::PrefStore::Kind::Int: j[e.key] = e.intValue; break;
-                case engine::PrefStore::Kind::Float: j[e.key] = e.floatValue; break;
-                case engine::PrefStore::Kind::String: j[e.key] = e.stringValue; break;
+                case engine::PrefStore::Kind::Int:
+                    j[e.key] = e.intValue;
+                    break;
+                case engine::PrefStore::Kind::Float:
+                    j[e.key] = e.floatValue;
+                    break;
+                case engine::PrefStore::Kind::String:
+                    j[e.key] = e.stringValue;
+                    break;
             }
         }
         out_ << Dump(j) << '\n';

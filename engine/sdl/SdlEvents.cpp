@@ -4,6 +4,9 @@ namespace engine {
 
 Key SdlEventTranslator::KeyFor(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (key - SDLK_0));
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return static_cast<Key>(static_cast<int>(Key::Num1) + (key - SDLK_KP_1));
     switch (key) {
         case SDLK_LEFT:
             return Key::Left;
@@ -17,6 +20,14 @@ Key SdlEventTranslator::KeyFor(SDL_Keycode key) {
             return Key::Escape;
         case SDLK_SPACE:
             return Key::Space;
+        case SDLK_KP_0:
+            return Key::Num0;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             return Key::Enter;

@@ -106,7 +106,11 @@ TEST(SdlEvents, KeysMapToEngineKeysWithoutRepeats) {
                           {SDLK_RETURN, Key::Enter},
                           {SDLK_KP_ENTER, Key::Enter},
                           {SDLK_F1, Key::None},
-                          {SDLK_1, Key::None}};
+                          {SDLK_1, Key::Num1},
+                          {SDLK_KP_3, Key::Num3},
+                          {SDLK_TAB, Key::Tab},
+                          {SDLK_PAGEDOWN, Key::PageDown},
+                          {SDLK_F2, Key::None}};
     for (const Case& c : cases) EXPECT_EQ(SdlEventTranslator::KeyFor(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
 
     SdlEventTranslator t;
