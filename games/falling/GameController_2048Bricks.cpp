@@ -1,0 +1,542 @@
+#include "games/falling/GameController_2048Bricks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <utility>
+
+#include "core/Saturate.hpp"
+#include "core/UserProgress.hpp"
+#include "core/WaveAlgorithm.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "engine/Prefs.hpp"
+#include "engine/Random.hpp"
+#include "engine/Time.hpp"
+#include "engine/UI.hpp"
+#include "input/InputController.hpp"
+#include "input/PointerInputController.hpp"
+#include "input/TapInputController.hpp"
+#include "services/basicControl.hpp"
+#include "ui/CoinVFX.hpp"
+#include "ui/PlaySfx.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr int kVibrationMs = 30;
+constexpr float kEvenColumnAlpha = 0.2f;
+constexpr float kOddColumnAlpha = 0.55f;
+constexpr float kDefaultFallSpeed = 20;
+
+void Play(const engine::Ref<PlaySfx>& sfx) {
+    if (sfx) sfx->Play();
+}
+
+std::string SpeedText(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- views
+
+Grid<int> GameController_2048Bricks::Numbers() const {
+    Grid<int> out(field.size());
+    for (Cell c : field.cells())
+        if (const auto& b = field[c]) out[c] = b->Number();
+    return out;
+}
+
+int GameController_2048Bricks::NextNumber() const { return nextBrick ? nextBrick->Number() : 0; }
+
+NumberedBrick* GameController_2048Bricks::BrickAt(Cell c) const {
+    return field.inBounds(c) ? field[c].get() : nullptr;
+}
+
+std::vector<engine::Object*> GameController_2048Bricks::Columns() const {
+    std::vector<engine::Object*> out;
+    if (controls != Controls::Tap || !tapInputController) return out;
+    for (const auto& child : tapInputController->object().children())
+        if (child->alive()) out.push_back(child.get());
+    return out;
+}
+
+std::vector<BaseGameController::Extra> GameController_2048Bricks::Extras() const {
+    // Two decimals are all the speed ever carries (it rises by 0.01).
+    const double shownSpeed = std::round(static_cast<double>(speed) * 100) / 100;
+    return {{"currentBrick", nlohmann::ordered_json::array({currentBrick.x, currentBrick.y})},
+            {"nextBrick", NextNumber()},
+            {"speed", shownSpeed},
+            {"controls", controls == Controls::Tap ? "Tap" : "Swipe"},
+            {"isFalling", isFalling},
+            {"isAnimating", isAnimating}};
+}
+
+int GameController_2048Bricks::GetColorIndex(int number) {
+    if (number <= 1) return 0;
+    return std::max(0, static_cast<int>(std::lround(std::log2(static_cast<double>(number)))) - 1);
+}
+
+int GameController_2048Bricks::MergeFactor(int groupSize) {
+    if (groupSize < 2) return 1;
+    std::int64_t lower = 1;
+    while (lower * 2 <= groupSize) lower *= 2;
+    const std::int64_t upper = lower * 2;
+    return ClampToInt(groupSize - lower < upper - groupSize ? lower : upper);
+}
+
+// ---------------------------------------------------------------- start-up and teardown
+
+void GameController_2048Bricks::Start() {
+    // A board needs a cell to enter, and a drop must take time to fall.
+    bricksCount = {std::max(bricksCount.x, 1), std::max(bricksCount.y, 1)};
+    if (!(fallSpeed > 0) || !std::isfinite(fallSpeed)) fallSpeed = kDefaultFallSpeed;
+
+    if (inputController) inputController->object().SetActive(controls == Controls::Swipe);
+    if (tapInputController) tapInputController->object().SetActive(controls == Controls::Tap);
+
+    if (controls == Controls::Tap) {
+        speed = engine::Prefs::GetFloat(kTapSpeedKey);
+        engine::Log::Write("스피드값 tap " + SpeedText(speed));
+    } else {
+        speed = engine::Prefs::GetFloat(kSwipeSpeedKey);
+        engine::Log::Write("스피드값 swipe " + SpeedText(speed));
+    }
+    Subscribe();
+    if (controls == Controls::Tap) SpawnColumns();
+    // A value that is not a number reads like a missing one.
+    speed = std::isfinite(speed) ? std::clamp(speed, kMinSpeed, kMaxSpeed) : kMinSpeed;
+
+    SpawnNextBrick();
+    field = Grid<engine::Ref<NumberedBrick>>(bricksCount);
+    gameState = StartGameState<GameState2048Bricks>();
+
+    if (LoadGame()) return;
+    gameState->SetScore(0);
+    SpawnStartingBricks();
+    SetNextNumber(GetRandomNumber());
+}
+
+void GameController_2048Bricks::Subscribe() {
+    if (controls == Controls::Swipe) {
+        const auto left = InputController::Left.Add(*this, [this] { OnLeft(); });
+        const auto right = InputController::Right.Add(*this, [this] { OnRight(); });
+        const auto down = InputController::Down.Add(*this, [this] { OnDown(); });
+        unsubscribe.push_back([=] {
+            InputController::Left.Remove(left);
+            InputController::Right.Remove(right);
+            InputController::Down.Remove(down);
+        });
+        return;
+    }
+    if (!tapInputController) return;
+    TapInputController& tap = *tapInputController;
+    const auto down = tap.PointerDown.Add(*this, [this](int column) { OnTapMove(column); });
+    const auto drag = tap.PointerDrag.Add(*this, [this](int column) { OnTapMove(column); });
+    const auto up = tap.PointerUp.Add(*this, [this] { OnDown(); });
+    unsubscribe.push_back([=, ref = tapInputController] {
+        if (!ref) return;
+        ref->PointerDown.Remove(down);
+        ref->PointerDrag.Remove(drag);
+        ref->PointerUp.Remove(up);
+    });
+}
+
+void GameController_2048Bricks::OnDestroy() {
+    for (auto& fn : unsubscribe) fn();
+    unsubscribe.clear();
+}
+
+void GameController_2048Bricks::SpawnColumns() {
+    if (!columnPrefab || !tapInputController || !fieldTransform) return;
+    const engine::Vec2 board = fieldTransform->rect().size();
+    const float W = static_cast<float>(bricksCount.x);
+    for (int i = 0; i < bricksCount.x; ++i) {
+        Brick* column = engine::Instantiate(columnPrefab, &tapInputController->object());
+        if (!column) continue;
+        engine::Rect& r = column->rect();
+        r.setAnchors({0, 0});
+        r.setAnchoredPosition({GetCellPosition({i, 0}).x, board.y / 2});
+        r.setSizeDelta({board.x / W, board.y});
+        // Alternating shades tell the columns apart.
+        if (column->sprite) column->sprite->color.a = i % 2 == 0 ? kEvenColumnAlpha : kOddColumnAlpha;
+    }
+}
+
+void GameController_2048Bricks::SpawnNextBrick() {
+    if (!brickPrefab || !nextBrickPoint) return;
+    NumberedBrick* brick = engine::Instantiate(brickPrefab, nextBrickPoint.get());
+    if (!brick) return;
+    brick->rect().setAnchors({0.5f, 0.5f});
+    brick->rect().setAnchoredPosition({0, 0});
+    nextBrick = brick;
+}
+
+void GameController_2048Bricks::SetNextNumber(int number) {
+    if (!nextBrick) return;
+    nextBrick->SetNumber(number);
+    nextBrick->SetColorIndex(GetColorIndex(number));
+}
+
+void GameController_2048Bricks::SpawnStartingBricks() {
+    currentBrick = EntryCell();
+    Spawn(currentBrick, GetRandomNumber());
+
+    std::vector<int> numbers;
+    for (int p = 1; p <= bricksCount.x; ++p) numbers.push_back(1 << std::min(p, 30));
+    for (int x = 0; x < bricksCount.x && !numbers.empty(); ++x) {
+        const int n = static_cast<int>(numbers.size());
+        // Clamped, so a scripted draw can never read past the list.
+        const int i = std::clamp(engine::Random::Range(0, n), 0, n - 1);
+        // A board one row high has its entry cell in the bottom row: the falling brick keeps it.
+        if (!field(x, 0)) Spawn({x, 0}, numbers[static_cast<size_t>(i)]);
+        numbers.erase(numbers.begin() + i);
+    }
+}
+
+int GameController_2048Bricks::GetRandomNumber() const { return 1 << engine::Random::Range(1, 5); }
+
+void GameController_2048Bricks::PlaceAt(NumberedBrick& brick, Cell cell) {
+    brick.rect().setAnchoredPosition(GetCellPosition(cell));
+}
+
+NumberedBrick* GameController_2048Bricks::Spawn(Cell cell, int number) {
+    if (!brickPrefab || !fieldTransform || !field.inBounds(cell)) return nullptr;
+    NumberedBrick* brick = engine::Instantiate(brickPrefab, fieldTransform.get());
+    if (!brick) return nullptr;
+    brick->rect().setAnchors({0, 0});
+    PlaceAt(*brick, cell);
+    brick->SetNumber(number);
+    brick->SetColorIndex(GetColorIndex(number));
+    if (const auto& old = field[cell]) engine::Destroy(&old->object());
+    field[cell] = brick;
+    return brick;
+}
+
+bool GameController_2048Bricks::LoadGame() {
+    const std::vector<std::int32_t> saved = gameState->GetField();
+    if (saved.empty() || saved.size() != field.count()) return false;
+    for (Cell c : field.cells()) {
+        const std::int32_t number = saved[field.indexOf(c)];
+        if (number > 0) Spawn(c, number);
+    }
+    const int next = gameState->NextBrick();
+    SetNextNumber(next > 0 ? next : GetRandomNumber());
+    currentBrick = gameState->CurrentBrick();
+    // A record whose falling brick is off the board or missing keeps its resting bricks;
+    // the next brick enters as after a landing (or the game ends if it cannot).
+    if (!field.inBounds(currentBrick) || !field[currentBrick]) OnChainComplete();
+    return true;
+}
+
+void GameController_2048Bricks::SaveGame() {
+    std::vector<std::int32_t> flat(field.count(), 0);
+    for (Cell c : field.cells())
+        if (const auto& b = field[c]) flat[field.indexOf(c)] = b->Number();
+    gameState->SetField(std::move(flat));
+    gameState->SetCurrentBrick(currentBrick);
+    gameState->SetNextBrick(NextNumber());
+    UserProgress::Current().SaveGameState(name());
+}
+
+// ---------------------------------------------------------------- steering
+
+void GameController_2048Bricks::OnLeft() {
+    if (isAnimating || isFalling) return;
+    Move(currentBrick.x - 1);
+}
+
+void GameController_2048Bricks::OnRight() {
+    if (isAnimating || isFalling) return;
+    Move(currentBrick.x + 1);
+}
+
+void GameController_2048Bricks::OnTapMove(int column) {
+    if (isAnimating || isFalling) return;
+    if (column < 0 || column >= field.width() || column == currentBrick.x) return;
+    const int step = column > currentBrick.x ? 1 : -1;
+    // The brick jumps only over a clear stretch of its row.
+    for (int x = currentBrick.x + step;; x += step) {
+        if (field(x, currentBrick.y)) return;
+        if (x == column) break;
+    }
+    Move(column);
+}
+
+void GameController_2048Bricks::Move(int column) {
+    if (column < 0 || column >= field.width()) return;
+    const Cell to{column, currentBrick.y};
+    if (!field.inBounds(currentBrick) || field[to]) return;
+    const engine::Ref<NumberedBrick> brick = field[currentBrick];
+    if (!brick) return;
+    field[currentBrick] = nullptr;
+    field[to] = brick;
+    currentBrick = to;
+    PlaceAt(*brick, to);
+}
+
+void GameController_2048Bricks::OnDown() {
+    if (isAnimating || isFalling) return;
+    timeSinceMoveDown = 0;
+    isFalling = true;
+    MoveDown();
+}
+
+// ---------------------------------------------------------------- descent and landing
+
+void GameController_2048Bricks::Update() {
+    if (isAnimating) return;
+    // The brick moves on its own: without asking, an idle desktop loop would sleep.
+    if (engine::Time::timeScale() > 0) engine::Engine::Current().RequestFrames();
+    timeSinceMoveDown += engine::Time::deltaTime();
+
+    if (isFalling) {
+        const float step = 1 / fallSpeed;
+        if (timeSinceMoveDown < step) return;
+        timeSinceMoveDown -= step;
+        MoveDown();
+        if (isFalling) return;
+    }
+    const float step = 1 / speed;
+    if (timeSinceMoveDown >= step) {
+        timeSinceMoveDown -= step;
+        MoveDown();
+    }
+}
+
+void GameController_2048Bricks::MoveDown() {
+    NumberedBrick* brick = BrickAt(currentBrick);
+    const Cell below{currentBrick.x, currentBrick.y - 1};
+    if (brick && currentBrick.y > 0 && !field[below]) {
+        field[below] = field[currentBrick];
+        field[currentBrick] = nullptr;
+        currentBrick = below;
+        PlaceAt(*brick, below);
+        SaveGame();
+        return;
+    }
+    Land();
+}
+
+void GameController_2048Bricks::Land() {
+    isAnimating = true;
+    Play(landingSfx);
+    auto landed = Bound([this] {
+        isAnimating = false;
+        Merge({currentBrick}, Bound([this] { OnChainComplete(); }));
+    });
+    if (NumberedBrick* brick = BrickAt(currentBrick))
+        brick->DoLandingAnimation(landed);
+    else
+        landed();
+}
+
+void GameController_2048Bricks::OnChainComplete() {
+    isFalling = false;
+    currentBrick = EntryCell();
+    if (field[currentBrick]) {
+        isAnimating = true;  // stays set: the board stays frozen
+        gameState->SetField({});
+        UserProgress::Current().SaveGameState(name());
+        OnGameOver();
+        return;
+    }
+    const int number = NextNumber() > 0 ? NextNumber() : GetRandomNumber();
+    Spawn(currentBrick, number);
+    SetNextNumber(GetRandomNumber());
+    SaveGame();
+}
+
+// ---------------------------------------------------------------- merging
+
+std::vector<Cell> GameController_2048Bricks::AreaOf(Cell cell) const {
+    const int number = field[cell] ? field[cell]->Number() : 0;
+    return WaveAlgorithm::GetArea(
+        field, cell, [this](Cell c) { return GetAdjacentCoords(c); },
+        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
+}
+
+void GameController_2048Bricks::Merge(std::vector<Cell> toMerge, Completion onComplete) {
+    isAnimating = true;
+    auto stage = std::make_shared<Stage>();
+    stage->onComplete = std::move(onComplete);
+
+    struct GroupStart {
+        Group group;
+        std::shared_ptr<std::vector<BrickPath>> paths;
+    };
+    std::vector<GroupStart> starts;
+    for (Cell c : toMerge) {
+        if (!field.inBounds(c) || !field[c]) continue;
+        const int number = field[c]->Number();
+        const std::vector<Cell> area = AreaOf(c);
+        if (area.size() < 2) continue;
+        stage->newCoords.insert(stage->newCoords.end(), area.begin(), area.end());
+
+        // Every path is found while the whole group still stands on the board.
+        auto paths = std::make_shared<std::vector<BrickPath>>();
+        for (std::size_t i = 1; i < area.size(); ++i) {
+            std::vector<Cell> path = WaveAlgorithm::GetPath(
+                field, area[i], c, [this](Cell a) { return GetAdjacentCoords(a); },
+                [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
+            if (!path.empty()) path.erase(path.begin());
+            paths->push_back({field[area[i]], std::move(path)});
+        }
+        // The travellers stay visible but no longer belong to the board.
+        for (std::size_t i = 1; i < area.size(); ++i) field[area[i]] = nullptr;
+        starts.push_back({{field[c], static_cast<int>(area.size())}, std::move(paths)});
+    }
+
+    if (starts.empty()) {
+        isAnimating = false;
+        stage->onComplete();
+        return;
+    }
+    // Every group is counted before any starts moving, so a group that arrives within its
+    // own call cannot finish the stage early.
+    stage->groupsLeft = static_cast<int>(starts.size());
+    for (GroupStart& s : starts)
+        AnimateMerge(s.paths, Bound([this, group = s.group, stage] { OnGroupArrived(group, stage); }));
+}
+
+// Moves one group into its survivor, one cell per step. The farthest bricks set off first and
+// a brick joins once its remaining distance equals the longest, so all arrive in one step.
+void GameController_2048Bricks::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths,
+                                             Completion onComplete) {
+    std::vector<BrickPath>& entries = *brickPaths;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
+    const std::size_t longest = entries.empty() ? 0 : entries.front().path.size();
+
+    if (longest == 0) {
+        engine::Log::Write("머지");
+        if (engine::Object* manager = engine::Find("basicManager"))
+            if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
+        RaiseSpeed();
+        for (const BrickPath& p : entries)
+            if (p.brick) engine::Destroy(&p.brick->object());
+        onComplete();
+        return;
+    }
+
+    // Steps are taken off the list before any move starts: a move may finish inside its own
+    // call and run the next round, which re-sorts the list.
+    struct Step {
+        engine::Ref<NumberedBrick> brick;
+        engine::Vec2 target;
+    };
+    std::vector<Step> steps;
+    for (BrickPath& p : entries) {
+        if (p.path.size() != longest) break;
+        const Cell next = p.path.front();
+        p.path.erase(p.path.begin());
+        steps.push_back({p.brick, GetCellPosition(next)});
+    }
+    auto movesLeft = std::make_shared<std::size_t>(steps.size());
+    auto nextRound = Bound(
+        [this, brickPaths, onComplete = std::move(onComplete)] { AnimateMerge(brickPaths, onComplete); });
+    auto moved = [movesLeft, nextRound]() mutable {
+        if (--*movesLeft == 0) nextRound();
+    };
+    for (const Step& s : steps) {
+        if (s.brick)
+            s.brick->DoLocalMove(s.target, moved);
+        else
+            moved();
+    }
+}
+
+void GameController_2048Bricks::RaiseSpeed() {
+    speed = std::clamp(speed + 0.01f, 0.f, kMaxSpeed);
+    if (controls == Controls::Tap) {
+        engine::Prefs::SetFloat(kTapSpeedKey, speed);
+        engine::Log::Write("탭저장 " + SpeedText(speed));
+    } else {
+        engine::Prefs::SetFloat(kSwipeSpeedKey, speed);
+        engine::Log::Write("스와이프저장 " + SpeedText(speed));
+    }
+}
+
+// Once every group of the stage has arrived, each survivor is promoted and scored; the sound,
+// the coin roll and gravity follow once for the whole stage.
+void GameController_2048Bricks::OnGroupArrived(Group group, std::shared_ptr<Stage> stage) {
+    stage->arrived.push_back(group);
+    if (--stage->groupsLeft > 0) return;
+
+    Play(mergingSfx);
+    std::vector<engine::Ref<NumberedBrick>> survivors;
+    for (const Group& g : stage->arrived)
+        if (g.brick) survivors.push_back(g.brick);
+    if (survivors.empty()) {
+        OnStageMerged(stage);
+        return;
+    }
+    auto animationsLeft = std::make_shared<std::size_t>(survivors.size());
+    auto merged = Bound([this, animationsLeft, stage] {
+        if (--*animationsLeft == 0) OnStageMerged(stage);
+    });
+    for (const Group& g : stage->arrived) {
+        NumberedBrick* survivor = g.brick.get();
+        if (!survivor) continue;
+        const int number = SaturatingMultiply(survivor->Number(), MergeFactor(g.areaSize));
+        survivor->SetNumber(number);
+        survivor->SetColorIndex(GetColorIndex(number));
+        survivor->object().SetAsLastSibling();
+        survivor->DoMergingAnimation(merged);
+        gameState->SetScore(SaturatingAdd(gameState->Score(), number));
+    }
+}
+
+void GameController_2048Bricks::OnStageMerged(std::shared_ptr<Stage> stage) {
+    if (engine::Random::Value() < coinProbability) {
+        UserProgress& progress = UserProgress::Current();
+        progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
+        const engine::Ref<NumberedBrick>& at = stage->arrived.back().brick;
+        // Null when the resource is missing: the coin still counts, only the effect is lost.
+        if (at && fieldTransform)
+            ShowCoinVFX(fieldTransform->parent(), at->rect().worldTransform().Apply({0, 0}));
+    }
+    Normalize(Bound([this, stage](const std::vector<Cell>& fell) {
+        std::vector<Cell> next = stage->newCoords;
+        next.insert(next.end(), fell.begin(), fell.end());
+        Merge(std::move(next), stage->onComplete);
+    }));
+}
+
+// Gravity: every brick falls as far as the empty cells below it allow. Columns are walked
+// bottom up and the grid changes at once, so each brick settles on the ones already fallen.
+void GameController_2048Bricks::Normalize(CellsCompletion onComplete) {
+    auto normalized = std::make_shared<std::vector<Cell>>();
+    for (int x = 0; x < field.width(); ++x)
+        for (int y = 0; y < field.height(); ++y) {
+            const engine::Ref<NumberedBrick> brick = field(x, y);
+            if (!brick) continue;
+            int r = y;
+            while (r > 0 && !field(x, r - 1)) --r;
+            if (r == y) continue;
+            field(x, y) = nullptr;
+            field(x, r) = brick;
+            normalized->push_back({x, r});
+            // Every fall lasts one move duration, so the first one lands with all the others;
+            // only its landing sounds and reports.
+            const bool first = normalized->size() == 1;
+            brick->DoLocalMove(
+                GetCellPosition({x, r}), Bound([this, brick, first, normalized, onComplete] {
+                    if (!brick) return;
+                    if (!first) {
+                        brick->DoLandingAnimation(nullptr);
+                        return;
+                    }
+                    Play(landingSfx);
+                    brick->DoLandingAnimation(Bound([normalized, onComplete] { onComplete(*normalized); }));
+                }));
+        }
+    if (normalized->empty()) onComplete({});
+}
+
+}  // namespace game
