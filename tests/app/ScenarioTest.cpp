@@ -78,9 +78,9 @@ TEST_F(Scenario, FreshStartShowsGameOneAndStoresTheProgress) {
 }
 
 TEST_F(Scenario, PagingWrapsAndLockedGamesFreezeTime) {
-    auto r = Run(
-        "frames 1\ntap next\nstate\ntap previous\ntap previous\nstate\n"
-        "tap previous\nstate\ntap next\nstate\n");
+    auto r =
+        Run("frames 1\ntap next\nstate\ntap previous\ntap previous\nstate\n"
+            "tap previous\nstate\ntap next\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.answers[0]["game"], "tap");
     EXPECT_EQ(r.answers[0]["locked"], true);
