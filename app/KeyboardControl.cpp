@@ -167,12 +167,13 @@ void KeyboardControl::HandleFocus(engine::Object& scope) {
         dir = 3;
     const bool tab = Down(Key::Tab);
     const bool press = Down(Key::Enter) || Down(Key::Space);
+    const bool wasShown = ringShown;
     if (tab || dir >= 0 || press) ringShown = true;
     if (!ringShown) return;
 
-    if (!focused) {
+    if (!focused || !wasShown) {
         // The first key only shows where the focus is.
-        focused = buttons.front();
+        if (!focused) focused = buttons.front();
         return;
     }
     if (tab) {
@@ -262,6 +263,12 @@ void KeyboardControl::MoveCursor(Dir d) {
 
 void KeyboardControl::PlaceRings() {
     engine::Object* scope = FocusScope();
+    // A scope opened from the keyboard shows the ring on its first button at once.
+    if (ringShown && scope) {
+        const auto buttons = Buttons(*scope);
+        if (std::find(buttons.begin(), buttons.end(), focused.get()) == buttons.end())
+            focused = buttons.empty() ? nullptr : buttons.front();
+    }
     if (ringShown && focused && focused->isActiveAndEnabled() && scope && focusRing)
         PlaceRing(*focusRing, BoundsOf(focused->object()), 5);
     else
