@@ -75,9 +75,10 @@ engine::Button* TextButton(const char* name, Object* parent, Vec2 pos, Vec2 size
     return o->AddComponent<engine::Button>();
 }
 
-// A round top-bar button beside the restart and sound buttons.
-engine::Button* TopBarButton(const char* name, float x) {
-    Object* o = Node(name, nullptr, {x, -48}, {56, 56}, {1, 1});
+// A round button in the title row, at the left or right edge: the top bar keeps its width
+// for the largest coin count.
+engine::Button* TitleRowButton(const char* name, bool right) {
+    Object* o = Node(name, nullptr, {right ? -44.f : 44.f, -120}, {56, 56}, {right ? 1.f : 0.f, 1});
     Picture(o, game::Art::Get().circle, true);
     Themed(o, ColorType::Field);
     return o->AddComponent<engine::Button>();
@@ -260,12 +261,12 @@ void AddChromeState(nlohmann::ordered_json& state) {
 void BuildChrome(game::GameSelector& selector, engine::Button* soundButton) {
     const game::Art& art = game::Art::Get();
 
-    auto* themeButton = TopBarButton("themeButton", -180);
+    auto* themeButton = TitleRowButton("themeButton", true);
     Object* paletteIcon = Node("Icon", &themeButton->object(), {0, 0}, {36, 36});
     Picture(paletteIcon, art.palette);
     Themed(paletteIcon, ColorType::Text);
 
-    auto* pauseButton = TopBarButton("pauseButton", -248);
+    auto* pauseButton = TitleRowButton("pauseButton", false);
     for (float x : {-7.f, 7.f}) {
         Object* bar = Node("Bar", &pauseButton->object(), {x, 0}, {8, 26});
         Picture(bar, nullptr);

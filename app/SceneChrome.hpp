@@ -6,7 +6,7 @@
 
 namespace app {
 
-// The app's chrome around the carousel: the theme and pause buttons of the top bar, the
+// The app's chrome around the carousel: the theme and pause buttons beside the title, the
 // theme panel, the pause screen (with the quit button where the app may quit) and the
 // keyboard router. Built last, after the selector, so it draws over the board.
 void BuildChrome(game::GameSelector& selector, engine::Button* soundButton);
