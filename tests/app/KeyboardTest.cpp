@@ -1,8 +1,12 @@
 // Playing the real scene from the keyboard: shortcuts reach the shown buttons, the focus ring
 // presses panel buttons, and a turn played by keys stores what the same turn by taps does.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,4 +199,70 @@ TEST_F(Keyboard, GroupTapTurnByKeysStoresTheSameBoardAsByTaps) {
     }
     EXPECT_FALSE(byTaps.empty());
     EXPECT_EQ(byKeys, byTaps);
+}
+
+namespace {
+
+std::atomic<bool> fallbackQuit{false};
+
+Uint32 PushCtrlQ(Uint32, void*) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_q;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+Uint32 CloseWindow(Uint32, void*) {
+    fallbackQuit = true;
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+}  // namespace
+
+// The window's own loop, on the offscreen video driver: Ctrl+Q from SDL ends it.
+TEST_F(Keyboard, CtrlQEndsTheWindowLoop) {
+    struct Env {
+        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+        void Set(const char* name, const char* value) {
+            const char* old = std::getenv(name);
+            saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            setenv(name, value, 1);
+        }
+        ~Env() {
+            for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+                if (it->second)
+                    setenv(it->first.c_str(), it->second->c_str(), 1);
+                else
+                    unsetenv(it->first.c_str());
+        }
+    } env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    env.Set("SDL_RENDER_DRIVER", "software");
+    env.Set("SDL_FRAMEBUFFER_ACCELERATION", "0");
+    env.Set("SDL_AUDIODRIVER", "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) GTEST_SKIP() << SDL_GetError();
+    game::ResetUserProgressForTests();
+    game::ThemeController::ResetInstance();
+    engine::Platform::ClearQuit();
+    fallbackQuit = false;
+    // Ctrl+Q once the loop runs; a plain close long after, should the shortcut fail.
+    const SDL_TimerID press = SDL_AddTimer(300, PushCtrlQ, nullptr);
+    const SDL_TimerID fallback = SDL_AddTimer(30000, CloseWindow, nullptr);
+    app::Options o;
+    o.dataDir = dir.path().string();
+    o.seed = 3;
+    const int status = app::RunWindow(o);
+    SDL_RemoveTimer(press);
+    SDL_RemoveTimer(fallback);
+    SDL_QuitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    if (status == 1) GTEST_SKIP() << "no offscreen window here";
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fallbackQuit) << "Ctrl+Q did not end the loop";
+    EXPECT_TRUE(engine::Platform::QuitRequested());
+    engine::Platform::ClearQuit();
 }
