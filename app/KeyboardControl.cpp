@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/Brick.hpp"
@@ -60,11 +61,13 @@ std::vector<engine::Button*> Buttons(const engine::Object& scope) {
     std::vector<engine::Button*> all;
     scope.GetComponentsInChildren<engine::Button>(all);
     std::erase_if(all, [](engine::Button* b) { return !b->interactable || !b->isActiveAndEnabled(); });
-    std::stable_sort(all.begin(), all.end(), [](engine::Button* a, engine::Button* b) {
-        const Vec2 ca = BoundsOf(a->object()).Center(), cb = BoundsOf(b->object()).Center();
-        if (std::abs(ca.y - cb.y) > 12) return ca.y > cb.y;
-        return ca.x < cb.x;
-    });
+    // Rows are bands of 24 points, so a button a little off its row's line stays in it.
+    auto key = [](engine::Button* b) {
+        const Vec2 c = BoundsOf(b->object()).Center();
+        return std::pair<long, float>{std::lround(-c.y / 24.f), c.x};
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](engine::Button* a, engine::Button* b) { return key(a) < key(b); });
     return all;
 }
 

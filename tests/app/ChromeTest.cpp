@@ -297,3 +297,16 @@ TEST_F(Chrome, OpenPanelPicture) {
         for (int x = 170; x < 370; ++x) inked += near(img.At(x, y), current.text, 40);
     EXPECT_GT(inked, 600);
 }
+
+TEST_F(Chrome, ThemeWhoseRecordedProgressCoversItsPriceIsBoughtWhenTriedOn) {
+    AppRun run(dir);
+    game::UserProgress::Current().SetItemPurchaseProgress("Sunset", 1);
+    run.Do("tap themeButton\ntap themeSunset\nframes 1");
+    EXPECT_TRUE(game::UserProgress::Current().IsItemPurchased("Sunset"));
+    // The offer completed inside its own showing: only the play button is left.
+    EXPECT_TRUE(Shown("playButton"));
+    EXPECT_FALSE(Shown("MonetizeButton"));
+    EXPECT_EQ(Component<game::ThemePreview>("themeSunset")->price->text, "");
+    run.Do("tap playButton\nframes 1");
+    EXPECT_EQ(run.Progress()["currentThemeId"], "Sunset");
+}

@@ -13,12 +13,12 @@ using namespace engine;
 namespace {
 
 class Clicks : public Component, public IPointerClickHandler {
-public:
+  public:
     int clicks = 0;
     int keyFrames = 0;
     void OnPointerClick(const PointerEventData&) override { ++clicks; }
 
-protected:
+  protected:
     void Update() override {
         if (Input::GetKeyDown(Key::C)) ++keyFrames;
     }
@@ -30,7 +30,7 @@ struct ScriptRun {
 };
 
 class DriverTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Object* panel = CreateObject("panel");
         panel->rect().setSizeDelta({100, 100});
@@ -93,6 +93,7 @@ TEST_F(DriverTest, BadLinesStopWithTheirNumberAndStatusTwo) {
         {"press 10\n", "line 1: usage: press X Y\n"},
         {"\n\ntap nothing\n", "line 3: no live object named 'nothing'\n"},
         {"key F13\n", "line 1: unknown key 'F13'\n"},
+        {"key Ctrl+\n", "line 1: unknown key 'Ctrl+'\n"},
         {"cell 0 0\n", "line 1: no cell (0, 0) on the shown board\n"},
         {"wait -1\n", "line 1: SECONDS must not be negative\n"},
     };
