@@ -125,6 +125,26 @@ TEST_F(Keyboard, FocusRingWalksThePanelButtonsAndEnterPressesTheFocusedOne) {
     EXPECT_EQ(run.State()["focus"], "themeClearSight");
 }
 
+TEST_F(Keyboard, GameOverPanelPlaysAgainFromTheKeyboard) {
+    // Three free cells and no equal neighbours: one move and its three drops end the game.
+    std::string f;
+    for (int x = 0; x < 9; ++x)
+        for (int y = 0; y < 9; ++y) {
+            const bool empty = y == 0 && x < 3;
+            f += std::string(f.empty() ? "" : ",") + (empty ? "0" : std::to_string(16 << ((x + 2 * y) % 4)));
+        }
+    Store(dir, "path", R"({"score":40,"topScore":40,"field":[)" + f + "]}");
+    AppRun run(dir);
+    run.Do("cell 3 0\ncell 2 0\nwait 4");
+    ASSERT_EQ(run.State()["gameOver"], true);
+    run.Do("key Tab");
+    EXPECT_EQ(run.State()["focus"], "playAgain");
+    run.Do("key Enter\nframes 2");
+    const Json s = run.State();
+    EXPECT_EQ(s["gameOver"], false);
+    EXPECT_EQ(s["score"], 0);
+}
+
 // One turn of a path game: select the lone brick at (0, 0), send it to (0, 1).
 struct PathCase {
     const char* id;
