@@ -12,6 +12,7 @@
 #include "core/GameSelector.hpp"
 #include "core/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
+#include "engine/Log.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
@@ -30,6 +31,7 @@ class AppRun {
         game::ResetUserProgressForTests();
         game::ThemeController::ResetInstance();
         engine::Platform::ClearQuit();
+        engine::Log::Drain();
         app::Options o;
         o.seed = 7;
         o.dataDir = dir.path().string();
@@ -44,7 +46,12 @@ class AppRun {
         driver = std::make_unique<tools::Driver>(session->engine(), hooks, out, err);
         Do("frames 2");
     }
-    ~AppRun() { engine::Time::setTimeScale(1); }
+    // Leaves no log lines behind for a later test's `log`.
+    ~AppRun() {
+        session.reset();
+        engine::Log::Drain();
+        engine::Time::setTimeScale(1);
+    }
 
     // Runs driver commands, one per line; the test fails on a bad one.
     void Do(const std::string& script) {

@@ -280,6 +280,7 @@ TEST_F(Keyboard, CtrlQEndsTheWindowLoop) {
     SDL_RemoveTimer(press);
     SDL_RemoveTimer(fallback);
     SDL_QuitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    engine::Log::Drain();  // the window run wrote to the shared log
     if (status == 1) GTEST_SKIP() << "no offscreen window here";
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(fallbackQuit) << "Ctrl+Q did not end the loop";
