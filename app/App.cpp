@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/Scene.hpp"
+#include "app/SceneChrome.hpp"
 #include "core/GameSelector.hpp"
 #include "core/GameState.hpp"
 #include "core/UserProgress.hpp"
@@ -86,6 +87,7 @@ nlohmann::ordered_json Session::State() const {
     j["coins"] = game::UserProgress::Current().Coins();
     j["gameOver"] = sel && sel->gameOver && sel->gameOver->activeSelf();
     j["locked"] = sel ? !sel->isGameAvailable : false;
+    AddChromeState(j);
     if (game)
         for (auto& [name, values] : game->Extras()) j[name] = values;
     return j;

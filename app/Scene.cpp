@@ -4,6 +4,7 @@
 
 #include "app/GameTitle.hpp"
 #include "app/KeepOnTop.hpp"
+#include "app/SceneChrome.hpp"
 #include "core/GameSelector.hpp"
 #include "engine/Resources.hpp"
 #include "engine/UI.hpp"
@@ -187,7 +188,9 @@ void BuildScene() {
     priceBox->AddComponent<KeepOnTop>();
     priceBox->SetActive(false);
 
-    Object* shop = Node("MonetizeButton", nullptr, {0, -110}, {300, 80});
+    // Not "MonetizeButton": that name belongs to the theme panel's offer, which rewarded
+    // videos for a theme reach by name.
+    Object* shop = Node("gamePurchase", nullptr, {0, -110}, {300, 80});
     auto* buy = MakeButton("buy", shop, {0, 0}, {260, 72}, "UNLOCK", nullptr, 4);
     auto* watch = MakeButton("watchAds", shop, {0, 0}, {260, 72}, "WATCH AD", nullptr, 5);
     auto* getCoins = MakeButton("getCoins", shop, {0, 0}, {300, 72}, "GET COINS", nullptr, 2);
@@ -249,6 +252,8 @@ void BuildScene() {
     selector->priceLabel = label;
     selector->monetizeButton = monetize;
     selector->gameOver = over;
+
+    BuildChrome(*selector, sound->GetComponent<engine::Button>());
 }
 
 }  // namespace

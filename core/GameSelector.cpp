@@ -135,6 +135,7 @@ void GameSelector::MinimizeCurrentGame(bool minimize) {
         MaximizeCurrentGame();
         return;
     }
+    isMinimized = true;
     engine::Time::setTimeScale(0);
     ResetTriggers();
     SetFieldTrigger(SmallField);
@@ -148,6 +149,7 @@ bool GameSelector::IsLocked(const GamePreset& preset) const {
 }
 
 void GameSelector::MaximizeCurrentGame() {
+    isMinimized = false;
     const GamePreset* preset = CurrentPreset();
     const bool locked = preset && IsLocked(*preset);
     const bool over = gameOver && gameOver->activeSelf();
@@ -164,6 +166,12 @@ void GameSelector::MaximizeCurrentGame() {
     SetFieldTrigger(BigField);
     Show(navigation, true);
     Show(restartButton, true);
+}
+
+void GameSelector::ApplyTimeScale() {
+    const GamePreset* preset = CurrentPreset();
+    const bool locked = preset && IsLocked(*preset);
+    engine::Time::setTimeScale(locked || isMinimized ? 0.f : 1.f);
 }
 
 void GameSelector::ResetTriggers() {

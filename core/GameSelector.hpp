@@ -50,6 +50,10 @@ public:
     // true: shrinks the board and freezes game time; false: MaximizeCurrentGame.
     void MinimizeCurrentGame(bool minimize);
     void MaximizeCurrentGame();
+    // Sets the time scale the shown game's state calls for: frozen while it is locked or
+    // minimized, running otherwise. For screens that froze time and now close.
+    void ApplyTimeScale();
+    bool IsMinimized() const { return isMinimized; }
 
     int CurrentGameIndex() const { return currentGameIndex; }
     BaseGameController* CurrentGame() const { return currentGame.get(); }
@@ -69,6 +73,7 @@ private:
     int currentGameIndex = 0;
     engine::Ref<BaseGameController> currentGame;
     bool firstEnableDone = false;
+    bool isMinimized = false;
 };
 
 }  // namespace game

@@ -511,7 +511,23 @@ Object* Engine::RaycastAt(Vec2 screen) const {
     return top;
 }
 
+void Engine::ClickAt(Vec2 screen) {
+    PointerEventData e;
+    e.position = e.pressPosition = screen;
+    Object* hit = RaycastAt(screen);
+    Object* down = HandlerUp<IPointerDownHandler>(hit);
+    Object* click = HandlerUp<IPointerClickHandler>(hit);
+    Object* up = HandlerUp<IPointerUpHandler>(hit);
+    Ref<Object> pressed(down ? down : click ? click : up);
+    Send<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+    Send<IPointerUpHandler>(pressed.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    Object* releasedOn = HandlerUp<IPointerClickHandler>(RaycastAt(screen));
+    if (pressed && releasedOn == pressed.get())
+        Send<IPointerClickHandler>(pressed.get(), [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+}
+
 void Engine::DispatchPointer(const PointerInput& p) {
+    ++pointerInputs_;
     PointerEventData e;
     e.position = p.position;
     e.pointerId = p.pointerId;

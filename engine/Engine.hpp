@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -57,6 +58,11 @@ public:
     void RequestFrames() { framesRequested_ = true; }
     // The topmost raycast target under a screen point (tests, the driver).
     Object* RaycastAt(Vec2 screen) const;
+    // A press and release at a screen point, delivered now to what a pointer would reach
+    // there, without touching the pointer's own press (keyboard play taps this way).
+    void ClickAt(Vec2 screen);
+    // Pointer inputs dispatched so far; ClickAt does not count.
+    std::uint64_t pointerInputCount() const { return pointerInputs_; }
 
     // Routine scheduling (used by Component and the awaiters).
     void StartRoutine(const Lifetime& owner, Routine r);
@@ -120,6 +126,7 @@ private:
     PressState press_;
     bool framesRequested_ = false;
     bool stepping_ = false;
+    std::uint64_t pointerInputs_ = 0;
 };
 
 // Free functions for game code.

@@ -10,6 +10,7 @@ enum class Key {
     Left, Right, Up, Down, Escape, Space, Enter,
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     Tab, PageUp, PageDown,
+    Ctrl,  // down in a frame when another key went down with Ctrl held
     Count
 };
 // clang-format on

@@ -5,6 +5,7 @@
 namespace engine {
 namespace {
 bool quitRequested = false;
+bool canQuit = true;
 std::function<void(const std::string&)>& Handler() {
     static std::function<void(const std::string&)> h;
     return h;
@@ -18,6 +19,8 @@ void Platform::OpenURL(const std::string& url) {
 void Platform::Quit() { quitRequested = true; }
 bool Platform::QuitRequested() { return quitRequested; }
 void Platform::ClearQuit() { quitRequested = false; }
+bool Platform::CanQuit() { return canQuit; }
+void Platform::SetCanQuit(bool can) { canQuit = can; }
 void Platform::SetOpenUrlHandler(std::function<void(const std::string&)> handler) {
     Handler() = std::move(handler);
 }

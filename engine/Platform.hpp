@@ -12,6 +12,9 @@ public:
     static void Quit();
     static bool QuitRequested();
     static void ClearQuit();
+    // Whether the application may quit itself (a desktop window can, a browser page cannot).
+    static bool CanQuit();
+    static void SetCanQuit(bool can);
     static void SetOpenUrlHandler(std::function<void(const std::string&)> handler);
 };
 

@@ -122,8 +122,11 @@ bool Driver::Execute(const std::string& raw, int line) {
         Frames(1);
     } else if (cmd == "key") {
         Arity(w, 1, line, "key NAME");
-        auto k = ParseKey(w[1]);
+        // "Ctrl+Q": the key with Ctrl held, as the window reports it.
+        const bool ctrl = w[1].starts_with("Ctrl+");
+        auto k = ParseKey(ctrl ? w[1].substr(5) : w[1]);
         if (!k) throw DriverError(line, "unknown key '" + w[1] + "'");
+        if (ctrl) eng_.PushKey(engine::Key::Ctrl);
         eng_.PushKey(*k);
         Frames(1);
     } else if (cmd == "state") {

@@ -1,5 +1,6 @@
 #include "ui/MonetizeButton.hpp"
 
+#include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
 #include "engine/Log.hpp"
 
@@ -54,9 +55,13 @@ void MonetizeButton::UpdateButtons() {
 
 void MonetizeButton::OnBuyClick() {
     engine::Log::Write("온바이클릭");
-    // No second balance test: buy is only shown when the coins cover the price.
+    // Another purchase button may have spent the coins since buy was shown.
     auto& progress = UserProgress::Current();
-    progress.SetCoins(progress.Coins() - Price.value);
+    if (progress.Coins() < Price.value) {
+        UpdateButtons();
+        return;
+    }
+    progress.SetCoins(SaturatingSub(progress.Coins(), Price.value));
     PurchaseComplete.Raise();
 }
 
@@ -64,7 +69,11 @@ void MonetizeButton::OnWatchAdsClick() { engine::Log::Write("리워드버튼"); 
 
 void MonetizeButton::OnGetCoinsClick() {}
 
-void MonetizeButton::reward_themePurchase() { PurchaseComplete.Raise(); }
+void MonetizeButton::reward_themePurchase() {
+    // A hidden offer is no offer: the reward is lost as it would be with no button at all.
+    if (!object().activeInHierarchy()) return;
+    PurchaseComplete.Raise();
+}
 
 int MonetizeButton::PurchaseProgress() const { return UserProgress::Current().GetItemPurchaseProgress(Item); }
 

@@ -33,10 +33,11 @@ public:
     void SetPrice(std::string item, game::Price price);
     // Shows the one button that fits the price and the coins.
     void UpdateButtons();
+    // Pays with coins; when the balance no longer covers the price it only refreshes.
     void OnBuyClick();
     void OnWatchAdsClick();
     void OnGetCoinsClick();
-    // A rewarded video for the offer was watched to the end.
+    // A rewarded video for the offer was watched to the end; ignored while hidden.
     void reward_themePurchase();
 
     int PurchaseProgress() const;

@@ -68,7 +68,10 @@ void SdlEventTranslator::Translate(const SDL_Event& e, const ScreenFit& fit, Win
         case SDL_KEYDOWN:
             if (!e.key.repeat) {
                 const Key k = KeyFor(e.key.keysym.sym);
-                if (k != Key::None) out.keysDown.push_back(k);
+                if (k == Key::None) break;
+                // Shortcuts test Ctrl in the frame of their own key.
+                if (e.key.keysym.mod & KMOD_CTRL) out.keysDown.push_back(Key::Ctrl);
+                out.keysDown.push_back(k);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -122,6 +122,19 @@ TEST(SdlEvents, KeysMapToEngineKeysWithoutRepeats) {
     EXPECT_EQ(out.keysDown, (std::vector<Key>{Key::Left, Key::C}));
 }
 
+TEST(SdlEvents, CtrlHeldComesBeforeTheKeyItModifies) {
+    SdlEventTranslator t;
+    WindowEvents out;
+    SDL_Event q = KeyDown(SDLK_q);
+    q.key.keysym.mod = KMOD_LCTRL;
+    SDL_Event ctrlAlone = KeyDown(SDLK_LCTRL);
+    ctrlAlone.key.keysym.mod = KMOD_LCTRL;
+    t.Translate(ctrlAlone, kFit, out);  // the modifier on its own is no key
+    t.Translate(q, kFit, out);
+    t.Translate(KeyDown(SDLK_r), kFit, out);
+    EXPECT_EQ(out.keysDown, (std::vector<Key>{Key::Ctrl, Key::Q, Key::R}));
+}
+
 TEST(SdlEvents, ClosingQuitsAndResizingAsksForARedraw) {
     SdlEventTranslator t;
     WindowEvents out;

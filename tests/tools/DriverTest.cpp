@@ -93,6 +93,7 @@ TEST_F(DriverTest, BadLinesStopWithTheirNumberAndStatusTwo) {
         {"press 10\n", "line 1: usage: press X Y\n"},
         {"\n\ntap nothing\n", "line 3: no live object named 'nothing'\n"},
         {"key F13\n", "line 1: unknown key 'F13'\n"},
+        {"key Ctrl+\n", "line 1: unknown key 'Ctrl+'\n"},
         {"cell 0 0\n", "line 1: no cell (0, 0) on the shown board\n"},
         {"wait -1\n", "line 1: SECONDS must not be negative\n"},
     };

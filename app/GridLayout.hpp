@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/Math.hpp"
+#include "engine/Object.hpp"
+
+namespace app {
+
+// Lays its shown children out in rows of `columns` cells, centred in its rect, in child
+// order. Children added at run time (the theme previews) find their place before they are
+// first drawn.
+class GridLayout : public engine::Component {
+  public:
+    int columns = 3;
+    engine::Vec2 cellSize{100, 100};
+    engine::Vec2 spacing{10, 10};
+
+    void Arrange();
+
+  protected:
+    void Start() override { Arrange(); }
+    void Update() override { Arrange(); }
+};
+
+}  // namespace app
