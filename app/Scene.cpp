@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/GameOverReason.hpp"
 #include "app/GameTitle.hpp"
 #include "app/KeepOnTop.hpp"
 #include "core/GameSelector.hpp"
@@ -202,14 +203,15 @@ void BuildScene() {
     shop->AddComponent<KeepOnTop>();
     shop->SetActive(false);
 
-    // Game over: the board stays covered; a new game starts from here or by paging.
-    Object* over = Node("gameOver", nullptr, {0, -20}, {420, 240});
+    // Game over: a strip below the board, which stays in sight (covered against taps); it
+    // names what ended the game. A new game starts from here or by paging.
+    Object* over = Node("gameOver", nullptr, {0, -312}, {500, 100});
     Picture(over, art.brick, ColorType::Field, 0, true);
-    Object* overTitle = Node("Title", over, {0, 58}, {400, 60});
-    Label(overTitle, "Text", "GAME OVER", 44, true);
-    Object* overHint = Node("Hint", over, {0, 8}, {400, 30});
-    Label(overHint, "Text", "no room left on the board", 22);
-    auto* again = MakeButton("playAgain", over, {0, -62}, {240, 68}, "PLAY AGAIN", nullptr, 4);
+    Object* overTitle = Node("Title", over, {-100, 18}, {290, 40});
+    Label(overTitle, "Text", "GAME OVER", 30, true);
+    Object* overHint = Node("Hint", over, {-100, -22}, {290, 28});
+    over->AddComponent<GameOverReason>()->reason = Label(overHint, "Text", "", 18);
+    auto* again = MakeButton("playAgain", over, {148, 0}, {188, 64}, "PLAY AGAIN", nullptr, 4);
     again->object().AddComponent<game::RestartButton>();
     over->AddComponent<KeepOnTop>();
     over->SetActive(false);
