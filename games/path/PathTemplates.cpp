@@ -171,7 +171,10 @@ engine::Object* AddBoard(engine::Object& root, const PathGameConfig& config, Gam
 
     engine::Object* background = engine::CreateObject("Background", board);
     engine::RectLayout bg = engine::RectLayout::Stretch();
-    bg.sizeDelta = {2 * kBoardMargin, 2 * kBoardMargin};
+    // Hexagons reach past their column on the board's sides: the frame grows by that much,
+    // so the side columns stay whole with the square board's margin around them.
+    const float overhang = config.hexagonal ? HexWidthExtra(Look(config)) : 0.f;
+    bg.sizeDelta = {2 * kBoardMargin + overhang, 2 * kBoardMargin};
     background->rect().Apply(bg);
     auto* image = background->AddComponent<engine::Image>();
     image->sprite = engine::MakeShapeSprite("Board", engine::SpriteShape::RoundedRect, 0.03f);
@@ -296,8 +299,10 @@ PathGameConfig HexPathGameConfig() {
     config.name = "PathGameHexagonal";
     config.hexagonal = true;
     config.bricksCount = {9, 8};
-    // Regular hexagons: 4/3 of a 500 / 9 column wide, sqrt(3)/2 of that high, 8.5 rows.
-    config.boardSize = {500, 545};
+    // 483 wide, so that with the hexagons' overhang on both sides the frame is as wide as
+    // the square board's. Regular hexagons: 4/3 of a 483 / 9 column wide, sqrt(3)/2 of that
+    // high, 8.5 rows.
+    config.boardSize = {483, 527};
     config.boardOffset = {0, -30};
     return config;
 }

@@ -15,6 +15,7 @@
 #include "engine/Log.hpp"
 #include "engine/SqlitePrefStore.hpp"
 #include "engine/UI.hpp"
+#include "engine/headless/HeadlessRenderer.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
 
@@ -75,7 +76,8 @@ class PlayThrough : public ::testing::Test {
 
 // A board without two equal neighbours on the square or the hexagonal board (neighbours
 // differ in x + 2y by 1, 2 or 3 modulo 4), with the cells of `empty` free.
-std::string Record(int w, int h, const std::vector<std::pair<int, int>>& empty, bool powers) {
+std::string Record(int w, int h, const std::vector<std::pair<int, int>>& empty, bool powers,
+                   long long score = 40) {
     std::string f;
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
@@ -84,7 +86,8 @@ std::string Record(int w, int h, const std::vector<std::pair<int, int>>& empty, 
             const int n = free ? 0 : powers ? 16 << k : 1 + k;
             f += std::string(f.empty() ? "" : ",") + std::to_string(n);
         }
-    return R"({"score":40,"topScore":40,"field":[)" + f + "]}";
+    const std::string points = std::to_string(score);
+    return R"({"score":)" + points + R"(,"topScore":)" + points + R"(,"field":[)" + f + "]}";
 }
 
 bool Overlap(const std::array<engine::Vec2, 4>& a, const std::array<engine::Vec2, 4>& b) {
@@ -127,5 +130,106 @@ TEST_F(PlayThrough, GameOverPanelNamesTheReasonAndLeavesTheBoardInSight) {
         const auto field = shown->FieldNumbers();
         EXPECT_EQ(std::count(field.begin(), field.end(), 0), 0);  // the final board stays
         session.reset();
+    }
+}
+
+namespace {
+
+// Where a text really puts ink on the screen, in logical units (y up): the command drawn
+// alone, white on black, through the real renderer and font.
+struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool empty() const { return x1 < x0; }
+};
+Box InkOf(engine::HeadlessRenderer& renderer, const engine::Text& text) {
+    engine::DisplayList list;
+    list.clear = {0, 0, 0, 1};
+    text.Emit(list, 1.f);
+    for (auto& c : list.commands) c.color = {1, 1, 1, 1};
+    const auto img = renderer.Render(list);
+    Box b;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (img.At(x, y).r > 40) {
+                b.x0 = std::min(b.x0, static_cast<float>(x));
+                b.x1 = std::max(b.x1, static_cast<float>(x + 1));
+                b.y0 = std::min(b.y0, static_cast<float>(img.height - y - 1));
+                b.y1 = std::max(b.y1, static_cast<float>(img.height - y));
+            }
+    return b;
+}
+Box BoxOf(const engine::Object& o) {
+    const auto c = o.rect().worldCorners();
+    return {c[0].x, c[0].y, c[2].x, c[2].y};
+}
+bool Apart(const Box& a, const Box& b) {
+    return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+}
+bool Inside(const Box& inner, const Box& outer) {
+    return inner.x0 >= outer.x0 && inner.x1 <= outer.x1 && inner.y0 >= outer.y0 && inner.y1 <= outer.y1;
+}
+
+}  // namespace
+
+// Ten-digit scores and coins (the largest int) stay in their own boxes beside the next-bricks
+// preview of both path boards, neither touching it nor each other.
+TEST_F(PlayThrough, LargestScoresFitBesideThePreviewOnBothPathBoards) {
+    Store("UserProgress", R"({"coins":2147483647,"purchasedItems":["hex"]})");
+    Store("path", Record(9, 9, {{0, 0}}, true, 2147483647));
+    Store("hex", Record(9, 8, {{0, 0}}, true, 2147483647));
+    Start();
+    engine::HeadlessRenderer renderer(540, 960);
+    for (const char* id : {"path", "hex"}) {
+        SCOPED_TRACE(id);
+        ShowGame(id);
+        Frames(30);
+        auto text = [](const char* path) { return engine::Find(path)->GetComponent<engine::Text>(); };
+        ASSERT_EQ(text("score/Value")->text, "2147483647");
+        ASSERT_EQ(text("topScore/Value")->text, "2147483647");
+        ASSERT_EQ(text("coins/CoinsText")->text, "2147483647");
+        const Box preview = BoxOf(*Selector()->CurrentGame()->object().FindChild("NextBricks"));
+        const Box screen{0, 0, 540, 960};
+        std::vector<Box> boxes;
+        for (const char* path : {"score/Value", "topScore/Value", "coins/CoinsText", "title/Text"}) {
+            SCOPED_TRACE(path);
+            const Box ink = InkOf(renderer, *text(path));
+            ASSERT_FALSE(ink.empty());
+            EXPECT_TRUE(Apart(ink, preview));
+            EXPECT_TRUE(Inside(ink, screen));
+            // No clipping by a neighbour: the ink stays in the text's own rect, with a pixel's
+            // slack for antialiasing.
+            Box own = BoxOf(text(path)->object());
+            own.x0 -= 1, own.y0 -= 1, own.x1 += 1, own.y1 += 1;
+            EXPECT_TRUE(Inside(ink, own)) << ink.x0 << ".." << ink.x1 << " in " << own.x0 << ".." << own.x1;
+            for (const Box& other : boxes) EXPECT_TRUE(Apart(ink, other));
+            boxes.push_back(ink);
+        }
+    }
+}
+
+// The lock plate's price and its icon are centred on the plate as one pair, for a price in
+// coins (three digits) and one paid by video (one digit).
+TEST_F(PlayThrough, LockPlateCentresPriceAndIconAsAPair) {
+    Start();
+    engine::HeadlessRenderer renderer(540, 960);
+    struct Case {
+        const char* game;
+        const char* icon;
+    } cases[] = {{"hex", "priceLabel/Price/CoinIcon"}, {"tap", "priceLabel/Price/AdsIcon"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        while (Selector()->CurrentGame()->name() != c.game) {
+            Selector()->OnNextClick();
+            Frames(1);
+        }
+        Frames(30);
+        ASSERT_FALSE(Selector()->isGameAvailable);
+        const Box ink =
+            InkOf(renderer, *engine::Find("priceLabel/Price/PriceText")->GetComponent<engine::Text>());
+        const Box icon = BoxOf(*engine::Find(c.icon));
+        const Box plate = BoxOf(*engine::Find("priceLabel/Plate"));
+        EXPECT_LT(ink.x1, icon.x0);  // the price, then its icon
+        const float pairCentre = (ink.x0 + icon.x1) / 2, plateCentre = (plate.x0 + plate.x1) / 2;
+        EXPECT_NEAR(pairCentre, plateCentre, 3.f);
     }
 }
