@@ -15,6 +15,8 @@ DrawCommand Base(const Graphic& g, DrawKind kind, float groupAlpha) {
 }
 }  // namespace
 
+bool Graphic::Raycast(Vec2 screen) const { return rect().ContainsScreenPoint(screen); }
+
 void Image::Emit(DisplayList& out, float groupAlpha) const {
     DrawCommand c = Base(*this, sprite ? DrawKind::Sprite : DrawKind::Quad, groupAlpha);
     if (c.color.a <= 0) return;

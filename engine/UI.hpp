@@ -17,6 +17,8 @@ public:
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;
     virtual void Emit(DisplayList& out, float groupAlpha) const = 0;
+    // Whether a screen point is on this element for taps (its rect, unless a shape says less).
+    virtual bool Raycast(Vec2 screen) const;
 };
 
 // A sprite (or a plain quad when there is none) filling the rect.
