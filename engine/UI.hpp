@@ -51,7 +51,7 @@ class Button : public Component,
                public IPointerClickHandler,
                public IPointerDownHandler,
                public IPointerUpHandler {
-  public:
+public:
     bool interactable = true;
     float pressedScale = 0.92f;
     Event<> onClick;
@@ -66,10 +66,10 @@ class Button : public Component,
         if (interactable && isActiveAndEnabled()) onClick.Raise();
     }
 
-  protected:
+protected:
     void OnDisable() override { Release(); }
 
-  private:
+private:
     void Release();
     bool pressed_ = false;
     Vec2 releasedScale_{1, 1};

@@ -33,8 +33,8 @@ protected:
     void OnDestroy() override;
 
 private:
-  void CentrePair();
-  engine::Event<>::Handle progressHandle = 0;
+    void CentrePair();
+    engine::Event<>::Handle progressHandle = 0;
 };
 
 }  // namespace game
