@@ -16,6 +16,7 @@
 #include "engine/SqlitePrefStore.hpp"
 #include "engine/UI.hpp"
 #include "engine/headless/HeadlessRenderer.hpp"
+#include "games/path/GameController.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
 
@@ -231,5 +232,37 @@ TEST_F(PlayThrough, LockPlateCentresPriceAndIconAsAPair) {
         EXPECT_LT(ink.x1, icon.x0);  // the price, then its icon
         const float pairCentre = (ink.x0 + icon.x1) / 2, plateCentre = (plate.x0 + plate.x1) / 2;
         EXPECT_NEAR(pairCentre, plateCentre, 3.f);
+    }
+}
+
+// Every cell of both path boards lies whole inside the board's frame, with the same margin
+// on all sides: the hexagonal board's side columns included.
+TEST_F(PlayThrough, EveryCellStaysWholeInsideTheFrameWithTheSquareBoardsMargin) {
+    Start();
+    float squareMargin = 0;
+    for (const char* id : {"path", "hex"}) {
+        SCOPED_TRACE(id);
+        ShowGame(id);
+        Frames(30);
+        auto* shown = dynamic_cast<game::GameController*>(Selector()->CurrentGame());
+        ASSERT_NE(shown, nullptr);
+        const Box frame = BoxOf(*shown->fieldTransform->FindChild("Background"));
+        Box cells;
+        const game::Cell size = shown->BoardSize();
+        for (int x = 0; x < size.x; ++x)
+            for (int y = 0; y < size.y; ++y) {
+                engine::Object* cell = shown->BrickAt({x, y}) ? &shown->BrickAt({x, y})->object()
+                                                              : &shown->EmptyBrickAt({x, y})->object();
+                // What shows: the hexagon on the hexagonal board, the cell itself on the square.
+                engine::Object* body = cell->FindChild("Hexagon") ? cell->FindChild("Hexagon") : cell;
+                const Box b = BoxOf(*body);
+                cells = {std::min(cells.x0, b.x0), std::min(cells.y0, b.y0), std::max(cells.x1, b.x1),
+                         std::max(cells.y1, b.y1)};
+            }
+        const float margins[] = {cells.x0 - frame.x0, frame.x1 - cells.x1, cells.y0 - frame.y0,
+                                 frame.y1 - cells.y1};
+        if (squareMargin == 0) squareMargin = margins[0];
+        for (float m : margins) EXPECT_NEAR(m, squareMargin, 1.f);
+        EXPECT_GT(squareMargin, 8.f);
     }
 }
