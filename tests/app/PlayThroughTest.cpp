@@ -266,3 +266,26 @@ TEST_F(PlayThrough, EveryCellStaysWholeInsideTheFrameWithTheSquareBoardsMargin) 
         EXPECT_GT(squareMargin, 8.f);
     }
 }
+
+// In the real scene, the top bar's restart and PLAY AGAIN both come back to the game that
+// was played, on a fresh board.
+TEST_F(PlayThrough, RestartAndPlayAgainStayInTheGamePlayed) {
+    Store("tap", Record(5, 5, {}, false));
+    Start();
+    ShowGame("hex");
+    TapAt(engine::Find("restartButton")->rect().worldCenter());
+    Frames(2);
+    EXPECT_EQ(Selector()->CurrentGame()->name(), "hex");
+    EXPECT_EQ(Selector()->CurrentGameIndex(), 0);
+
+    ShowGame("tap");
+    TapCell(0, 0);  // a dead board: the game ends after this turn
+    Frames(3 * 60);
+    ASSERT_TRUE(engine::Find("gameOver")->activeSelf());
+    TapAt(engine::Find("gameOver/playAgain")->rect().worldCenter());
+    Frames(2);
+    EXPECT_EQ(Selector()->CurrentGame()->name(), "tap");
+    EXPECT_FALSE(engine::Find("gameOver")->activeSelf());
+    const auto field = Selector()->CurrentGame()->FieldNumbers();
+    EXPECT_EQ(std::count(field.begin(), field.end(), 0), 0);  // a fresh full board
+}
