@@ -1,4 +1,4 @@
-# Quick start: `make play` runs the game, `make test` builds and runs every test.
+# Quick start: `make play` builds and runs the game, `make test` builds and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -17,8 +17,10 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-play: build
-	@bash scripts/play.sh $(BUILD)
+# Builds only the game itself; extra options pass through: make play ARGS="--data DIR".
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target numbrick
+	@bash scripts/play.sh $(BUILD) $(ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

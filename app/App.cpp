@@ -1,6 +1,9 @@
 #include "app/App.hpp"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -48,8 +51,11 @@ game::GameSelector* Selector() {
 }  // namespace
 
 Session::Session(const Options& options, bool logToStderr) {
+    // The terminal shows what went wrong; the log file keeps every line.
     if (logToStderr)
-        sinks_.push_back(engine::Log::AddSink([](std::string_view line) { std::cerr << line << '\n'; }));
+        sinks_.push_back(
+            engine::Log::AddSink([](std::string_view line) { std::cerr << line << '\n'; },
+                                 options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning));
     const auto dir = engine::DataDir::Prepare(options.dataDir ? std::filesystem::path(*options.dataDir)
                                                               : std::filesystem::path{});
     if (int id = engine::InstallLogFile(dir)) sinks_.push_back(id);
@@ -94,6 +100,21 @@ nlohmann::ordered_json Session::State() const {
 }
 
 int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
+    // A script that cannot be read is a usage error, found before anything starts.
+    std::ifstream file;
+    if (options.script) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*options.script, ec)) {
+            err << "numbrick: cannot read the script " << *options.script << ": it is a folder" << std::endl;
+            return 2;
+        }
+        file.open(*options.script);
+        if (!file) {
+            err << "numbrick: cannot read the script " << *options.script << ": " << std::strerror(errno)
+                << std::endl;
+            return 2;
+        }
+    }
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(options, false);
@@ -120,12 +141,13 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     };
     tools::Driver driver(session->engine(), hooks, out, err);
     if (options.script) {
-        std::ifstream file(*options.script);
-        if (!file) {
+        const int status = driver.Run(file);
+        // A read that fails part way (an unreadable file) is no end of the script.
+        if (file.bad()) {
             err << "numbrick: cannot read the script " << *options.script << std::endl;
             return 2;
         }
-        return driver.Run(file);
+        return status;
     }
     return driver.Run(in);
 }

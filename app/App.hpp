@@ -13,8 +13,9 @@ namespace app {
 // engine and the scene, set up the same way for the window and the headless driver.
 class Session {
 public:
-    // `logToStderr`: also echo the debug log on standard error (the window; the driver keeps
-    // its standard streams for commands and answers).
+    // `logToStderr`: also echo warnings and errors of the log on standard error, every line
+    // with `verbose` (the window; the driver keeps its standard streams for commands and
+    // answers).
     Session(const Options& options, bool logToStderr);
     ~Session();
     Session(const Session&) = delete;

@@ -13,6 +13,8 @@ std::string HelpText() {
            "  --script FILE   read driver commands from FILE instead of standard input\n"
            "  --font FILE     the TrueType font to draw text with\n"
            "                  (default /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)\n"
+           "  --verbose       print the whole debug log on the terminal, not only warnings and\n"
+           "                  errors (the log file in the data folder always has all of it)\n"
            "  --help          show this text\n";
 }
 
@@ -29,6 +31,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--data") {

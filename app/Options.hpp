@@ -13,6 +13,7 @@ struct Options {
     bool headless = false;
     std::optional<std::string> script;
     std::optional<std::string> font;
+    bool verbose = false;  // the window's terminal shows the debug log too, not only problems
     bool help = false;
 };
 

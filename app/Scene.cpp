@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/GameOverReason.hpp"
 #include "app/GameTitle.hpp"
 #include "app/KeepOnTop.hpp"
 #include "app/SceneChrome.hpp"
@@ -10,11 +11,12 @@
 #include "engine/UI.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
-#include "ui/CoinVFX.hpp"
 #include "games/path/PathTemplates.hpp"
 #include "services/basicControl.hpp"
 #include "ui/Art.hpp"
+#include "ui/CoinVFX.hpp"
 #include "ui/CoinsCounter.hpp"
+#include "ui/FittedText.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/PriceLabel.hpp"
 #include "ui/RestartButton.hpp"
@@ -120,11 +122,12 @@ void BuildScene() {
     camera->AddComponent<game::SetCameraColor>();
 
     // Top bar: coins on the left, restart and sound on the right.
-    Object* coins = Node("coins", nullptr, {24, -48}, {200, 48}, {0, 1});
+    Object* coins = Node("coins", nullptr, {24, -48}, {304, 48}, {0, 1});
     coins->rect().setPivot({0, 0.5f});
     Object* coinIcon = Node("CoinIcon", coins, {22, 0}, {40, 40}, {0, 0.5f});
     Picture(coinIcon, art.coin, ColorType::Sprite, 6);
-    Object* coinText = Node("CoinsText", coins, {54, 0}, {146, 48}, {0, 0.5f});
+    // Wide enough for ten digits, short of the restart button.
+    Object* coinText = Node("CoinsText", coins, {54, 0}, {250, 48}, {0, 0.5f});
     coinText->rect().setPivot({0, 0.5f});
     Value(coinText, 30, engine::TextAlign::Left);
     coinText->AddComponent<game::CoinsCounter>();
@@ -148,17 +151,26 @@ void BuildScene() {
         return m;
     }();
 
+    // Each counter has the band between the screen's edge and the widest next-bricks
+    // preview (the hexagonal board's, 170 wide); a long score shrinks to stay in it.
+    constexpr float kCounterWidth = 164;
     auto counter = [&](const char* name, const char* caption, float x, bool top) {
-        Object* box = Node(name, nullptr, {x, -180}, {200, 70}, {0.5f, 1});
-        Object* cap = Node("Caption", box, {0, 20}, {200, 26});
+        Object* box = Node(name, nullptr, {x, -180}, {kCounterWidth, 70}, {0.5f, 1});
+        Object* cap = Node("Caption", box, {0, 20}, {kCounterWidth, 26});
         Label(cap, "Text", caption, 20, true);
-        Object* value = Node("Value", box, {0, -12}, {200, 40});
-        Value(value, 34);
-        if (top) value->AddComponent<game::TopScoreCounter>();
-        else value->AddComponent<game::ScoreCounter>();
+        Object* value = Node("Value", box, {0, -12}, {kCounterWidth, 40});
+        auto* t = value->AddComponent<game::FittedText>();
+        t->fontSize = 34;
+        t->bold = true;
+        t->fill = 1;
+        Themed(value, ColorType::Text);
+        if (top)
+            value->AddComponent<game::TopScoreCounter>();
+        else
+            value->AddComponent<game::ScoreCounter>();
     };
-    counter("score", "SCORE", -120, false);
-    counter("topScore", "BEST", 120, true);
+    counter("score", "SCORE", -(270 - 8 - kCounterWidth / 2), false);
+    counter("topScore", "BEST", 270 - 8 - kCounterWidth / 2, true);
 
     // Cover over the board for a locked or finished game; takes the board's taps.
     Object* blocker = Node("fieldBlocker", nullptr, {0, -40}, {540, 620});
@@ -175,8 +187,8 @@ void BuildScene() {
     Object* lock = Node("Lock", priceBox, {0, 36}, {56, 56});
     Picture(lock, art.lock, ColorType::Text);
     Object* priceRow = Node("Price", priceBox, {0, -32}, {300, 52});
-    Object* priceText = Node("PriceText", priceRow, {-14, 0}, {140, 52});
-    auto* pt = Value(priceText, 40, engine::TextAlign::Right);
+    Object* priceText = Node("PriceText", priceRow, {0, 0}, {240, 52});
+    auto* pt = Value(priceText, 40);
     Object* priceCoin = Node("CoinIcon", priceRow, {84, 0}, {40, 40});
     Picture(priceCoin, art.coin, ColorType::Sprite, 6);
     Object* priceAds = Node("AdsIcon", priceRow, {84, 0}, {44, 44});
@@ -185,6 +197,7 @@ void BuildScene() {
     label->priceText = pt;
     label->coinIcon = priceCoin;
     label->adsIcon = priceAds;
+    label->centreAsPair = true;
     priceBox->AddComponent<KeepOnTop>();
     priceBox->SetActive(false);
 
@@ -206,14 +219,15 @@ void BuildScene() {
     shop->AddComponent<KeepOnTop>();
     shop->SetActive(false);
 
-    // Game over: the board stays covered; a new game starts from here or by paging.
-    Object* over = Node("gameOver", nullptr, {0, -20}, {420, 240});
+    // Game over: a strip below the board, which stays in sight (covered against taps); it
+    // names what ended the game. A new game starts from here or by paging.
+    Object* over = Node("gameOver", nullptr, {0, -312}, {500, 100});
     Picture(over, art.brick, ColorType::Field, 0, true);
-    Object* overTitle = Node("Title", over, {0, 58}, {400, 60});
-    Label(overTitle, "Text", "GAME OVER", 44, true);
-    Object* overHint = Node("Hint", over, {0, 8}, {400, 30});
-    Label(overHint, "Text", "no room left on the board", 22);
-    auto* again = MakeButton("playAgain", over, {0, -62}, {240, 68}, "PLAY AGAIN", nullptr, 4);
+    Object* overTitle = Node("Title", over, {-100, 18}, {290, 40});
+    Label(overTitle, "Text", "GAME OVER", 30, true);
+    Object* overHint = Node("Hint", over, {-100, -22}, {290, 28});
+    over->AddComponent<GameOverReason>()->reason = Label(overHint, "Text", "", 18);
+    auto* again = MakeButton("playAgain", over, {148, 0}, {188, 64}, "PLAY AGAIN", nullptr, 4);
     again->object().AddComponent<game::RestartButton>();
     over->AddComponent<KeepOnTop>();
     over->SetActive(false);

@@ -6,28 +6,12 @@
 
 #include "engine/Engine.hpp"
 #include "engine/UI.hpp"
+#include "ui/FittedText.hpp"
 #include "ui/SetThemeColor.hpp"
 
 namespace game {
 
 namespace {
-
-// Share of the label's width the number may take, and the advance of one bold digit in ems.
-constexpr float kTextFill = 0.86f;
-constexpr float kDigitAdvance = 0.7f;
-
-// A label whose numbers shrink to stay inside the brick (six-digit values on a small cell).
-class FittedText : public engine::Text {
-public:
-    void Emit(engine::DisplayList& out, float groupAlpha) const override {
-        const size_t before = out.commands.size();
-        engine::Text::Emit(out, groupAlpha);
-        if (out.commands.size() == before || text.empty()) return;
-        const float width = rect().size().x * kTextFill;
-        const float needed = static_cast<float>(text.size()) * kDigitAdvance * fontSize;
-        if (needed > width && needed > 0) out.commands.back().fontSize = fontSize * width / needed;
-    }
-};
 
 engine::RectLayout BrickLayout(const BrickLook& look) {
     engine::RectLayout layout;
@@ -115,7 +99,10 @@ engine::TemplateRef<NumberedBrick> NumberedBrickTemplate(const BrickLook& look) 
 
         engine::Object* labelObject = engine::CreateObject("Label", &root);
         labelObject->rect().Apply(engine::RectLayout::Stretch());
+        // Numbers shrink to stay inside the brick; ones too long for that show their
+        // compact form.
         auto* text = labelObject->AddComponent<FittedText>();
+        text->compact = true;
         text->fontSize = fontSize;
         text->bold = true;
         text->raycastTarget = false;

@@ -1,5 +1,6 @@
 #include "core/GameSelector.hpp"
 
+#include <optional>
 #include <string>
 
 #include "core/UserProgress.hpp"
@@ -14,6 +15,9 @@ const int GameSelector::MiddleField = engine::Animator::StringToHash("Middle");
 const int GameSelector::SmallField = engine::Animator::StringToHash("Small");
 
 namespace {
+// Set by a restart, taken by the reloaded scene's selector; never stored.
+std::optional<int> afterReload;
+
 void Show(const engine::Ref<engine::Object>& obj, bool on) {
     if (obj) obj->SetActive(on);
 }
@@ -46,11 +50,15 @@ void GameSelector::OnEnable() {
 
 void GameSelector::startGame_() {
     engine::Log::Write("current " + std::to_string(currentGameIndex));
-    // Game 1; a one-game carousel has only game 0 to show.
+    // Game 1; a one-game carousel has only game 0 to show. A restart stays in its game.
     const int count = static_cast<int>(gamePresets.size());
     currentGameIndex = count > 1 ? 1 : 0;
+    if (afterReload && *afterReload >= 0 && *afterReload < count) currentGameIndex = *afterReload;
+    afterReload.reset();
     UpdateCurrentGame();
 }
+
+void GameSelector::ShowAfterReload(int index) { afterReload = index; }
 
 const GamePreset* GameSelector::CurrentPreset() const {
     if (currentGameIndex < 0 || currentGameIndex >= static_cast<int>(gamePresets.size())) return nullptr;

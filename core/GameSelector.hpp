@@ -56,6 +56,9 @@ public:
     bool IsMinimized() const { return isMinimized; }
 
     int CurrentGameIndex() const { return currentGameIndex; }
+    // A restart reloads the scene: the next first enable shows game `index` instead of
+    // game 1, once. A new run still starts at game 1.
+    static void ShowAfterReload(int index);
     BaseGameController* CurrentGame() const { return currentGame.get(); }
 
 protected:

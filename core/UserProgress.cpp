@@ -59,7 +59,7 @@ std::string UserProgress::ToJson() const {
 void UserProgress::FromJson(const std::string& text) {
     auto j = record::ParseObject(text);
     if (!j) {
-        engine::Log::Write("UserProgress : stored text is not a JSON object, starting from defaults");
+        engine::Log::Warning("UserProgress : stored text is not a JSON object, starting from defaults");
         return;
     }
     record::ReadInt(*j, "coins", coins);
@@ -137,8 +137,8 @@ void UserProgress::SaveGameState(std::string_view id) const {
 
 void UserProgress::ReadGameState(std::string_view id, GameState& state) {
     if (!state.FromJson(engine::Prefs::GetString(id)))
-        engine::Log::Write("GameState " + std::string(id) +
-                           " : stored text is not a JSON object, starting from defaults");
+        engine::Log::Warning("GameState " + std::string(id) +
+                             " : stored text is not a JSON object, starting from defaults");
 }
 
 }  // namespace game

@@ -45,7 +45,7 @@ std::filesystem::path DataDir::Prepare(const std::filesystem::path& chosen) {
     std::filesystem::path dir = chosen.empty() ? Default() : chosen;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) Log::Write("data folder " + dir.string() + " cannot be created: " + ec.message());
+    if (ec) Log::Warning("data folder " + dir.string() + " cannot be created: " + ec.message());
     return dir;
 }
 
@@ -59,7 +59,7 @@ int InstallLogFile(const std::filesystem::path& dataDir) {
     }
     std::FILE* opened = std::fopen(file.c_str(), "a");
     if (!opened) {
-        Log::Write("log file " + file.string() + " cannot be opened");
+        Log::Warning("log file " + file.string() + " cannot be opened");
         return 0;
     }
     std::shared_ptr<std::FILE> out(opened, CloseFile{});

@@ -467,7 +467,7 @@ void Hits(const Object& o, Vec2 p, Object*& top) {
     if (!o.alive() || !o.activeSelf()) return;
     for (auto& c : o.components())
         if (auto* g = dynamic_cast<const Graphic*>(c.get());
-            g && g->raycastTarget && g->isActiveAndEnabled() && o.rect().ContainsScreenPoint(p))
+            g && g->raycastTarget && g->isActiveAndEnabled() && g->Raycast(p))
             top = const_cast<Object*>(&o);
     for (auto& ch : o.children()) Hits(*ch, p, top);
 }

@@ -10,23 +10,28 @@ std::deque<std::string>& Pending() {
     static std::deque<std::string> lines;
     return lines;
 }
-std::map<int, Log::Sink>& Sinks() {
-    static std::map<int, Log::Sink> sinks;
+struct Installed {
+    Log::Sink sink;
+    Log::Level minimum;
+};
+std::map<int, Installed>& Sinks() {
+    static std::map<int, Installed> sinks;
     return sinks;
 }
 int nextSink = 1;
 }  // namespace
 
-void Log::Write(std::string_view line) {
+void Log::Write(Level level, std::string_view line) {
     auto& p = Pending();
     p.emplace_back(line);
     if (p.size() > kKeep) p.pop_front();
-    for (auto& [id, sink] : Sinks()) sink(line);
+    for (auto& [id, installed] : Sinks())
+        if (level >= installed.minimum) installed.sink(line);
 }
 
-int Log::AddSink(Sink sink) {
+int Log::AddSink(Sink sink, Level minimum) {
     int id = nextSink++;
-    Sinks()[id] = std::move(sink);
+    Sinks()[id] = Installed{std::move(sink), minimum};
     return id;
 }
 

@@ -274,7 +274,7 @@ struct SqlitePrefStore::Impl {
     bool Write(Use& s, std::string_view key) {
         int rc = s.Step();
         if (rc != SQLITE_DONE) {
-            Log::Write("prefs: writing \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db.get()));
+            Log::Error("prefs: writing \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db.get()));
             return false;
         }
         Committed();
@@ -285,7 +285,7 @@ struct SqlitePrefStore::Impl {
         if (checkpointer) {
             checkpointer->Committed();
             if (std::string error = checkpointer->TakeError(); !error.empty())
-                Log::Write("prefs: checkpoint failed: " + error);
+                Log::Warning("prefs: checkpoint failed: " + error);
             return;
         }
         if (++inlinePending >= kCheckpointBatch) {
@@ -301,7 +301,7 @@ struct SqlitePrefStore::Impl {
         int rc = s.Step();
         if (rc != SQLITE_ROW) {
             if (rc != SQLITE_DONE)
-                Log::Write("prefs: reading \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db.get()));
+                Log::Error("prefs: reading \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db.get()));
             return std::nullopt;
         }
         PrefStore::Entry e;
@@ -460,7 +460,7 @@ std::vector<PrefStore::Entry> SqlitePrefStore::All() const {
         if (ReadValue(s.get(), 1, e)) out.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE)
-        Log::Write(std::string("prefs: listing failed: ") + sqlite3_errmsg(impl_->db.get()));
+        Log::Error(std::string("prefs: listing failed: ") + sqlite3_errmsg(impl_->db.get()));
     return out;
 }
 
@@ -520,8 +520,8 @@ std::unique_ptr<PrefStore> OpenPrefStore(const std::filesystem::path& dataDir) {
     if (opened.failure == SqlitePrefStore::OpenFailure::NotAStore) {
         std::string moveWhy;
         if (auto aside = MoveAside(file, moveWhy)) {
-            Log::Write("prefs: " + file.string() + " is not a usable store (" + why + "); moved aside to " +
-                       aside->filename().string() + ", starting a fresh one");
+            Log::Warning("prefs: " + file.string() + " is not a usable store (" + why + "); moved aside to " +
+                         aside->filename().string() + ", starting a fresh one");
             opened = SqlitePrefStore::Open(file);
             if (opened.store) return std::move(opened.store);
             why = opened.why;
@@ -529,8 +529,8 @@ std::unique_ptr<PrefStore> OpenPrefStore(const std::filesystem::path& dataDir) {
             why += "; " + moveWhy;
         }
     }
-    Log::Write("prefs: no store file in " + dataDir.string() + " (" + why +
-               "); preferences are kept in memory for this run");
+    Log::Warning("prefs: no store file in " + dataDir.string() + " (" + why +
+                 "); preferences are kept in memory for this run");
     return std::make_unique<MemoryPrefStore>();
 }
 

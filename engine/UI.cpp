@@ -15,6 +15,21 @@ DrawCommand Base(const Graphic& g, DrawKind kind, float groupAlpha) {
 }
 }  // namespace
 
+void Button::OnPointerDown(const PointerEventData&) {
+    if (!interactable || pressed_) return;
+    pressed_ = true;
+    releasedScale_ = rect().localScale();
+    rect().setLocalScale(releasedScale_ * pressedScale);
+}
+
+void Button::Release() {
+    if (!pressed_) return;
+    pressed_ = false;
+    rect().setLocalScale(releasedScale_);
+}
+
+bool Graphic::Raycast(Vec2 screen) const { return rect().ContainsScreenPoint(screen); }
+
 void Image::Emit(DisplayList& out, float groupAlpha) const {
     DrawCommand c = Base(*this, sprite ? DrawKind::Sprite : DrawKind::Quad, groupAlpha);
     if (c.color.a <= 0) return;

@@ -17,6 +17,8 @@ public:
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;
     virtual void Emit(DisplayList& out, float groupAlpha) const = 0;
+    // Whether a screen point is on this element for taps (its rect, unless a shape says less).
+    virtual bool Raycast(Vec2 screen) const;
 };
 
 // A sprite (or a plain quad when there is none) filling the rect.
@@ -43,18 +45,34 @@ public:
     void Emit(DisplayList& out, float groupAlpha) const override;
 };
 
-// Raises onClick when clicked while interactable.
-class Button : public Component, public IPointerClickHandler {
+// Raises onClick when clicked while interactable. While a pointer holds it down, it shows
+// pressed: its object shrinks to `pressedScale`.
+class Button : public Component,
+               public IPointerClickHandler,
+               public IPointerDownHandler,
+               public IPointerUpHandler {
 public:
     bool interactable = true;
+    float pressedScale = 0.92f;
     Event<> onClick;
     void OnPointerClick(const PointerEventData&) override {
         if (interactable) onClick.Raise();
     }
+    void OnPointerDown(const PointerEventData&) override;
+    void OnPointerUp(const PointerEventData&) override { Release(); }
+    bool pressed() const { return pressed_; }
     // Same as a click (scripts, keyboard).
     void Click() {
         if (interactable && isActiveAndEnabled()) onClick.Raise();
     }
+
+protected:
+    void OnDisable() override { Release(); }
+
+private:
+    void Release();
+    bool pressed_ = false;
+    Vec2 releasedScale_{1, 1};
 };
 
 // An on/off switch; a click flips it. `graphic` is shown while on.

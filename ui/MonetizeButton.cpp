@@ -9,8 +9,10 @@ namespace game {
 namespace {
 const char* TypeName(PriceType type) {
     switch (type) {
-        case PriceType::Coins: return "Coins";
-        case PriceType::Ads: return "Ads";
+        case PriceType::Coins:
+            return "Coins";
+        case PriceType::Ads:
+            return "Ads";
     }
     return "";
 }
@@ -22,6 +24,13 @@ void Show(const engine::Ref<engine::Button>& button, bool on) {
 
 void MonetizeButton::Awake() {
     if (buy) buy->onClick.Add(*this, [this] { OnBuyClick(); });
+    progressHandle = UserProgress::Current().ProgressUpdate.Add(*this, [this] { OnProgressUpdate(); });
+}
+
+void MonetizeButton::OnDestroy() { UserProgress::Current().ProgressUpdate.Remove(progressHandle); }
+
+void MonetizeButton::OnProgressUpdate() {
+    if (isActiveAndEnabled() && UserProgress::Current().Coins() != shownForCoins) UpdateButtons();
 }
 
 void MonetizeButton::OnEnable() { UpdateButtons(); }
@@ -40,6 +49,7 @@ void MonetizeButton::UpdateButtons() {
     Show(watchAds, false);
     if (loading) loading->SetActive(false);
     engine::Log::Write("프라이스타입 " + std::string(TypeName(Price.type)) + std::to_string(Price.value));
+    shownForCoins = UserProgress::Current().Coins();
     switch (Price.type) {
         case PriceType::Ads:
             Show(watchAds, true);
@@ -77,6 +87,8 @@ void MonetizeButton::reward_themePurchase() {
 
 int MonetizeButton::PurchaseProgress() const { return UserProgress::Current().GetItemPurchaseProgress(Item); }
 
-void MonetizeButton::SetPurchaseProgress(int value) { UserProgress::Current().SetItemPurchaseProgress(Item, value); }
+void MonetizeButton::SetPurchaseProgress(int value) {
+    UserProgress::Current().SetItemPurchaseProgress(Item, value);
+}
 
 }  // namespace game

@@ -46,6 +46,13 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void OnDestroy() override;
+
+private:
+    // The offer follows the balance: a change of coins while shown refreshes the buttons.
+    void OnProgressUpdate();
+    engine::Event<>::Handle progressHandle = 0;
+    int shownForCoins = 0;
 };
 
 }  // namespace game

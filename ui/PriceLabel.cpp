@@ -1,6 +1,7 @@
 #include "ui/PriceLabel.hpp"
 
 #include "core/UserProgress.hpp"
+#include "ui/FittedText.hpp"
 
 namespace game {
 
@@ -21,6 +22,21 @@ void PriceLabel::UpdatePrice() {
     if (priceText) priceText->text = std::to_string(left);
     if (coinIcon) coinIcon->SetActive(Price.type == PriceType::Coins);
     if (adsIcon) adsIcon->SetActive(Price.type == PriceType::Ads);
+    if (centreAsPair) CentrePair();
+}
+
+void PriceLabel::CentrePair() {
+    if (!priceText) return;
+    engine::Object* icon = coinIcon && coinIcon->activeSelf() ? coinIcon.get()
+                           : adsIcon && adsIcon->activeSelf() ? adsIcon.get()
+                                                              : nullptr;
+    const float textWidth = FittedText::WidthInEms(priceText->text) * priceText->fontSize;
+    const float iconWidth = icon ? icon->rect().size().x : 0;
+    const float total = textWidth + (icon ? pairGap + iconWidth : 0);
+    engine::Rect& text = priceText->rect();
+    text.setAnchoredPosition({-total / 2 + textWidth / 2, text.anchoredPosition().y});
+    if (icon)
+        icon->rect().setAnchoredPosition({total / 2 - iconWidth / 2, icon->rect().anchoredPosition().y});
 }
 
 }  // namespace game

@@ -17,6 +17,10 @@ public:
     engine::Ref<engine::Text> priceText;
     engine::Ref<engine::Object> coinIcon;
     engine::Ref<engine::Object> adsIcon;
+    // Centres the price and the shown icon as one pair on their row, `pairGap` apart (the
+    // text and icons sit on the row's centre with centred pivots).
+    bool centreAsPair = false;
+    float pairGap = 8;
 
     std::string Item;
     game::Price Price;
@@ -29,6 +33,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void CentrePair();
     engine::Event<>::Handle progressHandle = 0;
 };
 

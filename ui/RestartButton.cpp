@@ -1,5 +1,6 @@
 #include "ui/RestartButton.hpp"
 
+#include "core/GameSelector.hpp"
 #include "core/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -21,6 +22,10 @@ void RestartButton::OnClick() {
     state->SetField({});
     progress.SaveGameState(id);
     progress.Save();
+    // The reloaded scene shows the restarted game, not the start-up game.
+    if (engine::Object* selectorObject = engine::Find("GameSelector"))
+        if (auto* selector = selectorObject->GetComponent<GameSelector>())
+            GameSelector::ShowAfterReload(selector->CurrentGameIndex());
     // Requested now, carried out when the frame ends, so the lines below still run.
     engine::LoadScene(engine::Engine::Current().sceneName());
     engine::Prefs::SetFloat("game_2048_save_swipe", 1.0f);

@@ -47,7 +47,7 @@ ThemeController::ThemeController(Key) {
     themes = Usable(engine::Resources::Load<ThemesCollection>("ThemesCollection"));
     if (themes.empty()) {
         // Without a theme nothing could be drawn; the built-in collection stands in.
-        engine::Log::Write("ThemesCollection missing or empty; using the built-in themes");
+        engine::Log::Warning("ThemesCollection missing or empty; using the built-in themes");
         RegisterThemes();
         themes = Usable(BuiltInThemes());
     }

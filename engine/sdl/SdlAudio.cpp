@@ -109,7 +109,7 @@ SdlAudio::SdlAudio() {
         if (device_ == 0) reason = SDL_GetError();
     }
     if (device_ == 0) {
-        Log::Write("sound: no audio device (" + reason + "), running silent");
+        Log::Warning("sound: no audio device (" + reason + "), running silent");
         return;
     }
     SDL_PauseAudioDevice(device_, 0);

@@ -28,10 +28,10 @@ bool OpenableUrl(const std::string& url) {
 void OpenUrl(const std::string& url) {
     Log::Write("open url: " + url);
     if (!OpenableUrl(url)) {
-        Log::Write("open url: refused (not a web or store address)");
+        Log::Warning("open url: refused (not a web or store address)");
         return;
     }
-    if (SDL_OpenURL(url.c_str()) != 0) Log::Write(std::string("open url: failed (") + SDL_GetError() + ")");
+    if (SDL_OpenURL(url.c_str()) != 0) Log::Warning(std::string("open url: failed (") + SDL_GetError() + ")");
 }
 
 std::pair<int, int> DefaultSize() {

@@ -287,7 +287,8 @@ void GameController_Get11::ShowCoinEffect(const NumberedBrick& at) {
     ShowCoinVFX(fieldTransform->parent(), at.rect().worldTransform().Apply({0, 0}));
 }
 
-// Gravity: every brick falls as far as the empty cells below it allow. Columns are walked
+// Gravity: every brick falls as far as the empty cells below it allow (one that cannot fall
+// moves on the spot and lands with the others). Columns are walked
 // bottom up and the grid changes at once, so each brick lands on the ones already fallen.
 void GameController_Get11::Normalize(CellsCompletion done) {
     auto normalized = std::make_shared<std::vector<Cell>>();
@@ -297,14 +298,17 @@ void GameController_Get11::Normalize(CellsCompletion done) {
             if (!brick) continue;
             int t = y;
             while (t > 0 && !field(x, t - 1)) --t;
-            if (t == y) continue;
 
-            field(x, y) = nullptr;
-            field(x, t) = brick;
-            normalized->push_back({x, t});
-            // Every fall lasts one move duration, so the first mover lands with all the others.
+            // A brick that stays still gets its zero-length move and landing, so the whole
+            // board settles together.
             Completion landed;
-            if (normalized->size() == 1) landed = [normalized, done] { done(*normalized); };
+            if (t < y) {
+                field(x, y) = nullptr;
+                field(x, t) = brick;
+                normalized->push_back({x, t});
+                // Every fall lasts one move duration, so the first mover lands with all the others.
+                if (normalized->size() == 1) landed = [normalized, done] { done(*normalized); };
+            }
             brick->DoLocalMove(GetCellPosition({x, t}), [brick, landed] {
                 if (brick) brick->DoLandingAnimation(landed);
             });

@@ -33,6 +33,7 @@ class GameController_Get11 : public BaseGameController {
     const std::shared_ptr<GameState>& State() const { return gameState; }
     // For the driver's state: "isAnimating" as [0] or [1]; it stays [1] once the game is over.
     std::vector<Extra> Extras() const override;
+    std::string GameOverReason() const override { return "No two equal bricks touch"; }
 
   protected:
     void Start() override;

@@ -65,6 +65,7 @@ class GameController : public BaseGameController {
     const std::shared_ptr<GameState>& State() const { return gameState; }
     // For the driver: "next" (the preview), "isAnimating" (0 or 1), "selected" (x, y or empty).
     std::vector<Extra> Extras() const override;
+    std::string GameOverReason() const override { return "The board is full"; }
 
     static int GetColorIndex(int number);
 

@@ -101,8 +101,34 @@ BrickLook Look(const PathGameConfig& config) {
 }
 
 // Hexagons of neighbouring columns interlock, so each one is 4/3 of a column wide; the
-// brick's own rect (its tap target) stays one column wide so taps never reach a neighbour.
+// brick's own rect stays one column wide, and its tap area is the hexagon.
 float HexWidthExtra(const BrickLook& look) { return look.cellSize.x * (1.f - kBrickGap) / 3.f; }
+
+// The tap target of a hexagonal cell: the flat-topped hexagon it shows, which reaches
+// `overhang` past each side of the cell's rect, so its side tips answer for it and the
+// neighbouring column's tips do not. Draws nothing.
+class HexagonHitArea : public engine::Image {
+  public:
+    float overhang = 0;
+
+    HexagonHitArea() { color = {1, 1, 1, 0}; }
+    bool Raycast(engine::Vec2 screen) const override {
+        const engine::Rect& r = rect();
+        const engine::Vec2 p = r.ScreenToLocal(screen);
+        const engine::Vec2 lo = r.localMin(), hi = r.localMax();
+        const float halfWidth = (hi.x - lo.x) / 2 + overhang, halfHeight = (hi.y - lo.y) / 2;
+        if (halfWidth <= 0 || halfHeight <= 0) return false;
+        const float dx = std::abs(p.x - (lo.x + hi.x) / 2), dy = std::abs(p.y - (lo.y + hi.y) / 2);
+        // The slanted sides run from the side corners (dy 0) to half the width at the top.
+        return dy <= halfHeight && dx <= halfWidth * (1 - 0.5f * dy / halfHeight);
+    }
+};
+
+HexagonHitArea* AddHexagonHitArea(engine::Object& root, const BrickLook& look) {
+    auto* hit = root.AddComponent<HexagonHitArea>();
+    hit->overhang = HexWidthExtra(look) / 2;
+    return hit;
+}
 
 engine::Image* AddHexagonBody(engine::Object& root, const BrickLook& look) {
     engine::Object* body = engine::CreateObject("Hexagon", &root);
@@ -120,11 +146,13 @@ engine::TemplateRef<NumberedBrick> HexBrickTemplate(const BrickLook& look) {
     const engine::TemplateRef<NumberedBrick> base = NumberedBrickTemplate(look);
     return engine::MakeTemplate<NumberedBrick>(base->name, base->layout, [base, look](engine::Object& root) {
         NumberedBrick* brick = base->build(root);
-        // The square body stays as an invisible tap target; the hexagon takes the colours.
-        if (engine::Image* hit = brick->sprite.get()) {
-            hit->sprite = nullptr;
-            hit->color = {1, 1, 1, 0};
+        // The square body gives way to the hexagon, which takes the colours and the taps.
+        if (engine::Image* square = brick->sprite.get()) {
+            square->sprite = nullptr;
+            square->color = {1, 1, 1, 0};
+            square->raycastTarget = false;
         }
+        AddHexagonHitArea(root, look);
         brick->sprite = AddHexagonBody(root, look);
         return brick;
     });
@@ -133,8 +161,7 @@ engine::TemplateRef<NumberedBrick> HexBrickTemplate(const BrickLook& look) {
 engine::TemplateRef<Brick> HexEmptyBrickTemplate(const BrickLook& look) {
     const engine::TemplateRef<Brick> shape = EmptyBrickTemplate(look);  // for its layout
     return engine::MakeTemplate<Brick>(shape->name, shape->layout, [look](engine::Object& root) {
-        auto* hit = root.AddComponent<engine::Image>();
-        hit->color = {1, 1, 1, 0};
+        AddHexagonHitArea(root, look);
         engine::Image* body = AddHexagonBody(root, look);
         body->object().AddComponent<SetThemeColor>()->colorType = SetThemeColor::ColorType::Empty;
         auto* brick = root.AddComponent<Brick>();
@@ -171,7 +198,10 @@ engine::Object* AddBoard(engine::Object& root, const PathGameConfig& config, Gam
 
     engine::Object* background = engine::CreateObject("Background", board);
     engine::RectLayout bg = engine::RectLayout::Stretch();
-    bg.sizeDelta = {2 * kBoardMargin, 2 * kBoardMargin};
+    // Hexagons reach past their column on the board's sides: the frame grows by that much,
+    // so the side columns stay whole with the square board's margin around them.
+    const float overhang = config.hexagonal ? HexWidthExtra(Look(config)) : 0.f;
+    bg.sizeDelta = {2 * kBoardMargin + overhang, 2 * kBoardMargin};
     background->rect().Apply(bg);
     auto* image = background->AddComponent<engine::Image>();
     image->sprite = engine::MakeShapeSprite("Board", engine::SpriteShape::RoundedRect, 0.03f);
@@ -296,8 +326,10 @@ PathGameConfig HexPathGameConfig() {
     config.name = "PathGameHexagonal";
     config.hexagonal = true;
     config.bricksCount = {9, 8};
-    // Regular hexagons: 4/3 of a 500 / 9 column wide, sqrt(3)/2 of that high, 8.5 rows.
-    config.boardSize = {500, 545};
+    // 483 wide, so that with the hexagons' overhang on both sides the frame is as wide as
+    // the square board's. Regular hexagons: 4/3 of a 483 / 9 column wide, sqrt(3)/2 of that
+    // high, 8.5 rows.
+    config.boardSize = {483, 527};
     config.boardOffset = {0, -30};
     return config;
 }

@@ -36,8 +36,8 @@ engine::TemplateRef<GameController> PathGameTemplate(const PathGameConfig& confi
 
 // The square game: 9 x 9 on a 500 x 500 board.
 PathGameConfig SquarePathGameConfig();
-// The hexagonal game: 9 columns of 8 hexagons on a 500 x 545 board, which makes the
-// hexagons regular at the square game's column width and keeps the portrait bands free.
+// The hexagonal game: 9 columns of 8 regular hexagons on a 483 x 527 board, whose frame,
+// with the side columns' overhang, is as wide as the square board's.
 PathGameConfig HexPathGameConfig();
 
 engine::TemplateRef<BaseGameController> SquarePathGameTemplate();

@@ -4,8 +4,10 @@
 
 TEST(Options, ParsesEveryOption) {
     std::string err;
-    auto o = app::ParseOptions({"--data", "/tmp/x", "--seed", "42", "--headless", "--script", "s.txt"}, err);
+    auto o = app::ParseOptions(
+        {"--data", "/tmp/x", "--seed", "42", "--headless", "--script", "s.txt", "--verbose"}, err);
     ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->verbose);
     EXPECT_EQ(*o->dataDir, "/tmp/x");
     EXPECT_EQ(*o->seed, 42u);
     EXPECT_TRUE(o->headless);

@@ -205,8 +205,8 @@ TEST_F(Scenario, StartScreenShowsTheThemeBoardAndCounters) {
         return n;
     };
     EXPECT_GT(inked(120, 95, 420, 145), 800);  // "Path Merge"
-    EXPECT_GT(inked(100, 150, 200, 210), 200);  // SCORE 0
-    EXPECT_GT(inked(340, 150, 440, 210), 200);  // BEST 0
+    EXPECT_GT(inked(40, 150, 140, 210), 200);   // SCORE 0
+    EXPECT_GT(inked(400, 150, 500, 210), 200);  // BEST 0
     EXPECT_GT(inked(20, 850, 100, 930), 2000);  // previous button
 }
 

@@ -13,6 +13,7 @@
 #include "engine/Resources.hpp"
 #include "engine/Time.hpp"
 #include "support/TestWorld.hpp"
+#include "ui/FittedText.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace engine {
@@ -438,21 +439,60 @@ TEST_F(NumberedBrickTest, TemplateBrickSitsInsideItsCellAndTapsOnItsNumberClickI
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(NumberedBrickTest, LongNumbersShrinkToFitTheBrick) {
+// Long numbers shrink to stay inside the brick; where the decimal form would fall below 12
+// units, the compact form is drawn instead. The number itself stays exact.
+TEST_F(NumberedBrickTest, LongNumbersShrinkAndTurnCompactBelowTwelveUnits) {
+    struct Case {
+        int number;
+        const char* drawn;
+    } cases[] = {
+        {8, "8"},           {16384, "16384"},   {131072, "131K"},
+        {1048576, "1.04M"}, {4194304, "4.19M"}, {2147483647, "2.14G"},
+    };
     game::BrickLook look;
-    look.cellSize = {60, 60};
-    NumberedBrick* small = engine::Instantiate(game::NumberedBrickTemplate(look));
-    NumberedBrick* large = engine::Instantiate(game::NumberedBrickTemplate(look));
-    small->SetNumber(8);
-    large->SetNumber(131072);
-    float smallSize = 0, largeSize = 0;
-    for (const auto& c : world.engine().Draw().commands) {
-        if (c.text == "8") smallSize = c.fontSize;
-        if (c.text == "131072") largeSize = c.fontSize;
+    look.cellSize = {55.5f, 55.5f};  // a cell of the 9 x 9 board
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        NumberedBrick* b = engine::Instantiate(game::NumberedBrickTemplate(look));
+        b->SetNumber(c.number);
+        EXPECT_EQ(b->label->text, std::to_string(c.number));
+        const engine::DrawCommand* drawn = nullptr;
+        const auto list = world.engine().Draw();
+        for (const auto& cmd : list.commands)
+            if (cmd.kind == engine::DrawKind::Text) drawn = &cmd;
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->text, c.drawn);
+        EXPECT_GE(drawn->fontSize, 12.f);
+        EXPECT_LE(drawn->fontSize, b->label->fontSize);
+        // Bold digits are at most 0.7 em wide: the drawn text stays inside the brick.
+        EXPECT_LE(game::FittedText::WidthInEms(drawn->text) * drawn->fontSize, b->rect().size().x);
+        engine::Destroy(&b->object());
+        world.Step();
     }
-    EXPECT_EQ(smallSize, small->label->fontSize);
-    EXPECT_GT(largeSize, 0.f);
-    EXPECT_LT(largeSize * 6, 60.f * 1.25f);  // six bold digits stay about inside the brick
+}
+
+TEST(CompactNumber, ThreeSignificantDigitsCutWithTheirUnit) {
+    struct Case {
+        long long value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1.00K"},
+        {1999, "1.99K"},
+        {12345, "12.3K"},
+        {131072, "131K"},
+        {999999, "999K"},
+        {1000000, "1.00M"},
+        {1048576, "1.04M"},
+        {16777216, "16.7M"},
+        {999999999, "999M"},
+        {1073741824, "1.07G"},
+        {2147483647, "2.14G"},
+        {-131072, "-131K"},
+        {-2147483648LL, "-2.14G"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(game::FittedText::CompactNumber(c.value), c.text) << c.value;
 }
 
 TEST_F(NumberedBrickTest, EmptyCellTakesTheThemesEmptyColourAndFollowsChanges) {

@@ -309,6 +309,52 @@ TEST_F(EngineCore, PressGoesToTopmostTargetAndClickNeedsReleaseOnIt) {
     EXPECT_EQ(ca->clicks, 2);
 }
 
+// A held button shows pressed (shrunk) until the pointer lets go, wherever that is; a
+// button that takes no clicks shows nothing.
+TEST_F(EngineCore, ButtonShowsPressedWhileHeld) {
+    Object* o = Square("button", nullptr, {0, 0}, {100, 100});
+    o->rect().setLocalScale({2, 2});
+    auto* button = o->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.Add([&] { ++clicks; });
+    const Vec2 centre{270, 480};
+    auto push = [&](PointerInput::Phase phase, Vec2 at) {
+        eng.PushPointer({phase, at, 0});
+        eng.Step(1 / 60.f);
+    };
+    struct Case {
+        const char* name;
+        bool interactable;
+        Vec2 releaseAt;
+        Vec2 held;
+        int clicks;
+    } cases[] = {
+        {"released on it", true, centre, {1.84f, 1.84f}, 1},
+        {"dragged off and released elsewhere", true, centre + Vec2{200, 0}, {1.84f, 1.84f}, 1},
+        {"not interactable", false, centre, {2, 2}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        button->interactable = c.interactable;
+        push(PointerInput::Phase::Down, centre);
+        EXPECT_EQ(button->pressed(), c.interactable);
+        EXPECT_EQ(o->rect().localScale(), c.held);
+        push(PointerInput::Phase::Move, c.releaseAt);
+        EXPECT_EQ(o->rect().localScale(), c.held);
+        push(PointerInput::Phase::Up, c.releaseAt);
+        EXPECT_FALSE(button->pressed());
+        EXPECT_EQ(o->rect().localScale(), (Vec2{2, 2}));
+        EXPECT_EQ(clicks, c.clicks);
+    }
+    // Hidden while held (its click hid it, say): it comes back unpressed.
+    button->interactable = true;
+    push(PointerInput::Phase::Down, centre);
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_FALSE(button->pressed());
+    EXPECT_EQ(o->rect().localScale(), (Vec2{2, 2}));
+}
+
 TEST_F(EngineCore, KeyDownHoldsForExactlyOneFrame) {
     eng.PushKey(Key::C);
     eng.Step(0.01f);

@@ -57,13 +57,13 @@ Group MakeGroup() {
 }
 
 class PurchaseTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { TestGame::started.clear(); }
     testing_support::TestWorld world;
 };
 
 class FakeReporter : public engine::Component, public game::ScoreReporter {
-public:
+  public:
     std::vector<int> reported;
     void reportScore(int score) override { reported.push_back(score); }
 };
@@ -103,7 +103,7 @@ TEST_F(PurchaseTest, OfferCompletesAtOnceOnlyWhenRecordedProgressReachesThePrice
         Price price;
         int completions;
     } cases[] = {
-        {0, {PriceType::Ads, 3}, 0}, {2, {PriceType::Ads, 3}, 0}, {3, {PriceType::Ads, 3}, 1},
+        {0, {PriceType::Ads, 3}, 0},   {2, {PriceType::Ads, 3}, 0},   {3, {PriceType::Ads, 3}, 1},
         {5, {PriceType::Coins, 3}, 1}, {0, {PriceType::Coins, 0}, 1}, {0, {PriceType::Coins, -2}, 1},
     };
     Group g = MakeGroup();
@@ -171,6 +171,40 @@ TEST_F(PurchaseTest, BuyingAGameWithExactCoinsPaysRecordsAndUnlocksIt) {
     EXPECT_FALSE(s.fieldBlocker->activeSelf());
     EXPECT_NE(world.prefs().GetString("UserProgress").find(R"("coins":0,"purchasedItems":["locked"])"),
               std::string::npos);
+}
+
+// The offer follows the balance while it is shown: key C's 500 coins turn GET COINS into the
+// buy button at once, and spending them turns it back, without paging away and back.
+TEST_F(PurchaseTest, OfferFollowsTheBalanceWhileShown) {
+    Shell s = LoadShell(world.engine(), {Preset("free0"), Preset("locked", {PriceType::Coins, 150})});
+    world.Step();
+    ASSERT_FALSE(s.selector->isGameAvailable);
+    ASSERT_TRUE(s.getCoins->object().activeSelf());
+
+    world.PressKey(engine::Key::C);
+    EXPECT_EQ(UserProgress::Current().Coins(), 500);
+    EXPECT_TRUE(s.buy->object().activeSelf());
+    EXPECT_FALSE(s.getCoins->object().activeSelf());
+
+    struct Step {
+        int coins;
+        const char* shown;
+    } steps[] = {{149, "getCoins"}, {150, "buy"}, {0, "getCoins"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.coins);
+        UserProgress::Current().SetCoins(step.coins);
+        EXPECT_EQ(s.buy->object().activeSelf(), std::string(step.shown) == "buy");
+        EXPECT_EQ(s.getCoins->object().activeSelf(), std::string(step.shown) == "getCoins");
+    }
+
+    // A group that is not shown waits for its next enable.
+    Group hidden = MakeGroup();
+    hidden.button->SetPrice("theme", {PriceType::Coins, 100});
+    hidden.button->object().SetActive(false);
+    UserProgress::Current().SetCoins(100);
+    EXPECT_EQ(hidden.shown(), std::vector<std::string>{"getCoins"});
+    hidden.button->object().SetActive(true);
+    EXPECT_EQ(hidden.shown(), std::vector<std::string>{"buy"});
 }
 
 TEST_F(PurchaseTest, PriceLabelShowsWhatIsLeftToPayAndTheRightIcon) {

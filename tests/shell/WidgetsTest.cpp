@@ -64,16 +64,41 @@ TEST_F(WidgetsTest, RestartEmptiesTheSavedBoardResetsSpeedsAndRebuildsTheScene) 
     EXPECT_NE(std::find(log.begin(), log.end(), "리스타트 클릭"), log.end());
     EXPECT_EQ(engine::Find("serviceManager"), services);
 
-    // The rebuilt scene ends on game 1, whichever game was restarted.
+    // The rebuilt scene stays in the restarted game, on a fresh board with its scores kept.
     Shell again = Shell::Find();
     world.Step();
     ASSERT_NE(again.game(), nullptr);
-    EXPECT_EQ(again.game()->name(), "game1");
-    again.next->Click();
-    world.Step();
     EXPECT_EQ(again.game()->name(), "game2");
+    EXPECT_EQ(again.selector->CurrentGameIndex(), 2);
+    EXPECT_EQ(again.toggleStates(), (std::vector<bool>{false, false, true}));
     EXPECT_FALSE(again.game()->loadedSavedBoard);
     EXPECT_EQ(again.score->text, "12");
+}
+
+// The hand-over lasts for one reload: a restart in each game comes back to it, and a later
+// start of the scene (a new run) shows game 1 again, with its "current N" log line.
+TEST_F(WidgetsTest, RestartStaysInTheRestartedGameForThatReloadOnly) {
+    Shell s = LoadShell(world.engine(), {Preset("game0"), Preset("game1"), Preset("game2")});
+    world.Step();
+    for (int index : {0, 2, 1}) {
+        SCOPED_TRACE(index);
+        Shell now = Shell::Find();
+        while (now.selector->CurrentGameIndex() != index) now.next->Click();
+        world.Step();
+        now.game()->SaveBoard({2, 0, 0, 0, 0, 0, 0, 0, 0});
+        world.Log();
+        world.Tap(now.restart->object());
+        world.Step();
+        Shell again = Shell::Find();
+        EXPECT_EQ(again.selector->CurrentGameIndex(), index);
+        EXPECT_EQ(again.game()->name(), "game" + std::to_string(index));
+        EXPECT_FALSE(again.game()->loadedSavedBoard);
+        const auto log = world.Log();
+        EXPECT_NE(std::find(log.begin(), log.end(), "current " + std::to_string(index)), log.end());
+    }
+    world.engine().LoadSceneNow("Shell");
+    world.Step();
+    EXPECT_EQ(Shell::Find().selector->CurrentGameIndex(), 1);
 }
 
 TEST_F(WidgetsTest, RestartWithoutARecordForTheCurrentGameDoesNothing) {

@@ -272,6 +272,45 @@ TEST(GroupTapTurn, NearerMembersWaitUntilTheFarthestIsAsClose) {
     EXPECT_EQ(game.Score(), 3);  // the tap on the 1s during the turn merged nothing
 }
 
+// Gravity settles the whole board at once: bricks that cannot fall take a zero-length move and
+// land in the same frame as the ones that fell.
+TEST(GroupTapTurn, BricksThatStayLandWithTheOnesThatFall) {
+    TestWorld world;
+    GroupTapGame game = GroupTapGame::FromAscii(world, R"(
+        3 2 3
+        2 3 2
+        1 1 2
+    )");
+    const engine::Ref<NumberedBrick> fallen = game.controller().BrickAt({1, 1});  // falls one row
+    const engine::Ref<NumberedBrick> stayed = game.controller().BrickAt({2, 0});  // cannot fall
+    const engine::Ref<NumberedBrick> survivor = game.controller().BrickAt({0, 0});
+    const engine::Vec2 stayedAt = stayed->rect().anchoredPosition();
+    engine::Random::ScriptInts({3});
+    auto landed = [](const engine::Ref<NumberedBrick>& b) {
+        return b && b->GetComponent<engine::Animator>()->currentState() == "Land";
+    };
+
+    game.Tap(0, 0);
+    int fallenFrame = -1, stayedFrame = -1, survivorFrame = -1;
+    for (int f = 0; f < 300 && (fallenFrame < 0 || stayedFrame < 0 || survivorFrame < 0); ++f) {
+        if (fallenFrame < 0 && landed(fallen)) fallenFrame = f;
+        if (stayedFrame < 0 && landed(stayed)) stayedFrame = f;
+        if (survivorFrame < 0 && landed(survivor)) survivorFrame = f;
+        EXPECT_EQ(stayed->rect().anchoredPosition(), stayedAt);
+        world.Step();
+    }
+    ASSERT_GE(fallenFrame, 0);
+    EXPECT_EQ(stayedFrame, fallenFrame);
+    EXPECT_EQ(survivorFrame, fallenFrame);
+    game.RunUntilIdle();
+    EXPECT_EQ(game.Ascii(), Ascii(R"(
+        3 3 3
+        2 2 2
+        2 3 2
+    )"));
+    EXPECT_FALSE(game.controller().IsAnimating());
+}
+
 // Three cells of column 2 emptied: the new bricks start three rows up, fall in formation and
 // land in one frame; the refill completes once, so the game-over test runs once.
 TEST(GroupTapTurn, RefillOfOneColumnFallsInFormationAndCompletesOnce) {

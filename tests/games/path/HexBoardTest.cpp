@@ -181,3 +181,54 @@ TEST(HexBoard, TapOnAnUnreachableCellPlaysTheWarningOnce) {
 }
 
 }  // namespace path_test
+
+namespace path_test {
+
+// Each cell answers taps on its hexagon: its side tips reach past its column, and there the
+// tap is its own, not the neighbouring column's; just outside a slanted side it is the
+// neighbour's. Cells of 100 x 100: the hexagon is 125 wide, 94 high.
+TEST(HexBoard, EachCellsTapAreaIsItsHexagon) {
+    PathGame::Options options = HexOptions();
+    options.cellSize = {100, 100};
+    PathGame game = PathGame::FromAscii(R"(
+        . . . . .
+        . . . . .
+        . . 2 . .
+        . . . . .
+        . . . . .
+        . . . . .
+    )",
+                                        options);
+    const engine::Vec2 centre = *game.controller().CellScreenCenter({2, 3});
+    auto cellAt = [&](engine::Vec2 p) -> std::optional<Cell> {
+        const engine::Object* hit = game.world().engine().RaycastAt(p);
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 6; ++y) {
+                const auto brick = game.controller().BrickAt({x, y});
+                const auto empty = game.controller().EmptyBrickAt({x, y});
+                if (hit && ((brick && &brick->object() == hit) || (empty && &empty->object() == hit)))
+                    return Cell{x, y};
+            }
+        return std::nullopt;
+    };
+    struct Case {
+        const char* where;
+        engine::Vec2 offset;  // from the centre of cell (2, 3)
+        Cell cell;
+    } cases[] = {
+        {"centre", {0, 0}, {2, 3}},
+        {"right tip, over column 3", {55, 10}, {2, 3}},
+        {"left tip, over column 1", {-55, -10}, {2, 3}},
+        {"past the upper right side", {45, 45}, {3, 3}},
+        {"past the lower left side", {-45, -45}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(cellAt(centre + c.offset), c.cell);
+    }
+    // The brick's own tip selects it.
+    game.world().Tap(centre + engine::Vec2{55, 10});
+    EXPECT_EQ(game.controller().SelectedCell(), (Cell{2, 3}));
+}
+
+}  // namespace path_test
