@@ -31,6 +31,8 @@ void FigureController::GlideBack() {
 }
 
 void FigureController::OnPointerDown(const engine::PointerEventData& e) {
+    // A frozen game (locked, minimized, paused) gives no figure away.
+    if (engine::Time::timeScale() == 0) return;
     isHeld = true;
     // Drawn above the other slots while it is carried.
     object().SetAsLastSibling();
@@ -39,11 +41,13 @@ void FigureController::OnPointerDown(const engine::PointerEventData& e) {
 }
 
 void FigureController::OnDrag(const engine::PointerEventData& e) {
+    if (!isHeld) return;
     rect().setAnchoredPosition(ScreenPointToAnchoredPosition(e.position));
     Moved.Raise(*this);
 }
 
 void FigureController::OnPointerUp(const engine::PointerEventData&) {
+    if (!isHeld) return;
     isHeld = false;
     if (!bricks.empty()) PointerUp.Raise(*this);
     // After an accepted placement the slot is already at rest and this changes nothing.

@@ -15,11 +15,13 @@ struct FiguresSetup {
     engine::Vec2 boardSize{440, 440};
     // Offsets of the board's and the tray's centres from the centre of the screen.
     engine::Vec2 boardPosition{0, 32};
-    engine::Vec2 trayPosition{0, -265};
+    engine::Vec2 trayPosition{0, -315};
     int slots = 3;
     float slotSpacing = 175;
-    float trayScale = 0.6f;
-    // How far above the finger the lowest brick of a dragged figure is held.
+    float trayScale = 0.5f;
+    // How far above the finger the lowest brick of a dragged figure is held. With the tray
+    // this far below the board, a figure tapped in the tray lifts to just under the board and
+    // is refused there, instead of landing on the bottom row.
     float verticalOffset = 80;
     float coinProbability = 0.1f;
     bool sounds = true;
