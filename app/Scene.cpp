@@ -7,6 +7,7 @@
 #include "core/GameSelector.hpp"
 #include "engine/Resources.hpp"
 #include "engine/UI.hpp"
+#include "games/figures/FiguresTemplates.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
 #include "ui/CoinVFX.hpp"
 #include "games/path/PathTemplates.hpp"
@@ -260,6 +261,7 @@ const std::vector<CarouselEntry>& Carousel() {
         g.push_back({Preset("hex", Price{PriceType::Coins, 150}, game::HexPathGameTemplate()), "Hex Merge"});
         g.push_back({Preset("path", Price{PriceType::Coins, 0}, game::SquarePathGameTemplate()), "Path Merge"});
         g.push_back({Preset("tap", Price{PriceType::Ads, 1}, game::GroupTapGameTemplate()), "Tap Eleven"});
+        g.push_back({Preset("figures", Price{PriceType::Ads, 2}, game::FiguresGameTemplate()), "Figure Fit"});
         return g;
     }();
     return games;

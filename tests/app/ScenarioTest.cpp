@@ -64,7 +64,7 @@ TEST_F(Scenario, FreshStartShowsGameOneAndStoresTheProgress) {
     auto r = Run("frames 2\nstate\nprefs\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const Json& s = r.answers[0];
-    EXPECT_EQ(s["games"], Json::parse(R"(["hex","path","tap"])"));
+    EXPECT_EQ(s["games"], Json::parse(R"(["hex","path","tap","figures"])"));
     EXPECT_EQ(s["index"], 1);
     EXPECT_EQ(s["game"], "path");
     EXPECT_EQ(s["locked"], false);
@@ -78,14 +78,14 @@ TEST_F(Scenario, FreshStartShowsGameOneAndStoresTheProgress) {
 }
 
 TEST_F(Scenario, PagingWrapsAndLockedGamesFreezeTime) {
-    auto r = Run("frames 1\ntap next\nstate\ntap next\nstate\ntap previous\nstate\n");
+    auto r = Run("frames 1\ntap next\nstate\ntap next\ntap next\nstate\ntap previous\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.answers[0]["game"], "tap");
     EXPECT_EQ(r.answers[0]["locked"], true);
     EXPECT_EQ(r.answers[0]["timeScale"], 0.0);
     EXPECT_EQ(r.answers[1]["game"], "hex");  // wrapped from the last to the first
     EXPECT_EQ(r.answers[1]["index"], 0);
-    EXPECT_EQ(r.answers[2]["game"], "tap");  // previous from 0 wraps to the last
+    EXPECT_EQ(r.answers[2]["game"], "figures");  // previous from 0 wraps to the last
 }
 
 TEST_F(Scenario, CoinsKeyThenBuyingTheLockedGame) {
