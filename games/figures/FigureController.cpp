@@ -34,6 +34,7 @@ void FigureController::OnPointerDown(const engine::PointerEventData& e) {
     // A frozen game (locked, minimized, paused) gives no figure away.
     if (engine::Time::timeScale() == 0) return;
     isHeld = true;
+    ++presses;
     // Drawn above the other slots while it is carried.
     object().SetAsLastSibling();
     StartRoutine(DoLocalMove(ScreenPointToAnchoredPosition(e.position)));

@@ -57,6 +57,8 @@ class FigureController : public engine::Component,
     engine::Vec2 TurnedMinimum() const;
 
     bool IsHeld() const { return isHeld; }
+    // Presses taken so far, so the keyboard notices the pointer taking over.
+    int PressCount() const { return presses; }
     bool IsGliding() const { return glides > 0; }
     engine::Vec2 CachedPosition() const { return cachedPosition; }
     engine::Vec2 CachedScale() const { return cachedScale; }
@@ -77,6 +79,7 @@ class FigureController : public engine::Component,
     engine::Vec2 cachedScale{1, 1};
     bool isHeld = false;
     int glides = 0;
+    int presses = 0;
 };
 
 }  // namespace game

@@ -32,10 +32,26 @@ engine::Vec2 FigureKeyboard::PointerAt() const {
     return held ? game->ReleasePoint(*held, cell) : engine::Vec2{};
 }
 
+int FigureKeyboard::Presses() const {
+    int n = 0;
+    for (int i = 0; game && i < game->SlotCount(); ++i)
+        if (FigureController* s = game->Slot(i)) n += s->PressCount();
+    return n;
+}
+
 void FigureKeyboard::Update() {
-    FigureController* held = HeldSlot();
-    // The pointer took the figure over, or the slot's figure is gone.
-    if (held && (!held->IsHeld() || held->bricks.empty())) EndHold();
+    if (FigureController* held = HeldSlot()) {
+        // The pointer took over: it keeps a figure it pressed, and another one sends the
+        // keyboard's back to the tray.
+        if (Presses() != pressesSeen) {
+            if (held->PressCount() > heldPresses)
+                EndHold();
+            else
+                ReturnHeld();
+        } else if (!held->IsHeld() || held->bricks.empty()) {
+            EndHold();
+        }
+    }
     // Frozen (locked, minimized or paused) or finished games take no keys.
     if (!game || game->IsGameOver() || engine::Time::timeScale() == 0) return;
 
@@ -64,6 +80,8 @@ void FigureKeyboard::Pick(int slotIndex) {
     cell = {std::max(0, (board.x - size.x) / 2), std::max(0, (board.y - size.y) / 2)};
     placeRequested = false;
     next->OnPointerDown(PointerData(PointerAt()));
+    pressesSeen = Presses();
+    heldPresses = next->PressCount();
     if (holdClosable) holdClosable->object().SetActive(true);
 }
 

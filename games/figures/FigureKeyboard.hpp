@@ -37,10 +37,13 @@ class FigureKeyboard : public engine::Component {
     void Follow();
     void EndHold();
     engine::Vec2 PointerAt() const;
+    int Presses() const;
 
     int slot = -1;
     Cell cell;
     bool placeRequested = false;
+    int pressesSeen = 0;
+    int heldPresses = 0;
 };
 
 }  // namespace game

@@ -122,3 +122,35 @@ TEST(FiguresKeyboard, EscapeAndAnotherSlotSendTheHeldFigureBack) {
     EXPECT_EQ(keys.HeldSlot(), nullptr);
     EXPECT_FALSE(game.slot(0).IsHeld());
 }
+
+// The pointer wins: pressing the held figure takes it over, pressing another sends the
+// keyboard's back to the tray.
+TEST(FiguresKeyboard, ThePointerTakesOverFromTheKeyboard) {
+    TestWorld world;
+    FiguresGame game = FiguresGame::FromAscii(world, R"(
+        . . . . .
+        . . . . .
+        . . . . .
+        . . . . .
+        . . . . .
+    )",
+                                              {{0, 0, 0}, {0, 0, 0}});
+    FigureKeyboard& keys = Keyboard(game);
+
+    world.PressKey(Key::Num1);
+    game.Press(1);
+    world.Step();
+    EXPECT_EQ(keys.HeldSlot(), nullptr);
+    EXPECT_FALSE(game.slot(0).IsHeld());
+    game.Release();  // slot 2 over the tray: refused
+
+    world.PressKey(Key::Num1);
+    world.RunFor(kGlide + 0.02f);
+    game.Press(0);
+    game.DragTo(0, 4, 4);
+    world.Step(3);  // the keyboard no longer pulls it back to the middle
+    EXPECT_EQ(keys.HeldSlot(), nullptr);
+    EXPECT_EQ(Closable::Top(), nullptr);
+    game.Release();
+    EXPECT_EQ(game.controller().FieldNumbers()[4 * 5 + 4], 1);
+}
