@@ -13,6 +13,7 @@
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
+#include "games/figures/FiguresTemplates.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
 #include "games/path/PathTemplates.hpp"
 #include "ui/CoinVFX.hpp"
@@ -24,7 +25,8 @@ namespace {
 struct World {
     engine::Engine eng;
     std::vector<engine::TemplateRef<game::BaseGameController>> games{
-        game::SquarePathGameTemplate(), game::HexPathGameTemplate(), game::GroupTapGameTemplate()};
+        game::SquarePathGameTemplate(), game::HexPathGameTemplate(), game::GroupTapGameTemplate(),
+        game::FiguresGameTemplate()};
     World() {
         game::RegisterThemes();
         game::RegisterCoinVFX();

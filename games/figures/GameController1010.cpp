@@ -36,7 +36,7 @@ int RoundToCell(float v) {
 
 // 0, 90, 180 or 270: a stored turn that is not a quarter turn snaps to the nearest one.
 float QuarterTurn(float degrees) {
-    if (!std::isfinite(degrees)) return 0;
+    if (!std::isfinite(degrees) || std::abs(degrees) > 1e6f) return 0;
     const long quarters = ((std::lround(degrees / 90.f) % 4) + 4) % 4;
     return 90.f * static_cast<float>(quarters);
 }

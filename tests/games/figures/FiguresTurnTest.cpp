@@ -389,3 +389,11 @@ TEST(FiguresPlace, WithCoinProbabilityOneEveryPlacementPaysACoinAndShowsTheEffec
     for (auto& root : world.engine().roots()) root->GetComponentsInChildren(effects);
     EXPECT_TRUE(effects.empty());
 }
+
+// A stored turn that is not a quarter turn is read as the nearest one.
+TEST(FiguresSave, StoredTurnsSnapToQuarterTurns) {
+    TestWorld world;
+    FiguresGame game = FiguresGame::FromAscii(world, kEmpty10, {{2, 2, 2}, {44, -90, 630}});
+    EXPECT_EQ(game.controller().FigureRotations(), (std::vector<float>{0, 270, 270}));
+    EXPECT_EQ(game.slot(1).rect().localRotation(), 270);
+}
