@@ -14,6 +14,8 @@ void FigureController::Awake() {
 }
 
 void FigureController::ResetPosition() {
+    ++moveGeneration;
+    ++scaleGeneration;
     rect().setAnchoredPosition(cachedPosition);
     rect().setLocalScale(cachedScale);
     Moved.Raise(*this);
@@ -43,6 +45,7 @@ void FigureController::OnPointerDown(const engine::PointerEventData& e) {
 
 void FigureController::OnDrag(const engine::PointerEventData& e) {
     if (!isHeld) return;
+    ++moveGeneration;  // the finger, not the lift, places the slot from now on
     rect().setAnchoredPosition(ScreenPointToAnchoredPosition(e.position));
     Moved.Raise(*this);
 }
@@ -102,6 +105,7 @@ engine::Vec2 FigureController::PointerForCorner(engine::Vec2 target) const {
 }
 
 engine::Routine FigureController::DoLocalMove(engine::Vec2 target) {
+    const int generation = ++moveGeneration;
     ++glides;
     const engine::Vec2 start = rect().anchoredPosition();
     float t = engine::Time::deltaTime();
@@ -110,6 +114,11 @@ engine::Routine FigureController::DoLocalMove(engine::Vec2 target) {
         Moved.Raise(*this);
         co_await engine::NextFrame{};
         t += engine::Time::deltaTime();
+        // A later glide or a drag took over: it decides where the slot ends up.
+        if (generation != moveGeneration) {
+            --glides;
+            co_return;
+        }
     }
     rect().setAnchoredPosition(target);
     --glides;
@@ -117,6 +126,7 @@ engine::Routine FigureController::DoLocalMove(engine::Vec2 target) {
 }
 
 engine::Routine FigureController::DoLocalScale(engine::Vec2 target) {
+    const int generation = ++scaleGeneration;
     ++glides;
     const engine::Vec2 start = rect().localScale();
     float t = engine::Time::deltaTime();
@@ -125,6 +135,10 @@ engine::Routine FigureController::DoLocalScale(engine::Vec2 target) {
         Moved.Raise(*this);
         co_await engine::NextFrame{};
         t += engine::Time::deltaTime();
+        if (generation != scaleGeneration) {
+            --glides;
+            co_return;
+        }
     }
     rect().setLocalScale(target);
     --glides;

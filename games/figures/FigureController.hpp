@@ -80,6 +80,10 @@ class FigureController : public engine::Component,
     bool isHeld = false;
     int glides = 0;
     int presses = 0;
+    // A glide gives way to any later glide of its kind, to a drag (position) and to
+    // ResetPosition, so the latest target always wins, even when two end in one long frame.
+    int moveGeneration = 0;
+    int scaleGeneration = 0;
 };
 
 }  // namespace game

@@ -86,15 +86,8 @@ engine::Vec2 GameController1010::ReleasePoint(const FigureController& slot, Cell
 }
 
 Cell GameController1010::FigureSize(const FigureController& slot) const {
-    const engine::Vec2 m = slot.TurnedMinimum();
     Cell size{0, 0};
-    for (const auto& b : slot.bricks) {
-        if (!b) continue;
-        const engine::Vec2 d = slot.Turned(*b) - m;
-        const engine::Vec2 s = b->rect().size();
-        size.x = std::max(size.x, RoundToCell(d.x / s.x) + 1);
-        size.y = std::max(size.y, RoundToCell(d.y / s.y) + 1);
-    }
+    for (Cell o : FigureOffsets(slot)) size = {std::max(size.x, o.x + 1), std::max(size.y, o.y + 1)};
     return size;
 }
 
@@ -286,25 +279,42 @@ void GameController1010::CheckLines() {
     }
 }
 
-bool GameController1010::IsCanPlaceFigure(int x, int y, const FigureController& slot) const {
-    if (slot.bricks.empty()) return false;
+std::vector<Cell> GameController1010::FigureOffsets(const FigureController& slot) const {
+    std::vector<Cell> offsets;
     const engine::Vec2 m = slot.TurnedMinimum();
     for (const auto& b : slot.bricks) {
-        if (!b) return false;
+        if (!b) continue;
         const engine::Vec2 d = slot.Turned(*b) - m;
         const engine::Vec2 s = b->rect().size();
-        const Cell c{x + RoundToCell(d.x / s.x), y + RoundToCell(d.y / s.y)};
+        offsets.push_back({RoundToCell(d.x / s.x), RoundToCell(d.y / s.y)});
+    }
+    return offsets;
+}
+
+bool GameController1010::Fits(const std::vector<Cell>& offsets, Cell at) const {
+    if (offsets.empty()) return false;
+    for (Cell o : offsets) {
+        const Cell c{at.x + o.x, at.y + o.y};
         if (!field.inBounds(c) || field[c]) return false;
     }
     return true;
+}
+
+bool GameController1010::IsCanPlaceFigure(int x, int y, const FigureController& slot) const {
+    if (slot.bricks.empty() ||
+        std::any_of(slot.bricks.begin(), slot.bricks.end(), [](const auto& b) { return !b; }))
+        return false;
+    return Fits(FigureOffsets(slot), {x, y});
 }
 
 // Only the figures still waiting count, each in its current turn.
 void GameController1010::CheckGameOver() {
     for (const auto& slot : figureControllers) {
         if (!slot || slot->bricks.empty()) continue;
+        // The same test as IsCanPlaceFigure, with the figure's offsets worked out once.
+        const std::vector<Cell> offsets = FigureOffsets(*slot);
         for (Cell c : field.cells())
-            if (IsCanPlaceFigure(c.x, c.y, *slot)) return;
+            if (Fits(offsets, c)) return;
     }
     isGameOver = true;
     gameState->SetField({});

@@ -72,7 +72,7 @@ class GameController1010 : public BaseGameController {
     // Occupied cells as 1, free ones as 0, in saved-board order.
     std::vector<int> FieldNumbers() const override;
     std::vector<Extra> Extras() const override;
-    std::string GameOverReason() const override { return "no figure fits on the board"; }
+    std::string GameOverReason() const override { return "No figure fits on the board"; }
 
   protected:
     void Start() override;
@@ -93,6 +93,9 @@ class GameController1010 : public BaseGameController {
     void UpdatePreview(FigureController& slot);
     void ShowPreview(const Preview& preview, engine::Color figureColor);
     Preview PreviewOf(const std::vector<Cell>& cells) const;
+    // Cells of the slot's bricks, as turned, from the lower-left corner of their bounding box.
+    std::vector<Cell> FigureOffsets(const FigureController& slot) const;
+    bool Fits(const std::vector<Cell>& offsets, Cell at) const;
     int SlotIndex(const FigureController& slot) const;
 
     std::vector<int> figures;

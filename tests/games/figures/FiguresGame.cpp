@@ -65,10 +65,10 @@ FiguresGame::FiguresGame(TestWorld& world, game::GameController1010* controller)
             [ups = pointerUps_, i](game::FigureController&) { ++(*ups)[i]; });
 }
 
-void FiguresGame::Press(int i) {
+void FiguresGame::Press(int i, float frame) {
     pointer_ = controller_->PressPoint(slot(i));
     world_->engine().PushPointer({engine::PointerInput::Phase::Down, pointer_, 0});
-    world_->Step();
+    world_->Step(1, frame);
     for (int frames = 0; slot(i).IsGliding() && frames < 60; ++frames) world_->Step();
 }
 
@@ -85,8 +85,8 @@ void FiguresGame::Release() {
     world_->Step();
 }
 
-void FiguresGame::Drop(int i, int x, int y) {
-    Press(i);
+void FiguresGame::Drop(int i, int x, int y, float pressFrame) {
+    Press(i, pressFrame);
     DragTo(i, x, y);
     Release();
 }

@@ -37,14 +37,15 @@ class FiguresGame {
     // Starts the controller from whatever the store and the progress cache hold.
     static FiguresGame Create(testing_support::TestWorld& world, game::FiguresSetup setup = TestSetup());
 
-    // Presses slot `slot` through the engine and steps until it is held at full scale.
-    void Press(int slot);
+    // Presses slot `slot` through the engine and steps until it is held at full scale; a
+    // press frame of 0.1 s or more lifts it at once.
+    void Press(int slot, float frame = 1.f / 60.f);
     // Drags the held slot so its figure's bounding box has its lower-left corner on cell
     // (x, y), one frame; then releases there, one frame.
     void DragTo(int slot, int x, int y);
     void DragToScreen(engine::Vec2 screen);
     void Release();
-    void Drop(int slot, int x, int y);
+    void Drop(int slot, int x, int y, float pressFrame = 1.f / 60.f);
 
     game::GameController1010& controller() const { return *controller_; }
     game::FigureController& slot(int i) const { return *controller_->Slot(i); }
