@@ -148,3 +148,30 @@ TEST(FigureSlot, AFrozenGameGivesNoFigureAway) {
     game.Drop(0, 4, 4);
     EXPECT_EQ(game.Score(), 1);
 }
+
+// The latest target wins: a press while the figure still glides back ends at full scale even
+// when both glides end in one long frame, and a drag during the lift is not undone by it.
+TEST(FigureSlot, ALaterGlideOrADragTakesOverFromAnEarlierGlide) {
+    TestWorld world;
+    FiguresGame game = FiguresGame::FromAscii(world, kEmpty, {{5, 0, 0}, {0, 0, 0}});
+    FigureController& slot = game.slot(0);
+    const engine::Vec2 at = slot.rect().worldCenter();
+    Push(world, engine::PointerInput::Phase::Down, at);
+    world.Step(6);
+    Push(world, engine::PointerInput::Phase::Up, at);  // refused over the tray: glides back
+    ASSERT_TRUE(slot.IsGliding());
+    const engine::Vec2 again = slot.rect().worldCenter();  // caught on its way back
+    Push(world, engine::PointerInput::Phase::Down, again, 0.25f);
+    EXPECT_EQ(slot.rect().localScale(), (engine::Vec2{1, 1}));
+    EXPECT_EQ(slot.rect().anchoredPosition(), slot.ScreenPointToAnchoredPosition(again));
+    EXPECT_FALSE(slot.IsGliding());
+    Push(world, engine::PointerInput::Phase::Up, again);
+
+    world.RunFor(0.2f);
+    Push(world, engine::PointerInput::Phase::Down, at);
+    const engine::Vec2 finger = at + engine::Vec2{0, 200};
+    Push(world, engine::PointerInput::Phase::Move, finger);
+    world.Step(6);
+    EXPECT_EQ(slot.rect().anchoredPosition(), slot.ScreenPointToAnchoredPosition(finger));
+    EXPECT_EQ(slot.rect().localScale(), (engine::Vec2{1, 1}));
+}
