@@ -96,7 +96,6 @@ Cell GameController1010::FigureSize(const FigureController& slot) const {
 void GameController1010::Start() {
     field = Grid<engine::Ref<NumberedBrick>>(bricksCount);
     for (Cell c : field.cells()) SpawnEmptyBrick(c);
-    SpawnPreviewCells();
 
     gameState = StartGameState<GameState1010>();
 
@@ -368,6 +367,7 @@ void GameController1010::SaveGame() {
 
 // ---------------------------------------------------------------- drag preview
 
+// Made on the first drag over the board, so a game nobody drags costs no preview objects.
 void GameController1010::SpawnPreviewCells() {
     previewCells = Grid<engine::Ref<engine::Image>>(field.size());
     if (!previewTransform || !previewCellPrefab) return;
@@ -425,6 +425,7 @@ void GameController1010::UpdatePreview(FigureController& slot) {
 void GameController1010::ShowPreview(const Preview& preview, engine::Color figureColor) {
     if (preview == shownPreview) return;
     shownPreview = preview;
+    if (previewCells.empty() && !preview.cells.empty()) SpawnPreviewCells();
     for (auto& cell : previewCells)
         if (cell) cell->object().SetActive(false);
     auto show = [this](Cell c, engine::Color color) {
