@@ -95,8 +95,13 @@ void FigureKeyboard::Move(int dx, int dy) {
 
 void FigureKeyboard::Follow() {
     FigureController* held = HeldSlot();
-    // A drag during the pick-up glide would be overwritten by it; wait until it has ended.
-    if (!held || held->IsGliding()) return;
+    if (!held) return;
+    // Moves and Enter that came during the pick-up glide are carried out in the first frame
+    // after it, which the window loop must not sleep through.
+    if (held->IsGliding()) {
+        engine::Engine::Current().RequestFrames();
+        return;
+    }
     const engine::Vec2 at = PointerAt();
     if (held->ScreenPointToAnchoredPosition(at) != held->rect().anchoredPosition())
         held->OnDrag(PointerData(at));

@@ -154,3 +154,24 @@ TEST(FiguresKeyboard, ThePointerTakesOverFromTheKeyboard) {
     game.Release();
     EXPECT_EQ(game.controller().FieldNumbers()[4 * 5 + 4], 1);
 }
+
+// The window loop sleeps once nothing moves or waits: keys pressed while the figure is still
+// being lifted must keep frames coming until they are carried out.
+TEST(FiguresKeyboard, KeysDuringTheLiftAreCarriedOutBeforeTheLoopSleeps) {
+    TestWorld world;
+    FiguresGame game = FiguresGame::FromAscii(world, R"(
+        . . . . .
+        . . . . .
+        . . . . .
+        . . . . .
+        . . . . .
+    )",
+                                              {{0, 0, 0}, {0, 0, 0}});
+    world.PressKey(Key::Num1);
+    world.PressKey(Key::Right);
+    world.PressKey(Key::Enter);
+    ASSERT_TRUE(game.slot(0).IsGliding());
+    EXPECT_TRUE(world.RunUntilIdle(2.f));
+    EXPECT_EQ(game.controller().FieldNumbers()[3 * 5 + 2], 1);  // one right of the middle
+    EXPECT_EQ(game.Score(), 1);
+}
