@@ -25,6 +25,7 @@
 #include "engine/headless/HeadlessRenderer.hpp"
 #include "engine/sdl/SdlAudio.hpp"
 #include "engine/sdl/SdlWindow.hpp"
+#include "games/figures/GameController1010.hpp"
 #include "tools/Driver.hpp"
 
 namespace app {
@@ -46,6 +47,36 @@ engine::FontPaths Fonts(const Options& o) {
 game::GameSelector* Selector() {
     engine::Object* o = engine::Find("GameSelector");
     return o ? o->GetComponent<game::GameSelector>() : nullptr;
+}
+
+game::GameController1010* ShownFiguresGame() {
+    game::GameSelector* sel = Selector();
+    return sel ? dynamic_cast<game::GameController1010*>(sel->CurrentGame()) : nullptr;
+}
+
+// The driver's `drop`: the figure game's slots, counted from 1.
+tools::DriverHooks::FigureTray FigureTrayHooks() {
+    tools::DriverHooks::FigureTray tray;
+    auto slotOf = [](int slot) -> std::pair<game::GameController1010*, game::FigureController*> {
+        game::GameController1010* g = ShownFiguresGame();
+        game::FigureController* s = g ? g->Slot(slot - 1) : nullptr;
+        return {g, s};
+    };
+    tray.pressPoint = [slotOf](int slot) -> std::optional<engine::Vec2> {
+        auto [g, s] = slotOf(slot);
+        if (!s) return std::nullopt;
+        return g->PressPoint(*s);
+    };
+    tray.heldAtFullScale = [slotOf](int slot) {
+        auto [g, s] = slotOf(slot);
+        return s && s->IsHeld() && !s->IsGliding() && s->rect().localScale() == engine::Vec2{1, 1};
+    };
+    tray.releasePoint = [slotOf](int slot, int x, int y) -> std::optional<engine::Vec2> {
+        auto [g, s] = slotOf(slot);
+        if (!s || s->bricks.empty()) return std::nullopt;
+        return g->ReleasePoint(*s, {x, y});
+    };
+    return tray;
 }
 
 }  // namespace
@@ -130,6 +161,7 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
         if (!sel || !sel->CurrentGame()) return std::nullopt;
         return sel->CurrentGame()->CellScreenPosition({x, y});
     };
+    hooks.figures = FigureTrayHooks();
     hooks.screenshot = [&](const std::string& file, std::string& why) {
         try {
             if (!renderer) renderer = std::make_unique<engine::HeadlessRenderer>(540, 960, Fonts(options));

@@ -10,6 +10,7 @@
 #include "engine/Resources.hpp"
 #include "engine/UI.hpp"
 #include "games/falling/FallingTemplates.hpp"
+#include "games/figures/FiguresTemplates.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
 #include "games/path/PathTemplates.hpp"
 #include "services/basicControl.hpp"
@@ -281,6 +282,7 @@ const std::vector<CarouselEntry>& Carousel() {
         g.push_back({Preset("path", Price{PriceType::Coins, 0}, game::SquarePathGameTemplate()), "Path Merge"});
         g.push_back({Preset("tap", Price{PriceType::Ads, 1}, game::GroupTapGameTemplate()), "Tap Eleven"});
         g.push_back({Preset("falling", Price{PriceType::Coins, 200}, game::FallingGameTemplate()), "Drop Merge"});
+        g.push_back({Preset("figures", Price{PriceType::Ads, 2}, game::FiguresGameTemplate()), "Figure Fit"});
         return g;
     }();
     return games;

@@ -34,7 +34,7 @@ public:
     // Read-only views for the headless driver and tests.
     Cell BoardSize() const { return field.size(); }
     // The live board flattened like a saved board: entry x * H + y, 0 for an empty cell.
-    std::vector<int> FieldNumbers() const;
+    virtual std::vector<int> FieldNumbers() const;
     // Screen point of a cell's brick position (the cell's centre with a centred pivot);
     // nothing when the cell is off the board.
     std::optional<engine::Vec2> CellScreenPosition(Cell c) const;

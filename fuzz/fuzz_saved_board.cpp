@@ -14,6 +14,7 @@
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
 #include "games/falling/FallingTemplates.hpp"
+#include "games/figures/FiguresTemplates.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
 #include "games/path/PathTemplates.hpp"
 #include "ui/CoinVFX.hpp"
@@ -26,7 +27,8 @@ struct World {
     engine::Engine eng;
     std::vector<engine::TemplateRef<game::BaseGameController>> games{
         game::SquarePathGameTemplate(), game::HexPathGameTemplate(), game::GroupTapGameTemplate(),
-        game::FallingGameTemplate()};
+        game::FallingGameTemplate(),
+        game::FiguresGameTemplate()};
     World() {
         game::RegisterThemes();
         game::RegisterCoinVFX();

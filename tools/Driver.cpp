@@ -81,6 +81,29 @@ engine::Object* Driver::LiveObject(const std::string& path, int line) const {
     return o;
 }
 
+// Presses the slot, waits until its figure is held at full scale, then drags it to the
+// release point of the cell and lets go there.
+void Driver::DropFigure(int slot, int x, int y, int line) {
+    using Phase = engine::PointerInput::Phase;
+    const auto& tray = hooks_.figures;
+    const std::string name = "slot " + std::to_string(slot);
+    const auto press = tray.pressPoint ? tray.pressPoint(slot) : std::nullopt;
+    if (!press) throw DriverError(line, "no figure " + name + " on the shown board");
+    if (!tray.releasePoint || !tray.releasePoint(slot, x, y))
+        throw DriverError(line, name + " holds no figure");
+    eng_.PushPointer({Phase::Down, *press, 0});
+    Frames(1);
+    constexpr int kMaxWait = 60;  // a glide takes 0.1 s of game time
+    for (int i = 0; i < kMaxWait && !(tray.heldAtFullScale && tray.heldAtFullScale(slot)); ++i) Frames(1);
+    if (!tray.heldAtFullScale || !tray.heldAtFullScale(slot))
+        throw DriverError(line, name + " was not picked up (the game is frozen or covered)");
+    const engine::Vec2 release = *tray.releasePoint(slot, x, y);
+    eng_.PushPointer({Phase::Move, release, 0});
+    Frames(1);
+    eng_.PushPointer({Phase::Up, release, 0});
+    Frames(1);
+}
+
 bool Driver::Execute(const std::string& raw, int line) {
     std::string text = raw;
     if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
@@ -120,6 +143,9 @@ bool Driver::Execute(const std::string& raw, int line) {
         eng_.PushPointer({Phase::Down, *c, 0});
         eng_.PushPointer({Phase::Up, *c, 0});
         Frames(1);
+    } else if (cmd == "drop") {
+        Arity(w, 3, line, "drop SLOT X Y");
+        DropFigure(Integer(w[1], line, "SLOT"), Integer(w[2], line, "X"), Integer(w[3], line, "Y"), line);
     } else if (cmd == "key") {
         Arity(w, 1, line, "key NAME");
         // "Ctrl+Q": the key with Ctrl held, as the window reports it.

@@ -18,6 +18,17 @@ struct DriverHooks {
     std::function<std::optional<engine::Vec2>(int x, int y)> cellCenter;
     // Writes the current frame as PNG; false with a reason on failure.
     std::function<bool(const std::string& file, std::string& error)> screenshot;
+    // The figure game's tray, slots counted from 1 like its keys; each answers nothing (or
+    // false) when the shown game has no such slot.
+    struct FigureTray {
+        // Screen point that presses the slot.
+        std::function<std::optional<engine::Vec2>(int slot)> pressPoint;
+        // True once the slot is held at full scale.
+        std::function<bool(int slot)> heldAtFullScale;
+        // Where the held figure is released so that the lower-left corner of its bounding box
+        // (as turned) lands on cell (x, y); nothing when the slot holds no figure.
+        std::function<std::optional<engine::Vec2>(int slot, int x, int y)> releasePoint;
+    } figures;
 };
 
 // A malformed or failed command: its line number and why.
@@ -43,6 +54,7 @@ private:
     void Frames(int n);
     engine::Vec2 WindowToScreen(float x, float y) const;
     engine::Object* LiveObject(const std::string& path, int lineNumber) const;
+    void DropFigure(int slot, int x, int y, int lineNumber);
 
     engine::Engine& eng_;
     DriverHooks hooks_;

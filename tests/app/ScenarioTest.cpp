@@ -64,7 +64,7 @@ TEST_F(Scenario, FreshStartShowsGameOneAndStoresTheProgress) {
     auto r = Run("frames 2\nstate\nprefs\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const Json& s = r.answers[0];
-    EXPECT_EQ(s["games"], Json::parse(R"(["hex","path","tap","falling"])"));
+    EXPECT_EQ(s["games"], Json::parse(R"(["hex","path","tap","falling","figures"])"));
     EXPECT_EQ(s["index"], 1);
     EXPECT_EQ(s["game"], "path");
     EXPECT_EQ(s["locked"], false);
