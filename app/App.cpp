@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/Scene.hpp"
+#include "app/SceneServices.hpp"
 #include "core/GameSelector.hpp"
 #include "core/GameState.hpp"
 #include "core/UserProgress.hpp"
@@ -20,7 +21,9 @@
 #include "engine/headless/BackendError.hpp"
 #include "engine/headless/HeadlessRenderer.hpp"
 #include "engine/sdl/SdlAudio.hpp"
+#include "engine/sdl/SdlDevices.hpp"
 #include "engine/sdl/SdlWindow.hpp"
+#include "sdk/Vibration.hpp"
 #include "tools/Driver.hpp"
 
 namespace app {
@@ -54,6 +57,7 @@ Session::Session(const Options& options, bool logToStderr) {
     if (int id = engine::InstallLogFile(dir)) sinks_.push_back(id);
     engine::Prefs::Install(engine::OpenPrefStore(dir));
     engine::Random::Seed(SeedFrom(options));
+    ApplyServiceOptions(options);
     RegisterMainScene(eng_);
     eng_.LoadSceneNow(kSceneName);
 }
@@ -86,6 +90,7 @@ nlohmann::ordered_json Session::State() const {
     j["coins"] = game::UserProgress::Current().Coins();
     j["gameOver"] = sel && sel->gameOver && sel->gameOver->activeSelf();
     j["locked"] = sel ? !sel->isGameAvailable : false;
+    j["overlay"] = OverlayShown();
     if (game)
         for (auto& [name, values] : game->Extras()) j[name] = values;
     return j;
@@ -141,6 +146,9 @@ int RunWindow(const Options& options) {
     Session session(options, true);
     engine::Engine& eng = session.engine();
     engine::Audio::InstallSink(std::make_unique<engine::SdlAudio>());
+    engine::SdlCursor cursor;
+    engine::SdlHaptic haptic;
+    sdk::Vibration::SetDevice([&haptic](int ms, int amplitude) { return haptic.Rumble(ms, amplitude); });
 
     constexpr double kFrame = 1.0 / 60;
     double next = engine::SdlWindow::Now();
@@ -164,6 +172,7 @@ int RunWindow(const Options& options) {
         }
     }
     engine::Audio::InstallSink(nullptr);
+    sdk::Vibration::SetDevice(nullptr);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/GameTitle.hpp"
 #include "app/KeepOnTop.hpp"
+#include "app/SceneServices.hpp"
 #include "core/GameSelector.hpp"
 #include "engine/Resources.hpp"
 #include "engine/UI.hpp"
@@ -111,6 +112,7 @@ engine::Button* MakeButton(const char* name, Object* parent, Vec2 pos, Vec2 size
 // ---------------------------------------------------------------- the scene
 
 void BuildScene() {
+    BuildServiceManager();
     const game::Art& art = game::Art::Get();
 
     Object* camera = engine::CreateObject("Main Camera");
@@ -248,6 +250,7 @@ void BuildScene() {
     selector->priceLabel = label;
     selector->monetizeButton = monetize;
     selector->gameOver = over;
+    BuildServices();
 }
 
 }  // namespace

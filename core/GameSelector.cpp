@@ -135,6 +135,7 @@ void GameSelector::MinimizeCurrentGame(bool minimize) {
         MaximizeCurrentGame();
         return;
     }
+    minimized = true;
     engine::Time::setTimeScale(0);
     ResetTriggers();
     SetFieldTrigger(SmallField);
@@ -148,6 +149,7 @@ bool GameSelector::IsLocked(const GamePreset& preset) const {
 }
 
 void GameSelector::MaximizeCurrentGame() {
+    minimized = false;
     const GamePreset* preset = CurrentPreset();
     const bool locked = preset && IsLocked(*preset);
     const bool over = gameOver && gameOver->activeSelf();
@@ -165,6 +167,8 @@ void GameSelector::MaximizeCurrentGame() {
     Show(navigation, true);
     Show(restartButton, true);
 }
+
+void GameSelector::ApplyTimeScale() { engine::Time::setTimeScale(isGameAvailable && !minimized ? 1.f : 0.f); }
 
 void GameSelector::ResetTriggers() {
     if (!currentGame || !currentGame->fieldAnimator) return;

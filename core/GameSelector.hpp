@@ -51,6 +51,9 @@ public:
     void MinimizeCurrentGame(bool minimize);
     void MaximizeCurrentGame();
 
+    // Sets the time scale the shown game's state calls for (overlays restore it on close).
+    void ApplyTimeScale();
+
     int CurrentGameIndex() const { return currentGameIndex; }
     BaseGameController* CurrentGame() const { return currentGame.get(); }
 
@@ -69,6 +72,7 @@ private:
     int currentGameIndex = 0;
     engine::Ref<BaseGameController> currentGame;
     bool firstEnableDone = false;
+    bool minimized = false;
 };
 
 }  // namespace game
