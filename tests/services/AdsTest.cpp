@@ -252,3 +252,33 @@ TEST(Ads, KeyCTogglesTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Texts(const engine::DisplayList& list) {
+    std::vector<std::string> out;
+    for (auto& c : list.commands)
+        if (c.kind == engine::DrawKind::Text) out.push_back(c.text);
+    return out;
+}
+
+TEST(Ads, TheVideoKeepsTheWindowLoopDrawingItsCountdownThenLetsItSleep) {
+    ServicesWorld w;
+    sdk::Settings::Current().videoSeconds = 2;
+    w.Start();
+    ASSERT_TRUE(w.RunUntilIdle(5)) << "nothing runs before the video";
+    w.Basic()->viewRewardVideo(2);
+    std::vector<std::string> seen;
+    for (int frame = 0; frame < 150; ++frame) {
+        for (auto& t : Texts(w.engine().Draw()))
+            if (t.rfind("Reward ", 0) == 0 && (seen.empty() || seen.back() != t)) seen.push_back(t);
+        if (seen.size() == 3) break;
+        ASSERT_TRUE(w.engine().Busy()) << "the countdown runs, frame " << frame;
+        w.Step(1);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Reward in 2 s", "Reward in 1 s", "Reward earned"}));
+    w.TapObject("rewardedVideoClose");
+    EXPECT_TRUE(w.RunUntilIdle(5)) << "the loop may sleep once the video is closed and reloaded";
+}
+
+}  // namespace
