@@ -195,7 +195,12 @@ void RewardedVideo::Show() {
         ->rect()
         .setPivot({0, 0.5f});
     Caption(screen, "Countdown", "", 30, {0, 10}, {380, 60})->bold = true;
-    PlainButton(root, "rewardedVideoClose", "CLOSE", {0, -200}, {220, 68})->onClick.Add(*root, [this] {
+    PlainButton(root, "rewardedVideoVisit", "VISIT ADVERTISER", {0, -150}, {300, 56})
+        ->onClick.Add(*root, [this] {
+            LeavingApplication.Raise();
+            engine::Platform::OpenURL(kAdvertiserPage);
+        });
+    PlainButton(root, "rewardedVideoClose", "CLOSE", {0, -230}, {220, 68})->onClick.Add(*root, [this] {
         Close();
     });
     screen_ = root;

@@ -161,11 +161,14 @@ TEST(Ads, AVideoClosedEarlyGrantsNothingAndANewOneLoads) {
     w.RunFor(1);
     w.Basic()->viewRewardVideo(2);
     w.RunFor(0.5f);
+    w.TapObject("rewardedVideoVisit");  // leaves for the advertiser's page and comes back
+    EXPECT_EQ(w.urls, (std::vector<std::string>{"https://example.org/stand-in-advertiser"}));
     game::Closable::CloseTop();  // what Escape does
     EXPECT_FALSE(w.Shown("rewardedVideo"));
     w.RunFor(1);
     EXPECT_EQ(UserProgress::Current().Coins(), 0);
     const auto log = w.Log();
+    EXPECT_TRUE(Contains(log, "OnAdLeavingApplication"));
     EXPECT_TRUE(Contains(log, "OnAdClosed"));
     EXPECT_FALSE(Contains(log, "OnAdRewarded"));
     EXPECT_TRUE(sdk::RewardedVideo::Instance().IsLoaded());
