@@ -27,7 +27,6 @@ class Host : public engine::Component {
     // Slot for each stand-in's state, created with the host.
     template <class T>
     T& State() {
-        static_assert(sizeof(T) > 0);
         for (auto* c : states_)
             if (auto* t = dynamic_cast<T*>(c)) return *t;
         T* t = object().AddComponent<T>();
