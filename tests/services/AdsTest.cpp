@@ -8,6 +8,7 @@
 
 #include "ServicesWorld.hpp"
 #include "core/GameSelector.hpp"
+#include "core/GameState.hpp"
 #include "core/UserProgress.hpp"
 #include "engine/Cursor.hpp"
 #include "engine/Prefs.hpp"
@@ -282,6 +283,39 @@ TEST(Ads, TheVideoKeepsTheWindowLoopDrawingItsCountdownThenLetsItSleep) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Reward in 2 s", "Reward in 1 s", "Reward earned"}));
     w.TapObject("rewardedVideoClose");
     EXPECT_TRUE(w.RunUntilIdle(5)) << "the loop may sleep once the video is closed and reloaded";
+}
+
+}  // namespace
+
+namespace {
+
+// Three free cells on the bottom row, no two equal neighbours: moving the brick at (3, 0)
+// left and dropping the three previews fills the board without a merge.
+std::vector<std::int32_t> OneMoveFromFull() {
+    std::vector<std::int32_t> f;
+    for (int x = 0; x < 9; ++x)
+        for (int y = 0; y < 9; ++y) f.push_back(y == 0 && x < 3 ? 0 : 16 << ((x + 2 * y) % 4));
+    return f;
+}
+
+TEST(Ads, SevenRealGameOversInOneRunShowTheInterstitialAtTheSeventh) {
+    ServicesWorld w;
+    w.Start();
+    std::vector<int> shownAt;
+    for (int round = 1; round <= 7; ++round) {
+        UserProgress::Current().GetGameState<game::GameState>("path")->SetField(OneMoveFromFull());
+        w.Restart();  // the restart button's reload: the path game restores that board
+        auto* game = w.Selector()->CurrentGame();
+        w.Tap(*game->CellScreenPosition({3, 0}));
+        w.Tap(*game->CellScreenPosition({2, 0}));
+        w.RunFor(4);
+        ASSERT_TRUE(w.Shown("gameOver")) << "round " << round;
+        if (w.Shown("interstitialAd")) {
+            shownAt.push_back(round);
+            w.TapObject("interstitialClose");
+        }
+    }
+    EXPECT_EQ(shownAt, std::vector<int>{7});
 }
 
 }  // namespace
