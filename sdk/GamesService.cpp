@@ -1,6 +1,7 @@
 #include "sdk/GamesService.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -79,8 +80,11 @@ std::vector<std::int64_t> Scores(const Json& all, const std::string& id) {
     std::vector<std::int64_t> out;
     auto it = all.find(id);
     if (it == all.end() || !it->is_array()) return out;
-    for (auto& v : *it)
+    for (auto& v : *it) {
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+            continue;
         if (v.is_number_integer()) out.push_back(v.get<std::int64_t>());
+    }
     std::sort(out.rbegin(), out.rend());
     return out;
 }
