@@ -292,9 +292,10 @@ void BuildTopBarButtons() {
         if (auto pic = sdk::GamesService::UserImage()) play->myImage->texture = pic;
     }
 
-    Object* help = Node("helpButton", nullptr, {-248, -48}, {56, 56}, {1, 1});
+    // Beside the title: the top bar keeps its room for a ten-digit coin count.
+    Object* help = Node("helpButton", nullptr, {46, -120}, {48, 48}, {0, 1});
     Plate(help, art.circle, ColorType::Field, 0, true);
-    Words(help, "Text", "?", 34, {0, 0}, {56, 56}, true);
+    Words(help, "Text", "?", 30, {0, 0}, {48, 48}, true);
     help->AddComponent<engine::Button>()->onClick.Add(*help, [] { OpenHowToPlay(); });
 }
 

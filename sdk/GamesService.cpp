@@ -89,6 +89,17 @@ std::vector<std::int64_t> Scores(const Json& all, const std::string& id) {
     return out;
 }
 
+// At most `max` characters of UTF-8 text, cut on a character boundary, with an ellipsis.
+std::string Fit(const std::string& text, size_t max) {
+    size_t chars = 0, i = 0;
+    while (i < text.size() && chars < max) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        ++chars;
+    }
+    return i < text.size() ? text.substr(0, i) + "\u2026" : text;
+}
+
 void CloseBoard() {
     Service& s = Svc();
     if (!s.board) return;
@@ -148,7 +159,8 @@ void GamesService::ShowLeaderboard(const std::string& id) {
     if (!s.signedIn || s.board) return;
     engine::Object* root = OpenOverlay("leaderboard", CloseBoard);
     Caption(root, "Title", "Leaderboard", 40, {0, 330}, {500, 60})->bold = true;
-    Caption(root, "Board", "best scores sent as " + s.name, 18, {0, 285}, {500, 30}, {0.8f, 0.8f, 0.85f, 1});
+    Caption(root, "Board", "best scores sent as " + Fit(s.name, 24), 18, {0, 285}, {500, 30},
+            {0.8f, 0.8f, 0.85f, 1});
     const auto scores = Scores(ReadScores(), id);
     if (scores.empty()) Caption(root, "Empty", "no scores yet", 24, {0, 150}, {500, 40});
     for (size_t i = 0; i < scores.size(); ++i) {
@@ -156,7 +168,7 @@ void GamesService::ShowLeaderboard(const std::string& id) {
         engine::Object* row = Box("Row" + std::to_string(i + 1), root, {0, y}, {440, 38}, {1, 1, 1, 0.08f});
         Caption(row, "Rank", std::to_string(i + 1) + ".", 22, {-185, 0}, {60, 38});
         Caption(row, "Score", std::to_string(scores[i]), 22, {120, 0}, {180, 38})->bold = true;
-        auto* who = Caption(row, "Name", s.name, 20, {-60, 0}, {200, 38});
+        auto* who = Caption(row, "Name", Fit(s.name, 14), 20, {-60, 0}, {200, 38});
         who->align = engine::TextAlign::Left;
     }
     PlainButton(root, "leaderboardClose", "CLOSE", {0, -320}, {220, 68})->onClick.Add(*root, CloseBoard);

@@ -64,14 +64,14 @@ TEST(GamesService, FreshInstallOnlyLogsScoreReportsUntilTheLeaderboardButton) {
 TEST(GamesService, OnceAskedEveryStartSignsInByItselfOnce) {
     ServicesWorld w;
     engine::Prefs::SetInt("rankCheck", 1);
-    sdk::Settings::Current().playerName = "Mina";
+    sdk::Settings::Current().playerName = "Mina Ääkkönen-Longname";
     w.Start();
     w.RunFor(1.4f);
     EXPECT_FALSE(sdk::GamesService::IsAuthenticated()) << "1.5 s of waits first";
     w.RunFor(0.6f);
     ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
-    EXPECT_EQ(sdk::GamesService::UserName(), "Mina");
-    EXPECT_EQ(engine::Prefs::GetString("sdk.games.player"), "Mina");
+    EXPECT_EQ(sdk::GamesService::UserName(), "Mina Ääkkönen-Longname");
+    EXPECT_EQ(engine::Prefs::GetString("sdk.games.player"), "Mina Ääkkönen-Longname");
 
     // Both score counters report the top score on every change of the shown game's score.
     w.Log();
@@ -80,6 +80,11 @@ TEST(GamesService, OnceAskedEveryStartSignsInByItselfOnce) {
     const auto log = w.Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), "report score 64"), 2);
     EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{64}));
+    w.Play()->ShowLeaderboardUI();
+    ASSERT_TRUE(w.Shown("leaderboard"));
+    EXPECT_EQ(w.engine().Find("leaderboard/Row1/Name")->GetComponent<engine::Text>()->text,
+              "Mina Ääkkönen-\u2026")
+        << "a long name is cut to fit its row";
 }
 
 TEST(GamesService, AFailedSignInIsNotRetriedAndReportsFailWhenTheServiceFails) {
