@@ -319,3 +319,30 @@ TEST(Ads, SevenRealGameOversInOneRunShowTheInterstitialAtTheSeventh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ads, TestRequestsNameTheSimulatorAndTheDeviceAndTheBannerHidesOnRequest) {
+    ServicesWorld w;
+    w.BuildServicesOnly();
+    game::adControl* ads = w.Ads();
+    ads->isTest = true;
+    ads->deviceId = "device-7";
+    ads->OnAdClosed();  // reloads with the test request
+    EXPECT_EQ(sdk::RewardedVideo::Instance().LastTestDevices(),
+              (std::vector<std::string>{"SIMULATOR", "device-7"}));
+    ads->deviceId = "";
+    w.Log();
+    ads->LoadReward();
+    EXPECT_TRUE(sdk::RewardedVideo::Instance().LastTestDevices().empty());
+    EXPECT_EQ(w.Log(), std::vector<std::string>{""}) << "an empty device id logs an empty line";
+
+    w.RunFor(1);
+    ASSERT_TRUE(w.Shown("banner"));
+    ads->HideBanner();
+    EXPECT_FALSE(w.Shown("banner"));
+    ads->ShowBanner();
+    EXPECT_TRUE(w.Shown("banner"));
+}
+
+}  // namespace
