@@ -14,6 +14,8 @@ void VideoPlayer::Prepare() {
 void VideoPlayer::Play() {
     playing_ = true;
     if (!prepared_) Prepare();
+    // Asked from a routine, after this frame's Update: the next frame must still come.
+    if (Engine::HasCurrent()) Engine::Current().RequestFrames();
 }
 
 void VideoPlayer::Stop() {

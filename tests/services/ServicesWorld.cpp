@@ -43,6 +43,15 @@ void ServicesWorld::BuildServicesOnly() {
     Step(1);
 }
 
+int ServicesWorld::StepWhileBusy(int maxFrames) {
+    int n = 0;
+    while (n < maxFrames && engine().Busy()) {
+        Step(1);
+        ++n;
+    }
+    return n;
+}
+
 bool ServicesWorld::Shown(const std::string& name) {
     engine::Object* o = engine().Find(name);
     return o && o->activeInHierarchy();

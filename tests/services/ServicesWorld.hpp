@@ -26,6 +26,10 @@ class ServicesWorld : public testing_support::TestWorld {
     // Only "serviceManager" and "basicManager", no scene.
     void BuildServicesOnly();
 
+    // Steps as the desktop loop does: only while the engine says it is busy (it then sleeps
+    // until input). Returns the frames stepped, at most `maxFrames`.
+    int StepWhileBusy(int maxFrames);
+
     app::ServiceSettings& settings() { return app::ServiceSettings::Current(); }
     bool Shown(const std::string& name);
     void TapObject(const std::string& name);

@@ -102,13 +102,14 @@ TEST(Starts, TutorialOnTheFirstStartOnlyAndAgainOnceItsKeyIsDeleted) {
     // The clip plays on real time although game time is frozen.
     auto* player = w.engine().Find("tutorialGroup/Panel/Clip")->GetComponent<engine::VideoPlayer>();
     auto* image = w.engine().Find("tutorialGroup/Panel/Clip")->GetComponent<engine::RawImage>();
-    w.RunFor(1);
+    // Stepped as the window loop steps: the clip itself must keep the frames coming.
+    EXPECT_EQ(w.StepWhileBusy(60), 60);
     ASSERT_TRUE(player->isPlaying());
     const int frame = player->frame();
     const auto texture = image->texture;
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->width, 240);
-    w.RunFor(0.5f);
+    EXPECT_EQ(w.StepWhileBusy(30), 30);
     EXPECT_NE(player->frame(), frame);
     EXPECT_NE(image->texture, texture) << "each frame reaches the image";
 
@@ -131,7 +132,7 @@ TEST(Starts, TheHelpButtonPlaysTheClipEachTimeItOpens) {
     w.Start();
     for (int open = 0; open < 2; ++open) {
         w.TapObject("helpButton");
-        w.RunFor(0.5f);
+        EXPECT_EQ(w.StepWhileBusy(60), 60) << "the clip keeps the window loop drawing";
         ASSERT_TRUE(w.Shown("howToPlay"));
         auto* player = w.engine().Find("howToPlay/Panel/Clip")->GetComponent<engine::VideoPlayer>();
         EXPECT_TRUE(player->isPlaying());
