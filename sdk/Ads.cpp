@@ -204,29 +204,36 @@ void RewardedVideo::Show() {
         Close();
     });
     screen_ = root;
+    length_ = remaining_;
+    ShowProgress();
     Opening.Raise();
-    StartRoutine(Play(screen_));
+    Started.Raise();
+    engine::Engine::Current().RequestFrames();
 }
 
-engine::Routine RewardedVideo::Play(engine::Ref<engine::Object> screen) {
-    Started.Raise();
-    const float length = remaining_;
-    while (screen && remaining_ > 0) {
-        const float barWidth = length > 0 ? 380 * (1 - remaining_ / length) : 380;
-        if (engine::Object* bar = screen->FindChild("Screen/Progress"))
-            bar->rect().setSizeDelta({barWidth, 10});
-        if (engine::Object* text = screen->FindChild("Screen/Countdown"))
-            text->GetComponent<engine::Text>()->text =
-                "Reward in " + std::to_string(static_cast<int>(std::ceil(remaining_))) + " s";
-        engine::Engine::Current().RequestFrames();
-        co_await engine::NextFrame{};
-        remaining_ = std::max(0.f, remaining_ - engine::Time::unscaledDeltaTime());
+void RewardedVideo::ShowProgress() {
+    if (!screen_) return;
+    const float left = std::max(0.f, remaining_);
+    if (engine::Object* bar = screen_->FindChild("Screen/Progress"))
+        bar->rect().setSizeDelta({length_ > 0 ? 380 * (1 - left / length_) : 380, 10});
+    if (engine::Object* text = screen_->FindChild("Screen/Countdown"))
+        text->GetComponent<engine::Text>()->text =
+            rewarded_ ? "Reward earned"
+                      : "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";
+}
+
+// The countdown runs in the frame's update, so whatever the reward changes (a game made
+// anew) is settled under the overlay in the same frame.
+void RewardedVideo::Update() {
+    if (!screen_ || rewarded_) return;
+    engine::Engine::Current().RequestFrames();
+    remaining_ = std::max(0.f, remaining_ - engine::Time::unscaledDeltaTime());
+    if (remaining_ > 0) {
+        ShowProgress();
+        return;
     }
-    if (!screen) co_return;
-    if (engine::Object* bar = screen->FindChild("Screen/Progress")) bar->rect().setSizeDelta({380, 10});
-    if (engine::Object* text = screen->FindChild("Screen/Countdown"))
-        text->GetComponent<engine::Text>()->text = "Reward earned";
     rewarded_ = true;
+    ShowProgress();
     Rewarded.Raise(AdReward{});
 }
 

@@ -100,11 +100,14 @@ class RewardedVideo : public engine::Component {
     // The last request's test devices (what the network would see).
     const std::vector<std::string>& LastTestDevices() const { return lastRequest_.testDevices; }
 
+  protected:
+    void Update() override;
+
   private:
-    engine::Routine Play(engine::Ref<engine::Object> screen);
+    void ShowProgress();
     void Close();
     bool loading_ = false, loaded_ = false, rewarded_ = false;
-    float remaining_ = 0;
+    float remaining_ = 0, length_ = 0;
     AdRequest lastRequest_;
     engine::Ref<engine::Object> screen_;
 };

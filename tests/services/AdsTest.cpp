@@ -346,3 +346,33 @@ TEST(Ads, TestRequestsNameTheSimulatorAndTheDeviceAndTheBannerHidesOnRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop loop steps only while the engine is busy, then sleeps until input: every
+// step of a purchase by video must keep the frames coming by itself.
+TEST(Ads, APurchaseByVideoRunsThroughInTheWindowLoop) {
+    ServicesWorld w;
+    w.Start();
+    w.StepWhileBusy(600);
+    ASSERT_FALSE(w.engine().Busy());
+    w.TapObject("next");  // the video-priced game
+    w.StepWhileBusy(600);
+    ASSERT_TRUE(w.Shown("MonetizeButton/watchAds"));
+    w.TapObject("MonetizeButton/watchAds");
+    const int frames = w.StepWhileBusy(600);
+    EXPECT_GE(frames, 55) << "the one-second countdown ran to its end";
+    EXPECT_TRUE(UserProgress::Current().IsItemPurchased("tap"));
+    engine::Object* close = w.engine().Find("rewardedVideoClose");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(w.engine().RaycastAt(close->rect().worldCenter()), close)
+        << "the video stays above the game bought under it";
+    w.TapObject("rewardedVideoClose");
+    w.StepWhileBusy(600);
+    EXPECT_FALSE(w.Shown("rewardedVideo"));
+    EXPECT_TRUE(w.Selector()->isGameAvailable);
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+    EXPECT_TRUE(sdk::RewardedVideo::Instance().IsLoaded()) << "the next video loaded without input";
+}
+
+}  // namespace
