@@ -136,3 +136,19 @@ TEST(GamesService, AddCoinKeepsItsOwnCounterApartFromTheProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GamesService, SignInAndThePictureCompleteInTheWindowLoop) {
+    ServicesWorld w;
+    w.Start();
+    w.StepWhileBusy(600);
+    w.TapObject("leaderboardButton");
+    EXPECT_GE(w.StepWhileBusy(600), 90) << "1.5 s of waits and the sign-in, without input";
+    EXPECT_TRUE(sdk::GamesService::IsAuthenticated());
+    EXPECT_TRUE(
+        w.engine().Find("leaderboardButton/playerPicture")->GetComponent<engine::RawImage>()->texture);
+    EXPECT_FALSE(w.engine().Busy());
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ServicesWorld.hpp"
 #include "engine/Prefs.hpp"
@@ -142,6 +143,23 @@ TEST(Starts, TheHelpButtonPlaysTheClipEachTimeItOpens) {
         EXPECT_FALSE(w.Shown("howToPlay"));
         EXPECT_EQ(engine::Time::timeScale(), 1.f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Starts, FourStarsReachTheStorePageInTheWindowLoop) {
+    ServicesWorld w;
+    engine::Prefs::SetInt("rateCheck", 0);
+    engine::Prefs::SetInt("processCount_rate", 10);
+    w.Start();
+    ASSERT_TRUE(w.Shown("window_rate"));
+    w.StepWhileBusy(600);
+    w.TapObject("window_rate/Panel/rateStar4");
+    EXPECT_GE(w.StepWhileBusy(600), 100) << "1.7 s of stars and wait, without input";
+    EXPECT_EQ(w.urls, std::vector<std::string>{"market://details?id=org.numbrick.puzzles"});
+    EXPECT_FALSE(w.Shown("window_rate"));
 }
 
 }  // namespace
