@@ -23,7 +23,9 @@ std::string HelpText() {
            "  --games-fail        games-service sign-in and score reports fail      NUMBRICK_GAMES_FAIL=1\n"
            "  --player NAME       the games service's player name (default Player)  NUMBRICK_PLAYER_NAME\n"
            "  --store-id ID       this app's store package identifier               NUMBRICK_STORE_ID\n"
-           "  --reset-data        delete every stored value at start (development)\n";
+           "  --reset-data        delete every stored value at start (development)\n"
+           "  NUMBRICK_LEADERBOARD_ID  the leaderboard's identifier\n"
+           "  NUMBRICK_HOUSE_ADS       our other apps for the house ads, as id:Title,id:Title\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {

@@ -6,6 +6,7 @@
 #include "app/KeepOnTop.hpp"
 #include "core/GameSelector.hpp"
 #include "engine/Engine.hpp"
+#include "engine/Log.hpp"
 #include "engine/UI.hpp"
 #include "engine/Video.hpp"
 #include "sdk/Ads.hpp"
@@ -14,6 +15,7 @@
 #include "sdk/StandIn.hpp"
 #include "services/OverlayPause.hpp"
 #include "services/PlayService.hpp"
+#include "services/StorePage.hpp"
 #include "services/TutorialClip.hpp"
 #include "services/adControl.hpp"
 #include "services/adUrlControl.hpp"
@@ -299,6 +301,24 @@ void BuildTopBarButtons() {
     help->AddComponent<engine::Button>()->onClick.Add(*help, [] { OpenHowToPlay(); });
 }
 
+// "id:Title,id:Title"; entries without a valid store identifier are left out.
+std::vector<std::pair<std::string, std::string>> ParseHouseAds(const std::string& list) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        const size_t colon = entry.find(':');
+        const std::string id = entry.substr(0, colon);
+        if (game::IsStorePackageId(id))
+            out.emplace_back(id, colon == std::string::npos ? id : entry.substr(colon + 1));
+        else if (!entry.empty())
+            engine::Log::Write("NUMBRICK_HOUSE_ADS: left out '" + entry + "', not a store identifier");
+        start = end + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 ServiceSettings& ServiceSettings::Current() {
@@ -313,6 +333,8 @@ void ApplyServiceOptions(const Options& o) {
     ServiceSettings& app = ServiceSettings::Current();
     app = ServiceSettings{};
     if (const char* id = std::getenv("NUMBRICK_STORE_ID")) app.storeId = id;
+    if (const char* id = std::getenv("NUMBRICK_LEADERBOARD_ID"); id && *id) app.leaderboardId = id;
+    if (const char* list = std::getenv("NUMBRICK_HOUSE_ADS")) app.houseAds = ParseHouseAds(list);
     if (o.adFill) s.adFillRate = *o.adFill;
     if (o.adFail) s.adFail = true;
     if (o.adVideoSeconds) s.videoSeconds = *o.adVideoSeconds;

@@ -1,14 +1,13 @@
 #pragma once
 #include <string>
 
-#include "engine/Platform.hpp"
-
 namespace game {
 
-// Store pages open only through the platform's opener, never as a command.
-inline std::string StorePageUrl(const std::string& packageId) { return "market://details?id=" + packageId; }
-inline void OpenStorePage(const std::string& packageId) {
-    engine::Platform::OpenURL(StorePageUrl(packageId));
-}
+// Store pages open only through the platform's opener. A package identifier is letters,
+// digits, '.' and '_'; anything else could change the address and is refused.
+bool IsStorePackageId(const std::string& packageId);
+std::string StorePageUrl(const std::string& packageId);
+// Opens the page; an identifier that is not one is logged and nothing opens.
+void OpenStorePage(const std::string& packageId);
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "app/Options.hpp"
 #include "app/SceneServices.hpp"
 #include "sdk/Settings.hpp"
+#include "services/StorePage.hpp"
 
 TEST(ServiceOptions, CommandLineOverridesTheEnvironment) {
     setenv("NUMBRICK_PLAYER_NAME", "Env", 1);
@@ -57,4 +58,17 @@ TEST(ServiceOptions, HelpListsEverySetting) {
          {"--ad-fill", "NUMBRICK_AD_FILL", "--ad-fail", "--ad-video-seconds", "--video-ads-fail",
           "--games-fail", "--player", "NUMBRICK_PLAYER_NAME", "--store-id", "--reset-data"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+TEST(ServiceOptions, HouseAdsAndStoreIdentifiersMustBeIdentifiers) {
+    setenv("NUMBRICK_HOUSE_ADS", "org.a.one:One,bad id:Two,org.b.two,&x=1:Three", 1);
+    app::ApplyServiceOptions(app::Options{});
+    const auto ads = app::ServiceSettings::Current().houseAds;
+    unsetenv("NUMBRICK_HOUSE_ADS");
+    ASSERT_EQ(ads.size(), 2u);
+    EXPECT_EQ(ads[0], (std::pair<std::string, std::string>{"org.a.one", "One"}));
+    EXPECT_EQ(ads[1], (std::pair<std::string, std::string>{"org.b.two", "org.b.two"}));
+    EXPECT_TRUE(game::IsStorePackageId("org.numbrick.puzzles"));
+    for (const char* bad : {"", "a b", "a&b=c", "x/../y", "id?x"})
+        EXPECT_FALSE(game::IsStorePackageId(bad)) << bad;
 }
