@@ -1,5 +1,6 @@
 #include "app/SceneServices.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -239,7 +240,10 @@ void BuildHouseAds() {
     Words(panel, "Caption", "From the makers of these games", 20, {0, 120}, {420, 30});
     for (size_t i = 0; i < ads.size(); ++i) {
         Object* ad = Node("houseAd" + std::to_string(i), panel, {0, 40}, {420, 110});
-        Words(ad, "Title", ads[i].second, 34, {0, 10}, {420, 50}, true);
+        // A long title gets a smaller size so it stays inside the panel.
+        const float size =
+            std::min(34.f, 34.f * 18 / static_cast<float>(std::max<size_t>(ads[i].second.size(), 1)));
+        Words(ad, "Title", ads[i].second, size, {0, 10}, {420, 50}, true);
         Words(ad, "Id", ads[i].first, 16, {0, -30}, {420, 24});
         ad->AddComponent<game::adUrlControl>()->url = ads[i].first;
         ad->SetActive(false);
