@@ -3,6 +3,7 @@
 #include "core/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Time.hpp"
+#include "ui/Pause.hpp"
 
 namespace game {
 namespace {
@@ -24,11 +25,18 @@ void OverlayPause::Update() {
 void OverlayPause::OnDisable() {
     if (--open > 0) return;
     open = 0;
-    engine::Object* o = engine::Engine::HasCurrent() ? engine::Find("GameSelector") : nullptr;
+    if (!engine::Engine::HasCurrent()) return;
+    engine::Object* o = engine::Find("GameSelector");
     if (auto* selector = o ? o->GetComponent<GameSelector>() : nullptr)
         selector->ApplyTimeScale();
     else
         engine::Time::setTimeScale(1);
+    // A paused screen or panel still open under the overlay keeps the game frozen.
+    for (auto& root : engine::Engine::Current().roots())
+        if (root->alive() && root->GetComponentInChildren<Pause>()) {
+            engine::Time::setTimeScale(0);
+            return;
+        }
 }
 
 }  // namespace game

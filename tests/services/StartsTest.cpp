@@ -10,6 +10,7 @@
 #include "engine/Time.hpp"
 #include "engine/Video.hpp"
 #include "ui/Closable.hpp"
+#include "ui/Pause.hpp"
 
 using services_test::ServicesWorld;
 
@@ -160,6 +161,25 @@ TEST(Starts, FourStarsReachTheStorePageInTheWindowLoop) {
     EXPECT_GE(w.StepWhileBusy(600), 100) << "1.7 s of stars and wait, without input";
     EXPECT_EQ(w.urls, std::vector<std::string>{"market://details?id=org.numbrick.puzzles"});
     EXPECT_FALSE(w.Shown("window_rate"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Starts, ClosingAnOverlayOverAPausedScreenKeepsTheGameFrozen) {
+    ServicesWorld w;
+    w.Start();
+    engine::Object* paused = engine::CreateObject("pauseScreen");
+    paused->AddComponent<game::Pause>();
+    ASSERT_EQ(engine::Time::timeScale(), 0.f);
+    w.TapObject("helpButton");
+    w.Step(1);
+    w.TapObject("howToPlay/Panel/howToPlayClose");
+    w.Step(1);
+    EXPECT_EQ(engine::Time::timeScale(), 0.f) << "the pause screen is still open";
+    paused->SetActive(false);
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
 }
 
 }  // namespace
