@@ -188,7 +188,7 @@ void BuildScene() {
     priceBox->AddComponent<KeepOnTop>();
     priceBox->SetActive(false);
 
-    Object* shop = Node("MonetizeButton", nullptr, {0, -110}, {300, 80});
+    Object* shop = Node("gamePurchase", nullptr, {0, -110}, {300, 80});
     auto* buy = MakeButton("buy", shop, {0, 0}, {260, 72}, "UNLOCK", nullptr, 4);
     auto* watch = MakeButton("watchAds", shop, {0, 0}, {260, 72}, "WATCH AD", nullptr, 5);
     auto* getCoins = MakeButton("getCoins", shop, {0, 0}, {300, 72}, "GET COINS", nullptr, 2);

@@ -298,8 +298,8 @@ void BuildTopBarButtons() {
         if (auto pic = sdk::GamesService::UserImage()) play->myImage->texture = pic;
     }
 
-    // Beside the title: the top bar keeps its room for a ten-digit coin count.
-    Object* help = Node("helpButton", nullptr, {46, -120}, {48, 48}, {0, 1});
+    // In the title row after the pause button: the top bar keeps its room for any coin count.
+    Object* help = Node("helpButton", nullptr, {108, -120}, {48, 48}, {0, 1});
     Plate(help, art.circle, ColorType::Field, 0, true);
     Words(help, "Text", "?", 30, {0, 0}, {48, 48}, true);
     help->AddComponent<engine::Button>()->onClick.Add(*help, [] { OpenHowToPlay(); });

@@ -97,7 +97,7 @@ TEST_F(Scenario, CoinsKeyThenBuyingTheLockedGame) {
     auto r = Run(
         "frames 1\ntap previous\nstate\nkey C\nstate\n"
         "tap next\ntap previous\n"  // the purchase buttons refresh when the offer is shown again
-        "tap MonetizeButton/buy\nframes 2\nstate\n");
+        "tap gamePurchase/buy\nframes 2\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.answers[0]["game"], "hex");
     EXPECT_EQ(r.answers[0]["locked"], true);

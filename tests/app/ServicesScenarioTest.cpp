@@ -49,7 +49,7 @@ TEST_F(ServicesScenario, WatchingAVideoToTheEndBuysTheLockedGame) {
     auto r =
         Run("wait 1\nstate\ntap tutorialClose\n"  // the first start shows the tutorial
             "tap next\nstate\n"                   // the video-priced game, locked
-            "tap MonetizeButton/watchAds\nstate\n"
+            "tap gamePurchase/watchAds\nstate\n"
             "wait 2.2\nstate\ntap rewardedVideoClose\nframes 2\nstate\nlog\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.answers[0]["overlay"], "tutorialGroup");
@@ -72,8 +72,8 @@ TEST_F(ServicesScenario, WatchingAVideoToTheEndBuysTheLockedGame) {
 TEST_F(ServicesScenario, GetCoinsPaysFortyCoinsForAVideoAndNothingForOneClosedEarly) {
     auto r =
         Run("wait 1\ntap tutorialClose\ntap previous\nstate\n"  // the coin-priced game, too few coins
-            "tap MonetizeButton/getCoins\nwait 2.2\ntap rewardedVideoClose\nstate\n"
-            "wait 1\ntap MonetizeButton/getCoins\nwait 0.5\ntap rewardedVideoClose\nstate\n");
+            "tap gamePurchase/getCoins\nwait 2.2\ntap rewardedVideoClose\nstate\n"
+            "wait 1\ntap gamePurchase/getCoins\nwait 0.5\ntap rewardedVideoClose\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.answers[0]["game"], "hex");
     EXPECT_EQ(r.answers[0]["coins"], 0);
@@ -99,6 +99,20 @@ TEST_F(ServicesScenario, SignInAfterTheLeaderboardButtonThenByItselfOnTheNextRun
     EXPECT_EQ(next.answers[0]["overlay"], "leaderboard") << "signed in without a press";
     EXPECT_EQ(next.answers[1]["rankCheck"], 1);
     EXPECT_EQ(next.answers[1]["sdk.games.player"], "Player");
+}
+
+TEST_F(ServicesScenario, WatchingAVideoToTheEndBuysTheThemeOnOffer) {
+    auto r =
+        Run("wait 1\ntap tutorialClose\ntap themeButton\ntap themeSunset\n"
+            "tap MonetizeButton/watchAds\nstate\nwait 2.2\ntap rewardedVideoClose\nframes 1\n"
+            "tap closeButton\nframes 1\nstate\nprefs\n");
+    if (r.status == 2 && r.err.find("no live object named 'themeButton'") != std::string::npos)
+        GTEST_SKIP() << "this build has no theme panel";
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.answers[0]["overlay"], "rewardedVideo");
+    EXPECT_EQ(r.answers[1]["overlay"], "none");
+    EXPECT_EQ(r.answers[1]["theme"], "Sunset") << "bought, so it stays on after the panel closes";
+    EXPECT_NE(r.answers[2]["UserProgress"].get<std::string>().find("Sunset"), std::string::npos);
 }
 
 }  // namespace

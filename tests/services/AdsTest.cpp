@@ -358,8 +358,8 @@ TEST(Ads, APurchaseByVideoRunsThroughInTheWindowLoop) {
     ASSERT_FALSE(w.engine().Busy());
     w.TapObject("next");  // the video-priced game
     w.StepWhileBusy(600);
-    ASSERT_TRUE(w.Shown("MonetizeButton/watchAds"));
-    w.TapObject("MonetizeButton/watchAds");
+    ASSERT_TRUE(w.Shown("gamePurchase/watchAds"));
+    w.TapObject("gamePurchase/watchAds");
     const int frames = w.StepWhileBusy(600);
     EXPECT_GE(frames, 55) << "the one-second countdown ran to its end";
     EXPECT_TRUE(UserProgress::Current().IsItemPurchased("tap"));
