@@ -84,13 +84,13 @@ nlohmann::ordered_json Session::State() const {
     j["w"] = size.x;
     j["h"] = size.y;
     j["field"] = game ? game->FieldNumbers() : std::vector<int>{};
+    j["overlay"] = OverlayShown();
     auto record = id.empty() ? nullptr : game::UserProgress::Current().GetGameState<game::GameState>(id);
     j["score"] = record ? record->Score() : 0;
     j["topScore"] = record ? record->TopScore() : 0;
     j["coins"] = game::UserProgress::Current().Coins();
     j["gameOver"] = sel && sel->gameOver && sel->gameOver->activeSelf();
     j["locked"] = sel ? !sel->isGameAvailable : false;
-    j["overlay"] = OverlayShown();
     if (game)
         for (auto& [name, values] : game->Extras()) j[name] = values;
     return j;
