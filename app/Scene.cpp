@@ -237,6 +237,7 @@ void BuildScene() {
 
     Object* basic = engine::CreateObject("basicManager");
     basic->AddComponent<game::basicControl>();
+    BuildServices();
 
     Object* selectorObj = engine::CreateObject("GameSelector");
     auto* selector = selectorObj->AddComponent<game::GameSelector>();
@@ -250,7 +251,6 @@ void BuildScene() {
     selector->priceLabel = label;
     selector->monetizeButton = monetize;
     selector->gameOver = over;
-    BuildServices();
 }
 
 }  // namespace
