@@ -9,6 +9,7 @@
 
 #include "app/Scene.hpp"
 #include "app/SceneChrome.hpp"
+#include "app/SceneServices.hpp"
 #include "core/GameSelector.hpp"
 #include "core/GameState.hpp"
 #include "core/UserProgress.hpp"
@@ -24,8 +25,10 @@
 #include "engine/headless/BackendError.hpp"
 #include "engine/headless/HeadlessRenderer.hpp"
 #include "engine/sdl/SdlAudio.hpp"
+#include "engine/sdl/SdlDevices.hpp"
 #include "engine/sdl/SdlWindow.hpp"
 #include "games/figures/GameController1010.hpp"
+#include "sdk/Vibration.hpp"
 #include "tools/Driver.hpp"
 
 namespace app {
@@ -92,6 +95,7 @@ Session::Session(const Options& options, bool logToStderr) {
     if (int id = engine::InstallLogFile(dir)) sinks_.push_back(id);
     engine::Prefs::Install(engine::OpenPrefStore(dir));
     engine::Random::Seed(SeedFrom(options));
+    ApplyServiceOptions(options);
     RegisterMainScene(eng_);
     eng_.LoadSceneNow(kSceneName);
 }
@@ -118,6 +122,7 @@ nlohmann::ordered_json Session::State() const {
     j["w"] = size.x;
     j["h"] = size.y;
     j["field"] = game ? game->FieldNumbers() : std::vector<int>{};
+    j["overlay"] = OverlayShown();
     auto record = id.empty() ? nullptr : game::UserProgress::Current().GetGameState<game::GameState>(id);
     j["score"] = record ? record->Score() : 0;
     j["topScore"] = record ? record->TopScore() : 0;
@@ -197,6 +202,9 @@ int RunWindow(const Options& options) {
     Session session(options, true);
     engine::Engine& eng = session.engine();
     engine::Audio::InstallSink(std::make_unique<engine::SdlAudio>());
+    engine::SdlCursor cursor;
+    engine::SdlHaptic haptic;
+    sdk::Vibration::SetDevice([&haptic](int ms, int amplitude) { return haptic.Rumble(ms, amplitude); });
 
     constexpr double kFrame = 1.0 / 60;
     double next = engine::SdlWindow::Now();
@@ -220,6 +228,7 @@ int RunWindow(const Options& options) {
         }
     }
     engine::Audio::InstallSink(nullptr);
+    sdk::Vibration::SetDevice(nullptr);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "app/Options.hpp"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace app {
 
@@ -15,7 +16,18 @@ std::string HelpText() {
            "                  (default /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)\n"
            "  --verbose       print the whole debug log on the terminal, not only warnings and\n"
            "                  errors (the log file in the data folder always has all of it)\n"
-           "  --help          show this text\n";
+           "  --help          show this text\n"
+           "services (stand-ins: nothing leaves the machine):\n"
+           "  --ad-fill R         share of ad loads that fill, 0 to 1 (default 1)   NUMBRICK_AD_FILL\n"
+           "  --ad-fail           every ad load fails                               NUMBRICK_AD_FAIL=1\n"
+           "  --ad-video-seconds S  rewarded video length (default 15)  NUMBRICK_AD_VIDEO_SECONDS\n"
+           "  --video-ads-fail    the fallback video network is never ready  NUMBRICK_VIDEO_ADS_FAIL=1\n"
+           "  --games-fail        games-service sign-in and score reports fail      NUMBRICK_GAMES_FAIL=1\n"
+           "  --player NAME       the games service's player name (default Player)  NUMBRICK_PLAYER_NAME\n"
+           "  --store-id ID       this app's store package identifier               NUMBRICK_STORE_ID\n"
+           "  --reset-data        delete every stored value at start (development)\n"
+           "  NUMBRICK_LEADERBOARD_ID  the leaderboard's identifier\n"
+           "  NUMBRICK_HOUSE_ADS       our other apps for the house ads, as id:Title,id:Title\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -51,6 +63,33 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = n;
+        } else if (a == "--reset-data") {
+            o.resetData = true;
+        } else if (a == "--ad-fail") {
+            o.adFail = true;
+        } else if (a == "--video-ads-fail") {
+            o.videoAdsFail = true;
+        } else if (a == "--games-fail") {
+            o.gamesFail = true;
+        } else if (a == "--player") {
+            if (!(o.playerName = value("a name"))) return std::nullopt;
+        } else if (a == "--store-id") {
+            if (!(o.storeId = value("an identifier"))) return std::nullopt;
+        } else if (a == "--ad-fill" || a == "--ad-video-seconds") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            const bool fill = a == "--ad-fill";
+            const double top = fill ? 1 : 3600;
+            char* end = nullptr;
+            const double d = std::strtod(v->c_str(), &end);
+            if (end == v->c_str() || *end != '\0' || !(d >= 0 && d <= top)) {
+                error = a + " needs a number from 0 to " + (fill ? "1" : "3600") + ", got '" + *v + "'";
+                return std::nullopt;
+            }
+            if (fill)
+                o.adFill = d;
+            else
+                o.adVideoSeconds = static_cast<float>(d);
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;

@@ -15,6 +15,15 @@ struct Options {
     std::optional<std::string> font;
     bool verbose = false;  // the window's terminal shows the debug log too, not only problems
     bool help = false;
+    // The services and their stand-ins (also settable from the environment, see HelpText).
+    bool resetData = false;
+    std::optional<double> adFill;
+    bool adFail = false;
+    std::optional<float> adVideoSeconds;
+    bool videoAdsFail = false;
+    bool gamesFail = false;
+    std::optional<std::string> playerName;
+    std::optional<std::string> storeId;
 };
 
 // Parses the arguments (without the program name). On a bad argument returns nothing and

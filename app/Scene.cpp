@@ -6,6 +6,7 @@
 #include "app/GameTitle.hpp"
 #include "app/KeepOnTop.hpp"
 #include "app/SceneChrome.hpp"
+#include "app/SceneServices.hpp"
 #include "core/GameSelector.hpp"
 #include "engine/Resources.hpp"
 #include "engine/UI.hpp"
@@ -116,6 +117,7 @@ engine::Button* MakeButton(const char* name, Object* parent, Vec2 pos, Vec2 size
 // ---------------------------------------------------------------- the scene
 
 void BuildScene() {
+    BuildServiceManager();
     const game::Art& art = game::Art::Get();
 
     Object* camera = engine::CreateObject("Main Camera");
@@ -254,6 +256,7 @@ void BuildScene() {
 
     Object* basic = engine::CreateObject("basicManager");
     basic->AddComponent<game::basicControl>();
+    BuildServices();
 
     Object* selectorObj = engine::CreateObject("GameSelector");
     auto* selector = selectorObj->AddComponent<game::GameSelector>();

@@ -4,7 +4,7 @@ namespace game {
 
 // What the games ask of the advertising controller on the "serviceManager" object.
 class AdService {
-public:
+  public:
     virtual ~AdService() = default;
     virtual void ShowInterstitial() = 0;
 };

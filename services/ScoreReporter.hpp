@@ -4,7 +4,7 @@ namespace game {
 
 // What the score counters ask of the games-service component on "serviceManager".
 class ScoreReporter {
-public:
+  public:
     virtual ~ScoreReporter() = default;
     virtual void reportScore(int score) = 0;
 };

@@ -16,6 +16,7 @@
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
+#include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 #include "tools/Driver.hpp"
 #include "ui/ThemeController.hpp"
@@ -35,6 +36,7 @@ class AppRun {
         app::Options o;
         o.seed = 7;
         o.dataDir = dir.path().string();
+        testing_support::SkipFirstStartTutorial(dir.path());
         session = std::make_unique<app::Session>(o, false);
         tools::DriverHooks hooks;
         hooks.state = [this] { return session->State(); };

@@ -9,6 +9,7 @@
 #include "app/App.hpp"
 #include "core/UserProgressForTests.hpp"
 #include "engine/SqlitePrefStore.hpp"
+#include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
 
@@ -25,6 +26,7 @@ class FallingScenario : public ::testing::Test {
         o.headless = true;
         o.seed = 7;
         o.dataDir = dir.path().string();
+        testing_support::SkipFirstStartTutorial(dir.path());
         std::istringstream in(script);
         std::ostringstream out, errors;
         status = app::RunHeadless(o, in, out, errors);

@@ -9,6 +9,7 @@
 #include "app/Scene.hpp"
 #include "core/UserProgressForTests.hpp"
 #include "engine/SqlitePrefStore.hpp"
+#include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
 
@@ -30,6 +31,7 @@ class FiguresScenario : public ::testing::Test {
         o.headless = true;
         o.seed = 7;
         o.dataDir = dir.path().string();
+        testing_support::SkipFirstStartTutorial(dir.path());
         std::istringstream in(script);
         std::ostringstream out, err;
         const int status = app::RunHeadless(o, in, out, err);

@@ -17,6 +17,7 @@
 #include "engine/UI.hpp"
 #include "engine/headless/HeadlessRenderer.hpp"
 #include "games/path/GameController.hpp"
+#include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
 
@@ -37,6 +38,7 @@ class PlayThrough : public ::testing::Test {
         app::Options o;
         o.seed = 7;
         o.dataDir = dir.path().string();
+        testing_support::SkipFirstStartTutorial(dir.path());
         session = std::make_unique<app::Session>(o, false);
         Frames(2);
     }

@@ -36,6 +36,11 @@ protected:
         o.headless = true;
         o.seed = 7;
         o.dataDir = dir.path().string();
+        {
+            // These scenarios begin past the first-start tutorial.
+            auto store = engine::OpenPrefStore(dir.path());
+            if (!store->HasKey("tutorialOn")) store->SetInt("tutorialOn", 1);
+        }
         std::istringstream in(script);
         std::ostringstream out, err;
         int status = app::RunHeadless(o, in, out, err);
@@ -179,6 +184,7 @@ TEST_F(Scenario, StartScreenShowsTheThemeBoardAndCounters) {
     app::Options o;
     o.seed = 7;
     o.dataDir = dir.path().string();
+    engine::OpenPrefStore(dir.path())->SetInt("tutorialOn", 1);  // past the first-start tutorial
     app::Session session(o, false);
     session.engine().Step(1.f / 60);
     session.engine().Step(1.f / 60);

@@ -1,0 +1,89 @@
+#include "services/PlayService.hpp"
+
+#include <cstdint>
+
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "engine/Prefs.hpp"
+#include "sdk/GamesService.hpp"
+
+namespace game {
+
+PlayService* FindPlayService() {
+    engine::Object* o = engine::Find("serviceManager");
+    return o ? o->GetComponent<PlayService>() : nullptr;
+}
+
+void PlayService::Awake() {
+    if (!engine::Prefs::HasKey("rankCheck")) engine::Prefs::SetInt("rankCheck", 0);
+}
+
+void PlayService::Start() {
+    if (engine::Prefs::GetInt("rankCheck") > 0) StartRoutine(playStart());
+}
+
+void PlayService::call_playStart() {
+    if (engine::Prefs::GetInt("rankCheck") == 1) StartRoutine(playStart());
+}
+
+// Real time: the sign-in must not wait for a paused or locked game.
+engine::Routine PlayService::playStart() {
+    co_await engine::RealSeconds{1.f};
+    sdk::GamesService::Initialize(sdk::GamesService::ClientConfig{});
+    sdk::GamesService::SetDebugLog(true);
+    sdk::GamesService::Activate();
+    co_await engine::RealSeconds{0.5f};
+    doAutoLogin();
+}
+
+void PlayService::doAutoLogin() {
+    if (bWaitingForAuth || sdk::GamesService::IsAuthenticated()) return;
+    bWaitingForAuth = true;
+    sdk::GamesService::Authenticate([self = engine::Ref<PlayService>(this)](bool ok) {
+        if (self) self->AuthenticateCallback(ok);
+    });
+}
+
+void PlayService::AuthenticateCallback(bool sucess) {
+    if (sucess) StartRoutine(UserPictureLoad());
+}
+
+engine::Routine PlayService::UserPictureLoad() {
+    engine::SpriteRef picture = sdk::GamesService::UserImage();
+    while (!picture) {
+        co_await engine::NextFrame{};
+        if (!sdk::GamesService::IsAuthenticated()) co_return;
+        picture = sdk::GamesService::UserImage();
+    }
+    if (myImage) myImage->texture = picture;
+}
+
+void PlayService::OnBtnLoginClicked() {
+    if (sdk::GamesService::IsAuthenticated()) {
+        engine::Log::Write(sdk::GamesService::UserName());
+        return;
+    }
+    sdk::GamesService::Authenticate(
+        [](bool ok) { engine::Log::Write(ok ? sdk::GamesService::UserName() : std::string("Login Fail")); });
+}
+
+void PlayService::OnBtnLogoutClicked() {
+    sdk::GamesService::SignOut();
+    if (myImage) myImage->texture = nullptr;
+}
+
+void PlayService::ShowLeaderboardUI() {
+    if (sdk::GamesService::IsAuthenticated()) sdk::GamesService::ShowLeaderboard(leaderBoardId);
+}
+
+void PlayService::reportScore(int score) {
+    if (!sdk::GamesService::IsAuthenticated()) {
+        engine::Log::Write("플레이서비스 인증이 안되어있다.");
+        return;
+    }
+    sdk::GamesService::ReportScore(static_cast<std::int64_t>(score), leaderBoardId, [score](bool ok) {
+        engine::Log::Write(ok ? "report score " + std::to_string(score) : std::string("report score fail"));
+    });
+}
+
+}  // namespace game

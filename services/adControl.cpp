@@ -1,0 +1,269 @@
+#include "services/adControl.hpp"
+
+#include "core/GameSelector.hpp"
+#include "core/Saturate.hpp"
+#include "core/UserProgress.hpp"
+#include "engine/Cursor.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "engine/Prefs.hpp"
+#include "services/StorePage.hpp"
+#include "ui/MonetizeButton.hpp"
+
+namespace game {
+
+namespace {
+constexpr int kRewardCoins = 40;
+}
+
+adControl::adControl()
+    : appId("standin-app~0000000001"),
+      rewardId("standin-unit/rewarded-0001"),
+      bannerId("standin-unit/banner-0001"),
+      interstitialId("standin-unit/interstitial-0001"),
+      videoAdsId("1000001") {}
+
+adControl::~adControl() = default;
+
+engine::Ref<adControl>& adControl::adControlS() {
+    static engine::Ref<adControl> instance;
+    return instance;
+}
+
+adControl* FindAdControl() {
+    engine::Object* o = engine::Find("serviceManager");
+    return o ? o->GetComponent<adControl>() : nullptr;
+}
+
+void adControl::Awake() {
+    if (adControlS()) {
+        engine::Destroy(&object());
+        return;
+    }
+    adControlS() = this;
+    engine::DontDestroyOnLoad(&object());
+    if (dataReset) engine::Prefs::DeleteAll();
+    if (!engine::Prefs::HasKey("noAds")) {
+        engine::Prefs::SetInt("noAds", 0);
+        engine::Prefs::SetInt("adCount", 0);
+    }
+}
+
+void adControl::Start() {
+    if (customCursorOn) engine::Cursor::SetTexture(cursorTexture, {0, 0});
+    sdk::Ads::Initialize(appId);
+    ad = &sdk::RewardedVideo::Instance();
+    ad->Loaded.Add(*this, [this] { OnAdLoaded(); });
+    ad->FailedToLoad.Add(*this, [this](std::string m) { OnAdFailedToLoad(m); });
+    ad->Opening.Add(*this, [this] { OnAdOpening(); });
+    ad->Started.Add(*this, [this] { OnAdStarted(); });
+    ad->Rewarded.Add(*this, [this](sdk::AdReward) { OnAdRewarded(); });
+    ad->Closed.Add(*this, [this] { OnAdClosed(); });
+    ad->LeavingApplication.Add(*this, [this] { OnAdLeavingApplication(); });
+    LoadReward();
+    if (engine::Prefs::GetInt("noAds") == 0) {
+        RequestBanner();
+        RequestInterstitial();
+    }
+    initVideoAds();
+}
+
+void adControl::Update() {
+    if (engine::Input::GetKeyDown(engine::Key::C)) engine::Cursor::SetVisible(!engine::Cursor::visible());
+    if (shownInterstitial && !shownInterstitial->Showing()) shownInterstitial.reset();
+}
+
+void adControl::OnDestroy() {
+    // The stand-ins' views are scene objects: remove them while the scene still exists.
+    banner.reset();
+    interstitial.reset();
+    shownInterstitial.reset();
+}
+
+void adControl::LoadReward() {
+    sdk::AdRequest request;
+    if (isTest) {
+        if (!deviceId.empty())
+            request.testDevices = {sdk::AdRequest::kSimulator, deviceId};
+        else
+            engine::Log::Write("");
+    }
+    if (ad) ad->Load(request, rewardId);
+}
+
+void adControl::RequestBanner() {
+    banner =
+        std::make_unique<sdk::BannerView>(bannerId, sdk::BannerSize::Standard, sdk::BannerPosition::Bottom);
+    banner->Loaded.Add(*this, [this] { HandleOnAdLoaded_banner(); });
+    banner->FailedToLoad.Add(*this, [this](std::string m) { HandleOnAdFailedToLoad_banner(m); });
+    banner->Opened.Add(*this, [this] { HandleOnAdOpened_banner(); });
+    banner->Closed.Add(*this, [this] { HandleOnAdClosed_banner(); });
+    banner->LeavingApplication.Add(*this, [this] { HandleOnAdLeavingApplication_banner(); });
+    banner->Load({});
+    engine::Log::Write("banner");
+}
+
+void adControl::RequestInterstitial() {
+    if (interstitial && interstitial->Showing()) shownInterstitial = std::move(interstitial);
+    interstitial = std::make_unique<sdk::Interstitial>(interstitialId);
+    interstitial->Loaded.Add(*this, [this] { HandleOnAdLoaded_interstitial(); });
+    interstitial->FailedToLoad.Add(*this, [this](std::string m) { HandleOnAdFailedToLoad_interstitial(m); });
+    interstitial->Opened.Add(*this, [this] { HandleOnAdOpened_interstitial(); });
+    interstitial->Closed.Add(*this, [this] { HandleOnAdClosed_interstitial(); });
+    interstitial->LeavingApplication.Add(*this, [this] { HandleOnAdLeavingApplication_interstitial(); });
+    interstitial->Load({});
+}
+
+void adControl::ViewRewardVideo() {
+    if (ad && ad->IsLoaded()) {
+        engine::Log::Write("View Ad");
+        ad->Show();
+        return;
+    }
+    engine::Log::Write("Ad is Not Loaded");
+    LoadReward();
+    ShowVideoRewarded();
+}
+
+void adControl::ShowInterstitial() {
+    engine::Log::Write("전면광고 입력");
+    if (engine::Prefs::GetInt("noAds") != 0) return;
+    if (adCount >= 6) {
+        adCount = 0;
+        if (interstitial && interstitial->IsLoaded()) {
+            interstitial->Show();
+            RequestInterstitial();
+        } else {
+            engine::Log::Write("NOT Loaded Interstitial");
+            RequestInterstitial();
+            ShowVideoAd();
+        }
+        engine::Log::Write("ShowInterstitial");
+    } else {
+        adCount = SaturatingAdd(adCount, 1);
+    }
+}
+
+void adControl::ShowBanner() {
+    if (banner) banner->Show();
+}
+
+void adControl::HideBanner() {
+    if (banner) banner->Hide();
+}
+
+void adControl::initVideoAds() { sdk::VideoAds::Initialize(videoAdsId, false); }
+
+void adControl::ShowVideoAd() {
+    if (sdk::VideoAds::IsReady()) sdk::VideoAds::Show();
+}
+
+void adControl::ShowVideoRewarded() {
+    if (sdk::VideoAds::IsReady(sdk::VideoAds::kRewardedPlacement)) {
+        sdk::VideoAds::Show(sdk::VideoAds::kRewardedPlacement,
+                            [self = engine::Ref<adControl>(this)](sdk::VideoAds::ShowResult r) {
+                                if (self) self->HandleShowResult(r);
+                            });
+        return;
+    }
+    initVideoAds();
+    engine::Log::Write("AD FAIL");
+}
+
+void adControl::HandleShowResult(sdk::VideoAds::ShowResult result) {
+    switch (result) {
+        case sdk::VideoAds::ShowResult::Failed:
+            engine::Log::Write("The ad failed to be shown.");
+            break;
+        case sdk::VideoAds::ShowResult::Skipped:
+            engine::Log::Write("The ad was skipped before reaching the end.");
+            break;
+        case sdk::VideoAds::ShowResult::Finished:
+            engine::Log::Write("The ad was successfully shown.");
+            GrantReward();
+            break;
+    }
+}
+
+void adControl::GrantReward() {
+    switch (rewardNum) {
+        case 2: {
+            auto& progress = UserProgress::Current();
+            progress.SetCoins(SaturatingAdd(progress.Coins(), kRewardCoins));
+            break;
+        }
+        case 1: {
+            // Only an open theme offer can take the reward; otherwise it is lost.
+            engine::Object* o = engine::Find("MonetizeButton");
+            auto* button = o && o->activeInHierarchy() ? o->GetComponent<MonetizeButton>() : nullptr;
+            if (button)
+                button->reward_themePurchase();
+            else
+                engine::Log::Write("theme reward lost: no theme offer open");
+            break;
+        }
+        case 0: {
+            engine::Object* o = engine::Find("GameSelector");
+            if (auto* selector = o ? o->GetComponent<GameSelector>() : nullptr)
+                selector->reward_purchaseGame();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void adControl::rateCheck() { OpenStorePage(storeId); }
+
+void adControl::example() {
+    if (adControl* s = FindAdControl()) s->ShowInterstitial();
+}
+
+void adControl::showRewardVideo() {
+    if (adControl* s = FindAdControl()) s->ViewRewardVideo();
+}
+
+void adControl::saveScore() { engine::Log::Write("세이브 스코어"); }
+
+void adControl::showLeaderboard() {}
+
+void adControl::OnAdLoaded() { engine::Log::Write("OnAdLoaded"); }
+void adControl::OnAdFailedToLoad(const std::string&) { engine::Log::Write("OnAdFailedToLoad"); }
+void adControl::OnAdOpening() { engine::Log::Write("OnAdOpening"); }
+void adControl::OnAdStarted() { engine::Log::Write("OnAdStarted"); }
+void adControl::OnAdRewarded() {
+    GrantReward();
+    engine::Log::Write("OnAdRewarded");
+}
+void adControl::OnAdClosed() {
+    engine::Log::Write("OnAdClosed");
+    LoadReward();
+}
+void adControl::OnAdLeavingApplication() { engine::Log::Write("OnAdLeavingApplication"); }
+
+void adControl::HandleOnAdLoaded_banner() { engine::Log::Write("HandleAdLoaded event received_banner"); }
+void adControl::HandleOnAdFailedToLoad_banner(const std::string& message) {
+    engine::Log::Write("HandleFailedToReceiveAd_banner event received with message: " + message);
+}
+void adControl::HandleOnAdOpened_banner() { engine::Log::Write("HandleAdOpened event received_banner"); }
+void adControl::HandleOnAdClosed_banner() { engine::Log::Write("HandleAdClosed event received_banner"); }
+void adControl::HandleOnAdLeavingApplication_banner() {
+    engine::Log::Write("HandleAdLeavingApplication event received_banner");
+}
+
+void adControl::HandleOnAdLoaded_interstitial() {
+    engine::Log::Write("HandleAdLoaded event received_interstitial");
+}
+void adControl::HandleOnAdFailedToLoad_interstitial(const std::string& message) {
+    engine::Log::Write("interstitial Failed : " + message);
+}
+void adControl::HandleOnAdOpened_interstitial() { engine::Log::Write("HandleAdOpened event received"); }
+void adControl::HandleOnAdClosed_interstitial() {
+    engine::Log::Write("HandleAdClosed event received");
+    RequestInterstitial();
+}
+void adControl::HandleOnAdLeavingApplication_interstitial() {
+    engine::Log::Write("HandleAdLeavingApplication event received");
+}
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#include "services/adUrlControl.hpp"
+
+#include "services/StorePage.hpp"
+
+namespace game {
+
+void adUrlControl::goAd() { OpenStorePage(url); }
+
+}  // namespace game
