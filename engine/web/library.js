@@ -146,6 +146,7 @@ mergeInto(LibraryManager.library, {
     var family = getComputedStyle(NB.canvas).fontFamily;
     if (family) NB.fontFamily = family;
     NB.listen();
+    (Module.numbrick || (Module.numbrick = {})).idle = function () { return !NB.running; };
     NB.resize();
   },
 

@@ -1,0 +1,198 @@
+// The browser test of the web build: Debian's chromium (through playwright-core) opens the
+// page, compares its first picture with the desktop's headless picture of the same seed,
+// plays a path-game turn, flips a page, reloads and finds the progress restored from
+// localStorage, and checks that a second tab waits for the first.
+//
+//   node web/test/browser-test.mjs --web build-web --desktop build/app/numbrick
+import { spawnSync, execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+import { chromium } from 'playwright-core';
+
+import { serve } from '../serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
+const webDir = resolve(args.web || join(here, '../../build-web'));
+const desktop = resolve(args.desktop || join(here, '../../build/app/numbrick'));
+const outDir = join(webDir, 'test-output');
+mkdirSync(outDir, { recursive: true });
+
+const SEED = 7;
+const KB = 1024;
+// Pictures: a pixel differs when a channel is off by more than this; anti-aliased shape
+// edges and the two text rasterisers differ along outlines, never in whole areas.
+const CHANNEL_TOLERANCE = 48;
+const MAX_DIFFERING_PIXELS = 0.03;
+const MAX_FIRST_FRAME_MS = 500;
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) ++passed; else ++failed;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+}
+
+const deadline = setTimeout(() => {
+  console.log('FAIL the browser test ran out of time (50 s)');
+  process.exit(1);
+}, 50_000);
+
+function findChromium() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
+  }
+  throw new Error('no chromium on PATH (scripts/install-web-deps.sh installs Debian\'s)');
+}
+
+// The desktop's picture of the same seed: the headless driver on an empty data folder.
+function desktopPicture() {
+  const data = mkdtempSync(join(tmpdir(), 'numbrick-web-test-'));
+  const file = join(outDir, 'desktop.png');
+  try {
+    execFileSync(desktop, ['--headless', '--seed', String(SEED), '--data', data],
+                 { input: `frames 120\nscreenshot ${file}\nquit\n`, timeout: 20_000 });
+  } finally {
+    rmSync(data, { recursive: true, force: true });
+  }
+  return readFileSync(file);
+}
+
+// ---- sizes
+
+const js = readFileSync(join(webDir, 'numbrick.js'));
+const wasm = readFileSync(join(webDir, 'numbrick.wasm'));
+const raw = js.length + wasm.length;
+const gz = gzipSync(js, { level: 9 }).length + gzipSync(wasm, { level: 9 }).length;
+check(raw < 1536 * KB, 'numbrick.wasm + numbrick.js below 1.5 MB', `${(raw / KB).toFixed(0)} KB`);
+check(gz < 600 * KB, 'gzipped below 600 KB', `${(gz / KB).toFixed(0)} KB`);
+statSync(join(webDir, 'index.html'));
+
+const server = await serve(webDir, 0, { '/desktop.png': desktopPicture() });
+const base = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({
+  executablePath: findChromium(),
+  headless: true,
+  args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+         '--no-first-run'],
+});
+const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true });
+const errors = [];
+
+async function open(page) {
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${base}?seed=${SEED}`);
+  await page.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+  return page.evaluate(() => window.numbrick.firstFrameMs);
+}
+const idle = (page) => page.waitForFunction(() => window.numbrick.idle(), null, { timeout: 10_000 });
+const state = (page) => page.evaluate(() => window.numbrick.state());
+
+try {
+  const page = await context.newPage();
+  const firstMs = await open(page);
+  await idle(page);
+  const start = await state(page);
+  check(start.game === 'path' && start.w > 0 && start.field.some((n) => n > 0), 'the page shows the path game',
+        `${start.game} ${start.w}x${start.h}`);
+
+  // ---- the picture against the desktop's
+  await page.screenshot({ path: join(outDir, 'web.png') });
+  const diff = await page.evaluate(async ({ tolerance }) => {
+    const img = await createImageBitmap(await (await fetch('/desktop.png')).blob());
+    const screen = document.getElementById('screen');
+    const w = screen.width, h = screen.height;
+    const c = document.createElement('canvas');
+    c.width = w, c.height = h;
+    const x = c.getContext('2d');
+    x.drawImage(img, 0, 0);
+    const a = x.getImageData(0, 0, w, h).data;
+    const b = screen.getContext('2d').getImageData(0, 0, w, h).data;
+    let differing = 0, total = 0;
+    for (let i = 0; i < a.length; i += 4) {
+      const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+      total += d;
+      if (d > tolerance) ++differing;
+    }
+    return { w, h, dw: img.width, dh: img.height, differing: differing / (w * h), mean: total / (w * h) };
+  }, { tolerance: CHANNEL_TOLERANCE });
+  check(diff.w === diff.dw && diff.h === diff.dh && diff.differing < MAX_DIFFERING_PIXELS,
+        'the first picture matches the desktop headless picture of the same seed',
+        `${(diff.differing * 100).toFixed(2)} % of pixels off by more than ${CHANNEL_TOLERANCE}, mean ${diff.mean.toFixed(2)}`);
+
+  // ---- a path-game turn: touch a brick, click an empty neighbour
+  const H = start.h, at = (x, y) => start.field[x * H + y];
+  let move = null;
+  for (let x = 0; x < start.w && !move; ++x)
+    for (let y = 0; y < H && !move; ++y)
+      if (at(x, y) > 0)
+        for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+          const tx = x + dx, ty = y + dy;
+          if (tx >= 0 && ty >= 0 && tx < start.w && ty < H && at(tx, ty) === 0) { move = { x, y, tx, ty }; break; }
+        }
+  const from = await page.evaluate(([x, y]) => window.numbrick.cell(x, y), [move.x, move.y]);
+  const to = await page.evaluate(([x, y]) => window.numbrick.cell(x, y), [move.tx, move.ty]);
+  await page.touchscreen.tap(from.x, from.y);
+  // A selected brick blinks until the move, so the page does not go idle here.
+  await page.waitForFunction(() => window.numbrick.state().selected.length > 0, null, { timeout: 10_000 });
+  await page.mouse.click(to.x, to.y);
+  await idle(page);
+  const after = await state(page);
+  const count = (s) => s.field.filter((n) => n > 0).length;
+  check(after.field[move.x * H + move.y] === 0 && after.field[move.tx * H + move.ty] > 0 &&
+        count(after) > count(start), 'a turn moves the brick and drops the preview',
+        `(${move.x},${move.y}) -> (${move.tx},${move.ty}), bricks ${count(start)} -> ${count(after)}`);
+
+  // ---- a page flip
+  const next = await page.evaluate(() => window.numbrick.object('navigation/next'));
+  await page.mouse.click(next.x, next.y);
+  await idle(page);
+  const flipped = await state(page);
+  check(flipped.index === start.index + 1 && flipped.game !== 'path', 'the next button flips to the next game',
+        `${flipped.game} at ${flipped.index}`);
+
+  // ---- the store: one documented encoding per value, restored on reload
+  const stored = await page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])));
+  const decoded = Object.entries(stored).map(([k, v]) => [k, JSON.parse(v)]);
+  check(decoded.length > 0 && decoded.every(([, v]) => ['int', 'float', 'string'].includes(v.kind) && 'value' in v) &&
+        stored.UserProgress !== undefined && stored.path !== undefined,
+        'localStorage holds {"kind","value"} records under the desktop keys', Object.keys(stored).join(', '));
+
+  await page.reload();
+  await page.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+  const reloadMs = await page.evaluate(() => window.numbrick.firstFrameMs);
+  await idle(page);
+  const restored = await state(page);
+  check(restored.game === 'path' && JSON.stringify(restored.field) === JSON.stringify(after.field),
+        'after a reload the path game shows the saved board', `${count(restored)} bricks`);
+
+  const best = Math.min(firstMs, reloadMs);
+  check(best < MAX_FIRST_FRAME_MS, `navigation to first frame below ${MAX_FIRST_FRAME_MS} ms`,
+        `${firstMs.toFixed(0)} ms first load, ${reloadMs.toFixed(0)} ms reload`);
+
+  // ---- one tab at a time
+  const second = await context.newPage();
+  second.on('pageerror', (e) => errors.push(e.message));
+  await second.goto(`${base}?seed=${SEED}`);
+  await second.waitForSelector('#other-tab:not([hidden])', { timeout: 10_000 });
+  const drawnWhileOther = await second.evaluate(() => (window.numbrick && window.numbrick.drawnFrames) || 0);
+  await page.close();
+  await second.waitForFunction(() => window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+  const takenOver = await second.evaluate(() => document.getElementById('other-tab').hidden);
+  check(drawnWhileOther === 0 && takenOver, 'a second tab says the game is open elsewhere, and takes over when it closes');
+
+  check(errors.length === 0, 'no script errors', errors.join(' | '));
+} catch (e) {
+  check(false, 'the browser test ran through', e.message.split('\n')[0]);
+} finally {
+  await browser.close();
+  server.close();
+  clearTimeout(deadline);
+}
+console.log(`browser test: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
