@@ -42,8 +42,15 @@ mergeInto(LibraryManager.library, {
       var r = NB.canvas.getBoundingClientRect();
       return [e.clientX - r.left, e.clientY - r.top];
     },
+    // Browsers start sound only from a gesture: the context is made (or resumed) on the
+    // first press or key.
     unlockAudio: function () {
-      if (NB.audio && NB.audio.state === 'suspended') NB.audio.resume();
+      if (!NB.audio) {
+        var Ctx = window.AudioContext || window.webkitAudioContext;
+        if (!Ctx) return;
+        try { NB.audio = new Ctx(); } catch (err) { NB.audio = null; return; }
+      }
+      if (NB.audio.state === 'suspended') NB.audio.resume();
     },
     keyName: function (e) {
       return e.key && e.key.length === 1 ? e.key.toUpperCase() : e.key || '';
@@ -279,14 +286,9 @@ mergeInto(LibraryManager.library, {
 
   nb_audio_play__deps: ['$NB'],
   nb_audio_play: function (id, samples, count, rate, pitch, volume) {
-    if (!NB.audio) {
-      var Ctx = window.AudioContext || window.webkitAudioContext;
-      if (!Ctx) return 0;
-      try { NB.audio = new Ctx(); } catch (err) { return 0; }
-    }
+    if (!(window.AudioContext || window.webkitAudioContext)) return 0;
     var ctx = NB.audio;
-    if (ctx.state === 'suspended') ctx.resume();
-    if (ctx.state !== 'running') return 1;  // no gesture yet: this one stays silent
+    if (!ctx || ctx.state !== 'running') return 1;  // no gesture yet: this one stays silent
     var buffer = NB.clips.get(id);
     if (!buffer) {
       buffer = ctx.createBuffer(1, count, rate);
@@ -300,6 +302,7 @@ mergeInto(LibraryManager.library, {
     gain.gain.value = volume;
     src.connect(gain).connect(ctx.destination);
     src.start();
+    Module.numbrick.sounds = (Module.numbrick.sounds || 0) + 1;
     return 1;
   },
 

@@ -148,6 +148,13 @@ try {
         count(after) > count(start), 'a turn moves the brick and drops the preview',
         `(${move.x},${move.y}) -> (${move.tx},${move.ty}), bricks ${count(start)} -> ${count(after)}`);
 
+  // ---- the loop sleeps when nothing moves, and a picture is drawn only when it changed
+  const framesIdle = await page.evaluate(() => window.numbrick.frames);
+  await page.waitForTimeout(300);
+  const loop = await page.evaluate(() => ({ frames: window.numbrick.frames, drawn: window.numbrick.drawnFrames }));
+  check(loop.frames === framesIdle && loop.drawn < loop.frames, 'no frames run while nothing moves',
+        `${loop.frames} frames stepped, ${loop.drawn} drawn so far`);
+
   // ---- a page flip
   const next = await page.evaluate(() => window.numbrick.object('navigation/next'));
   await page.mouse.click(next.x, next.y);
@@ -155,6 +162,9 @@ try {
   const flipped = await state(page);
   check(flipped.index === start.index + 1 && flipped.game !== 'path', 'the next button flips to the next game',
         `${flipped.game} at ${flipped.index}`);
+
+  const sounds = await page.evaluate(() => window.numbrick.sounds || 0);
+  check(sounds > 0, 'sounds play through Web Audio once the player has pressed', `${sounds} started`);
 
   // ---- the store: one documented encoding per value, restored on reload
   const stored = await page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])));
@@ -171,6 +181,13 @@ try {
   check(restored.game === 'path' && JSON.stringify(restored.field) === JSON.stringify(after.field),
         'after a reload the path game shows the saved board', `${count(restored)} bricks`);
 
+  // A key: C is the coin shortcut; the new balance is in the store at once.
+  await page.keyboard.press('c');
+  await page.waitForFunction((c) => window.numbrick.state().coins === c + 500, restored.coins, { timeout: 10_000 });
+  const progress = JSON.parse(await page.evaluate(() => localStorage.getItem('UserProgress')));
+  check(progress.kind === 'string' && JSON.stringify(JSON.parse(progress.value)).includes(String(restored.coins + 500)),
+        'a key reaches the game and its change is stored', progress.value);
+
   const best = Math.min(firstMs, reloadMs);
   check(best < MAX_FIRST_FRAME_MS, `navigation to first frame below ${MAX_FIRST_FRAME_MS} ms`,
         `${firstMs.toFixed(0)} ms first load, ${reloadMs.toFixed(0)} ms reload`);
@@ -185,6 +202,20 @@ try {
   await second.waitForFunction(() => window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
   const takenOver = await second.evaluate(() => document.getElementById('other-tab').hidden);
   check(drawnWhileOther === 0 && takenOver, 'a second tab says the game is open elsewhere, and takes over when it closes');
+
+  // ---- a phone: the portrait screen scaled into the viewport at the device pixel ratio
+  const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+  const small = await phone.newPage();
+  await open(small);
+  await idle(small);
+  const size = await small.evaluate(() => { const c = document.getElementById('screen'); return [c.width, c.height]; });
+  const arrow = await small.evaluate(() => window.numbrick.object('navigation/next'));
+  await small.touchscreen.tap(arrow.x, arrow.y);
+  await small.waitForFunction(() => window.numbrick.state().index === 2, null, { timeout: 10_000 });
+  await idle(small);
+  await small.screenshot({ path: join(outDir, 'phone.png') });
+  check(size[0] === 1170 && size[1] === 2532, 'a phone gets a canvas of its device pixels, and taps land', size.join(' x '));
+  await phone.close();
 
   check(errors.length === 0, 'no script errors', errors.join(' | '));
 } catch (e) {
