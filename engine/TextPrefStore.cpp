@@ -139,8 +139,13 @@ const PrefStore::Entry* TextPrefStore::Find(std::string_view key, Kind kind) con
 }
 
 void TextPrefStore::Write(Entry entry) {
-    if (!storage_->Set(entry.key, Encode(entry)))
+    // Said once when writes start failing and once when they work again, not at every write.
+    const bool written = storage_->Set(entry.key, Encode(entry));
+    if (!written && !failing_)
         Log::Write("prefs: writing \"" + entry.key + "\" failed (storage full or switched off)");
+    else if (written && failing_)
+        Log::Write("prefs: writing works again");
+    failing_ = !written;
     // Kept in memory either way, so this run plays on with what the player did.
     std::string key = entry.key;
     entries_.insert_or_assign(std::move(key), std::move(entry));

@@ -57,6 +57,7 @@ class TextPrefStore final : public PrefStore {
 
     std::unique_ptr<TextStorage> storage_;
     std::map<std::string, Entry, std::less<>> entries_;  // what the storage holds, read once
+    bool failing_ = false;                               // the last write was refused
 };
 
 }  // namespace engine

@@ -35,6 +35,8 @@ bool CanvasRenderer::Draw(const DisplayList& list, const std::vector<DamageRect>
     const auto vp = fit_.Viewport();
     const int r = Channel(list.clear.r), g = Channel(list.clear.g), b = Channel(list.clear.b);
     pixelRects_.clear();
+    if (!(list.clear == shownClear_)) fullRedraw_ = true;  // the bars take the clear colour too
+    shownClear_ = list.clear;
     if (fullRedraw_) {
         // The whole canvas: the bars around the logical screen take its clear colour.
         nb_fill_pixels(0, 0, fit_.width, fit_.height, r, g, b, 1);

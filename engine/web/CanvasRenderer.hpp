@@ -30,6 +30,7 @@ class CanvasRenderer {
 
     ScreenFit fit_ = ScreenFit::For(kScreenWidth, kScreenHeight);
     bool fullRedraw_ = true;
+    Color shownClear_{};
     std::uint64_t frame_ = 0;
     std::unordered_map<std::uint64_t, std::uint64_t> bitmapsUsed_;  // sprite id -> last frame drawn
     std::vector<int> pixelRects_;                                   // x, y, w, h per clip rect

@@ -164,7 +164,6 @@ EMSCRIPTEN_KEEPALIVE void nb_pointer(int phase, float x, float y) {
                            : engine::PointerInput::Phase::Up;
     p.position = b.pageFit.ToLogical({x, y});
     b.engine->PushPointer(p);
-    b.inputPending = true;
 }
 
 EMSCRIPTEN_KEEPALIVE int nb_key(const char* name) {
@@ -172,7 +171,6 @@ EMSCRIPTEN_KEEPALIVE int nb_key(const char* name) {
     const engine::Key k = engine::web::KeyNamed(name ? name : "");
     if (k == engine::Key::None || !b.engine) return 0;
     b.engine->PushKey(k);
-    b.inputPending = true;
     return 1;
 }
 
@@ -182,7 +180,6 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
     if (!b.engine) return 0;
     // A frame after a pause (hidden tab, idle) counts as one frame, not as the whole pause.
     const float dt = static_cast<float>(std::clamp(seconds, 0.0, 0.1));
-    b.inputPending = false;
     b.engine->Step(dt > 0 ? dt : 1.f / 60);
     engine::DisplayList list = b.engine->Draw();
     const auto damage = engine::web::FrameDamage(b.shown ? &*b.shown : nullptr, list);
@@ -198,7 +195,8 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
         b.shown = std::move(list);
     }
     nb_frame_drawn(b.frames, b.drawn);
-    return b.engine->Busy() || changed || b.inputPending || b.renderer.NeedsFullRedraw();
+    // One more frame after a change: the loop sleeps once a step changes nothing.
+    return b.engine->Busy() || changed || b.renderer.NeedsFullRedraw();
 }
 
 }  // extern "C"

@@ -159,6 +159,12 @@ TEST(TextPrefStore, AFullStorageLosesNothingThisRunAndSaysSo) {
     store->SetInt("Coin ammount", 40);
     EXPECT_EQ(store->GetInt("Coin ammount"), 40);
     EXPECT_TRUE(LogHas("writing \"Coin ammount\" failed"));
+    store->SetInt("Coin ammount", 41);
+    EXPECT_FALSE(LogHas("failed"));  // said once, not at every write
+    storage.full = false;
+    store->SetInt("Sfx", 0);
+    EXPECT_TRUE(LogHas("writing works again"));
+    EXPECT_EQ(storage.items.at("Sfx"), R"({"kind":"int","value":0})");
     store->DeleteKey("Coin ammount");
     EXPECT_FALSE(store->HasKey("Coin ammount"));
 }
