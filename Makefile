@@ -38,8 +38,10 @@ web-deps:
 	@bash scripts/install-web-deps.sh
 
 web: web-deps
-	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-	@$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD)/.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DNUMBRICK_WEB_OUTPUT=$(abspath $(WEB_BUILD)) >/dev/null
+	@$(EMSDK_ENV) cmake --build $(WEB_BUILD)/.cmake -j $(JOBS)
+	@ls -l $(WEB_BUILD)/index.html $(WEB_BUILD)/numbrick.js $(WEB_BUILD)/numbrick.wasm | awk '{print $$5, $$9}'
 
 serve: web
 	@node web/serve.mjs $(WEB_BUILD)

@@ -2,7 +2,9 @@
 # desktop configure. Compiles the engine core, the game and the scene unchanged, with the
 # browser back end in engine/web/ and the page in web/.
 
-set(NUMBRICK_WEB_OUTPUT ${CMAKE_BINARY_DIR})
+# The page goes to NUMBRICK_WEB_OUTPUT (make web: build-web/, with this tree in
+# build-web/.cmake), so that folder holds only what a web server needs.
+set(NUMBRICK_WEB_OUTPUT ${CMAKE_BINARY_DIR} CACHE PATH "Where index.html, numbrick.js and numbrick.wasm go")
 
 # This toolchain needs tail calls at every optimisation level above -O0, and its library
 # has the coroutine types only as experimental (see engine/web/CoroutineShim.hpp).

@@ -24,7 +24,8 @@ export function serve(dir, port = 0, extra = {}) {
       return;
     }
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (file !== root && !file.startsWith(root + sep)) {
+    // Only the page: nothing outside the folder, nothing hidden (the build tree lives there).
+    if (!file.startsWith(root + sep) || file.slice(root.length).split(sep).some((p) => p.startsWith('.'))) {
       res.writeHead(403).end();
       return;
     }

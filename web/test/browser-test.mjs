@@ -20,7 +20,7 @@ const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
 const webDir = resolve(args.web || join(here, '../../build-web'));
 const desktop = resolve(args.desktop || join(here, '../../build/app/numbrick'));
-const outDir = join(webDir, 'test-output');
+const outDir = join(webDir, '.test');
 mkdirSync(outDir, { recursive: true });
 
 const SEED = 7;
