@@ -23,3 +23,29 @@ window.numbrick = Module.numbrick;
     return withString(name, function (p) { return point(_numbrick_object_point(p)); });
   };
 })(Module.numbrick);
+
+// One tab plays at a time. The lock is asked for at once, while the module still loads; a
+// second tab says the game is open elsewhere and takes over when that tab closes.
+Module.numbrick.lock = (function () {
+  if (!navigator.locks) {
+    console.log('tabs: no Web Locks here; playing without the one-tab check');
+    return Promise.resolve();
+  }
+  return new Promise(function (granted) {
+    var hold = function () { return new Promise(function () {}); };
+    navigator.locks.request('numbrick-game', { ifAvailable: true }, function (lock) {
+      if (lock) {
+        granted();
+        return hold();
+      }
+      var other = document.getElementById('other-tab');
+      if (other) other.hidden = false;
+      navigator.locks.request('numbrick-game', function () {
+        if (other) other.hidden = true;
+        granted();
+        return hold();
+      });
+      return null;
+    });
+  });
+})();

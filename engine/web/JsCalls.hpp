@@ -5,6 +5,7 @@
 extern "C" {
 void nb_boot();
 void nb_wake();
+void nb_run_now();
 double nb_now_ms();
 double nb_url_seed();
 void nb_log(const char* text, int length);

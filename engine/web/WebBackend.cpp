@@ -143,7 +143,7 @@ EMSCRIPTEN_KEEPALIVE void nb_start() {
     if (b.engine || !b.start) return;
     engine::Audio::InstallSink(std::make_unique<engine::web::WebAudio>());
     b.engine = b.start();
-    nb_wake();
+    nb_run_now();
 }
 
 EMSCRIPTEN_KEEPALIVE void nb_resize(float cssWidth, float cssHeight, int pixelWidth, int pixelHeight) {

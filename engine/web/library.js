@@ -32,6 +32,13 @@ mergeInto(LibraryManager.library, {
       NB.last = 0;
       requestAnimationFrame(NB.tick);
     },
+    // The first frame is drawn at once, not at the next animation frame.
+    runNow: function () {
+      NB.running = true;
+      NB.last = 0;
+      if (_nb_frame(1 / 60)) requestAnimationFrame(NB.tick);
+      else NB.running = false;
+    },
     tick: function (t) {
       var dt = NB.last ? (t - NB.last) / 1000 : 1 / 60;
       NB.last = t;
@@ -159,6 +166,9 @@ mergeInto(LibraryManager.library, {
 
   nb_wake__deps: ['$NB'],
   nb_wake: function () { NB.wake(); },
+
+  nb_run_now__deps: ['$NB'],
+  nb_run_now: function () { NB.runNow(); },
 
   nb_now_ms: function () { return performance.now(); },
 
@@ -347,30 +357,11 @@ mergeInto(LibraryManager.library, {
     try { window.localStorage.removeItem(UTF8ToString(key)); } catch (err) {}
   },
 
-  // ---- one tab at a time
+  // ---- one tab at a time: the page asked for the lock while the module loaded (web/boot.js)
 
   nb_acquire_lock: function () {
-    var start = function () { _nb_start(); };
-    var other = document.getElementById('other-tab');
-    if (!navigator.locks) {
-      console.log('tabs: no Web Locks here; playing without the one-tab check');
-      start();
-      return;
-    }
-    var hold = function () { return new Promise(function () {}); };
-    navigator.locks.request('numbrick-game', { ifAvailable: true }, function (lock) {
-      if (lock) {
-        start();
-        return hold();
-      }
-      // Another tab plays: say so, and take over once it closes.
-      if (other) other.hidden = false;
-      navigator.locks.request('numbrick-game', function () {
-        if (other) other.hidden = true;
-        start();
-        return hold();
-      });
-      return null;
-    });
+    var granted = Module.numbrick && Module.numbrick.lock;
+    if (granted) granted.then(function () { _nb_start(); });
+    else _nb_start();
   },
 });
