@@ -42,7 +42,9 @@ const deadline = setTimeout(() => {
   process.exit(1);
 }, 50_000);
 
+// NUMBRICK_CHROMIUM names another browser binary; else the first chromium on PATH.
 function findChromium() {
+  if (process.env.NUMBRICK_CHROMIUM) return process.env.NUMBRICK_CHROMIUM;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
     if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
@@ -78,8 +80,9 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({
   executablePath: findChromium(),
   headless: true,
-  args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-         '--no-first-run'],
+  // The machine's network is closed but for loopback: no background connections at all.
+  args: ['--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update',
+         '--disable-sync', '--no-first-run'],
 });
 const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true });
 const errors = [];
