@@ -7,7 +7,7 @@ window.numbrick = Module.numbrick;
   function point(ptr) {
     if (!ptr) return null;
     var i = ptr >> 2;
-    return { x: HEAPF32[i], y: HEAPF32[i + 1] };
+    return { x: HEAPF32[i], y: HEAPF32[i + 1], w: HEAPF32[i + 2], h: HEAPF32[i + 3] };
   }
   function withString(s, f) {
     var len = lengthBytesUTF8(s) + 1;
@@ -21,6 +21,9 @@ window.numbrick = Module.numbrick;
   hooks.cell = function (x, y) { return point(_numbrick_cell_point(x, y)); };
   hooks.object = function (name) {
     return withString(name, function (p) { return point(_numbrick_object_point(p)); });
+  };
+  hooks.turn = function (name, degrees) {
+    return withString(name, function (p) { return _numbrick_turn(p, degrees) !== 0; });
   };
 })(Module.numbrick);
 

@@ -23,12 +23,14 @@ game::GameSelector* Selector() {
 }
 
 std::string answer;  // the last answer handed to the page
-float point[2];
+float point[4];
 
-const float* PagePoint(std::optional<engine::Vec2> logical) {
+const float* PagePoint(std::optional<engine::Vec2> logical, engine::Vec2 size = {}) {
     if (!logical) return nullptr;
     const engine::Vec2 p = engine::web::ToPage(*logical);
+    const engine::Vec2 corner = engine::web::ToPage(*logical + size);
     point[0] = p.x, point[1] = p.y;
+    point[2] = corner.x - p.x, point[3] = p.y - corner.y;
     return point;
 }
 
@@ -64,11 +66,21 @@ EMSCRIPTEN_KEEPALIVE const float* numbrick_cell_point(int x, int y) {
     return PagePoint(sel->CurrentGame()->CellScreenPosition({x, y}));
 }
 
-// Page point of the centre of a live object (`Parent/Child` paths), or null.
+// Page point of the centre of a live object (`Parent/Child` paths) and its unturned size in
+// page pixels, or null.
 EMSCRIPTEN_KEEPALIVE const float* numbrick_object_point(const char* name) {
     engine::Object* o = engine::Find(name);
     if (!o || !o->activeInHierarchy()) return nullptr;
-    return PagePoint(o->rect().worldCenter());
+    return PagePoint(o->rect().worldCenter(), o->rect().size());
+}
+
+// Turns a live object by `degrees` (the browser test checks turned quads with it).
+EMSCRIPTEN_KEEPALIVE int numbrick_turn(const char* name, float degrees) {
+    engine::Object* o = engine::Find(name);
+    if (!o) return 0;
+    o->rect().setLocalRotation(degrees);
+    nb_wake();
+    return 1;
 }
 
 }  // extern "C"

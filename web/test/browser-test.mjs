@@ -128,6 +128,50 @@ try {
         'the first picture matches the desktop headless picture of the same seed',
         `${(diff.differing * 100).toFixed(2)} % of pixels off by more than ${CHANNEL_TOLERANCE}, mean ${diff.mean.toFixed(2)}`);
 
+  // ---- turned quads: text and a bitmap turned a half and a quarter turn look like the
+  // upright picture turned, and unlike the upright picture itself
+  const turned = await page.evaluate(async () => {
+    const ctx = document.getElementById('screen').getContext('2d');
+    const grab = (box, side) => {
+      const x0 = Math.round(box.x - side.w / 2), y0 = Math.round(box.y - side.h / 2);
+      return ctx.getImageData(x0, y0, side.w, side.h);
+    };
+    // Mean channel difference of b against a, with b's pixel (x, y) read at map(x, y).
+    const differ = (a, b, map) => {
+      let total = 0;
+      for (let y = 0; y < a.height; ++y)
+        for (let x = 0; x < a.width; ++x) {
+          const [u, v] = map(x, y), i = 4 * (y * a.width + x), j = 4 * (v * a.width + u);
+          for (let c = 0; c < 3; ++c) total += Math.abs(a.data[i + c] - b.data[j + c]);
+        }
+      return total / (a.width * a.height * 3);
+    };
+    const frames = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+    const idle = async () => { do await frames(); while (!window.numbrick.idle()); };
+    const out = {};
+    for (const [name, degrees] of [['title/Text', 180], ['soundButton/Icon', 90]]) {
+      const box = window.numbrick.object(name);
+      const n = Math.floor(Math.min(box.w, box.h)) & ~1;
+      const side = degrees === 180 ? { w: Math.floor(box.w) & ~1, h: Math.floor(box.h) & ~1 } : { w: n, h: n };
+      const upright = grab(box, side);
+      window.numbrick.turn(name, degrees);
+      await idle();
+      const after = grab(box, side);
+      window.numbrick.turn(name, 0);
+      await idle();
+      const W = side.w - 1, H = side.h - 1;
+      const same = differ(upright, after, (x, y) => [x, y]);
+      const rotated = degrees === 180 ? differ(upright, after, (x, y) => [W - x, H - y])
+                                      : Math.min(differ(upright, after, (x, y) => [y, W - x]),
+                                                 differ(upright, after, (x, y) => [H - y, x]));
+      out[name] = { same, rotated };
+    }
+    return out;
+  });
+  for (const [name, d] of Object.entries(turned))
+    check(d.rotated < 6 && d.same > 3 * d.rotated, `${name} is drawn turned`,
+          `mean difference ${d.rotated.toFixed(2)} from the upright picture turned, ${d.same.toFixed(2)} from it unturned`);
+
   // ---- a path-game turn: touch a brick, click an empty neighbour
   const H = start.h, at = (x, y) => start.field[x * H + y];
   let move = null;
