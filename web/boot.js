@@ -22,6 +22,7 @@ window.numbrick = Module.numbrick;
   hooks.object = function (name) {
     return withString(name, function (p) { return point(_numbrick_object_point(p)); });
   };
+  hooks.timeScale = function (scale) { _numbrick_time_scale(scale); };
   hooks.turn = function (name, degrees) {
     return withString(name, function (p) { return _numbrick_turn(p, degrees) !== 0; });
   };

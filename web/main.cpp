@@ -83,6 +83,12 @@ EMSCRIPTEN_KEEPALIVE int numbrick_turn(const char* name, float degrees) {
     return 1;
 }
 
+// Sets the global time scale (the browser test freezes an animation with 0).
+EMSCRIPTEN_KEEPALIVE void numbrick_time_scale(float scale) {
+    engine::Time::setTimeScale(scale);
+    nb_wake();
+}
+
 }  // extern "C"
 
 int main() {

@@ -1,5 +1,6 @@
 #include "engine/web/CanvasRenderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/web/JsCalls.hpp"
@@ -31,41 +32,90 @@ void CanvasRenderer::Resize(int pixelWidth, int pixelHeight) {
     fullRedraw_ = true;
 }
 
-bool CanvasRenderer::Draw(const DisplayList& list, const std::vector<DamageRect>& damage) {
+std::vector<Box> CanvasRenderer::Boxes(const DisplayList& list) const {
+    std::vector<Box> out;
+    out.reserve(list.commands.size());
+    for (const engine::DrawCommand& cmd : list.commands) {
+        std::array<Vec2, 4> c = cmd.corners;
+        if (cmd.kind == DrawKind::Text && !cmd.text.empty()) {
+            // Text is centred in its quad but may run past it: widen the quad to one em per
+            // byte and the height to its lines, around the quad's centre.
+            const Vec2 centre = (c[0] + c[2]) * 0.5f;
+            const Vec2 along = c[3] - c[0], up = c[1] - c[0];
+            const float w = Length(along), h = Length(up);
+            const float em = cmd.fontSize * std::fabs(cmd.textScale);
+            const float lines = 1.f + static_cast<float>(std::count(cmd.text.begin(), cmd.text.end(), '\n'));
+            const float tw = std::max(w, em * static_cast<float>(cmd.text.size())) + 2 * em;
+            const float th = std::max(h, em * 1.5f * lines);
+            const Vec2 ax = w > 0 ? along * (tw * 0.5f / w) : Vec2{tw * 0.5f, 0};
+            const Vec2 ay = h > 0 ? up * (th * 0.5f / h) : Vec2{0, th * 0.5f};
+            c = {centre - ax - ay, centre - ax + ay, centre + ax + ay, centre + ax - ay};
+        }
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (Vec2 p : c) {
+            const Vec2 o = fit_.ToOutput(p);
+            x0 = std::min(x0, o.x), y0 = std::min(y0, o.y), x1 = std::max(x1, o.x), y1 = std::max(y1, o.y);
+        }
+        if (!(x0 <= x1) || !(y0 <= y1)) {
+            out.push_back({});
+            continue;
+        }
+        // Two more pixels on each side for the anti-aliased edges.
+        const auto clampX = [&](float v) { return static_cast<int>(std::clamp(v, -1.f, fit_.width + 1)); };
+        const auto clampY = [&](float v) { return static_cast<int>(std::clamp(v, -1.f, fit_.height + 1)); };
+        out.push_back({clampX(std::floor(x0) - 2), clampY(std::floor(y0) - 2), clampX(std::ceil(x1) + 2),
+                       clampY(std::ceil(y1) + 2)});
+    }
+    return out;
+}
+
+long long CanvasRenderer::Draw(const DisplayList& list, const std::vector<Box>& boxes,
+                               const FrameChange& change) {
     const auto vp = fit_.Viewport();
+    const Box screen{vp.x, vp.y, vp.x + vp.w, vp.y + vp.h};
     const int r = Channel(list.clear.r), g = Channel(list.clear.g), b = Channel(list.clear.b);
-    pixelRects_.clear();
     if (!(list.clear == shownClear_)) fullRedraw_ = true;  // the bars take the clear colour too
     shownClear_ = list.clear;
+    clip_.clear();
     if (fullRedraw_) {
-        // The whole canvas: the bars around the logical screen take its clear colour.
         nb_fill_pixels(0, 0, fit_.width, fit_.height, r, g, b, 1);
-        pixelRects_.insert(pixelRects_.end(), {vp.x, vp.y, vp.w, vp.h});
+        clip_.push_back(screen);
+    } else if (change.full) {
+        clip_.push_back(screen);
     } else {
-        for (const DamageRect& d : damage) {
-            // Whole pixels, one more on each side for the anti-aliased edges.
-            const Vec2 tl = fit_.ToOutput({d.x, d.y + d.h}), br = fit_.ToOutput({d.x + d.w, d.y});
-            const int x0 = std::max(vp.x, static_cast<int>(std::floor(tl.x)) - 1);
-            const int y0 = std::max(vp.y, static_cast<int>(std::floor(tl.y)) - 1);
-            const int x1 = std::min(vp.x + vp.w, static_cast<int>(std::ceil(br.x)) + 1);
-            const int y1 = std::min(vp.y + vp.h, static_cast<int>(std::ceil(br.y)) + 1);
-            if (x1 > x0 && y1 > y0) pixelRects_.insert(pixelRects_.end(), {x0, y0, x1 - x0, y1 - y0});
+        for (const Box& d : change.boxes) {
+            const Box c{std::max(d.x0, screen.x0), std::max(d.y0, screen.y0), std::min(d.x1, screen.x1),
+                        std::min(d.y1, screen.y1)};
+            if (!c.Empty()) clip_.push_back(c);
         }
     }
     fullRedraw_ = false;
-    if (pixelRects_.empty()) return false;
+    if (clip_.empty()) return 0;
     ++frame_;
-    const int count = static_cast<int>(pixelRects_.size() / 4);
-    nb_clip_begin(pixelRects_.data(), count);
-    for (int i = 0; i < count; ++i)
-        nb_fill_pixels(static_cast<float>(pixelRects_[4 * i]), static_cast<float>(pixelRects_[4 * i + 1]),
-                       static_cast<float>(pixelRects_[4 * i + 2]), static_cast<float>(pixelRects_[4 * i + 3]),
-                       r, g, b, 1);
-    for (const engine::DrawCommand& cmd : list.commands)
-        if (cmd.color.a > 0) DrawCommand(cmd);
+    pixelRects_.clear();
+    long long pixels = 0;
+    for (const Box& c : clip_) {
+        pixelRects_.insert(pixelRects_.end(), {c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0});
+        pixels += static_cast<long long>(c.x1 - c.x0) * (c.y1 - c.y0);
+    }
+    nb_clip_begin(pixelRects_.data(), static_cast<int>(clip_.size()));
+    for (const Box& c : clip_)
+        nb_fill_pixels(static_cast<float>(c.x0), static_cast<float>(c.y0), static_cast<float>(c.x1 - c.x0),
+                       static_cast<float>(c.y1 - c.y0), r, g, b, 1);
+    const bool everything = clip_.size() == 1 && clip_[0].x0 == screen.x0 && clip_[0].y0 == screen.y0 &&
+                            clip_[0].x1 == screen.x1 && clip_[0].y1 == screen.y1;
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const engine::DrawCommand& cmd = list.commands[i];
+        if (cmd.color.a <= 0) continue;
+        // Outside every damaged box a command has nothing to draw.
+        if (!everything && i < boxes.size() &&
+            std::none_of(clip_.begin(), clip_.end(), [&](const Box& c) { return c.Intersects(boxes[i]); }))
+            continue;
+        DrawCommand(cmd);
+    }
     nb_clip_end();
     if (frame_ % 60 == 0) ForgetUnusedBitmaps();
-    return true;
+    return pixels;
 }
 
 void CanvasRenderer::DrawCommand(const engine::DrawCommand& cmd) {

@@ -16,9 +16,12 @@ class CanvasRenderer {
   public:
     // The canvas's size in device pixels.
     void Resize(int pixelWidth, int pixelHeight);
-    // Redraws the rects of `damage` (logical units) with `list`; the first call after a
-    // resize redraws the whole canvas. Returns whether anything was drawn.
-    bool Draw(const DisplayList& list, const std::vector<DamageRect>& damage);
+    // The canvas pixels each command may touch (anti-aliased edges and text that runs past
+    // its quad included).
+    std::vector<Box> Boxes(const DisplayList& list) const;
+    // Redraws what `change` names with `list` (`boxes` from Boxes(list)); after a resize,
+    // Invalidate or a new clear colour, the whole canvas. Returns the pixels drawn.
+    long long Draw(const DisplayList& list, const std::vector<Box>& boxes, const FrameChange& change);
     bool NeedsFullRedraw() const { return fullRedraw_; }
     void Invalidate() { fullRedraw_ = true; }
     const ScreenFit& Fit() const { return fit_; }
@@ -33,7 +36,8 @@ class CanvasRenderer {
     Color shownClear_{};
     std::uint64_t frame_ = 0;
     std::unordered_map<std::uint64_t, std::uint64_t> bitmapsUsed_;  // sprite id -> last frame drawn
-    std::vector<int> pixelRects_;                                   // x, y, w, h per clip rect
+    std::vector<Box> clip_;
+    std::vector<int> pixelRects_;  // x, y, w, h per clip box
 };
 
 }  // namespace engine::web

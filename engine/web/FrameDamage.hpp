@@ -5,17 +5,27 @@
 
 namespace engine::web {
 
-// A part of the logical screen (origin bottom left, y up) to redraw.
-struct DamageRect {
-    float x = 0, y = 0, w = 0, h = 0;
+// A box of canvas pixels, [x0, x1) x [y0, y1), y down.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    bool Intersects(const Box& o) const {
+        return !Empty() && !o.Empty() && o.x0 < x1 && x0 < o.x1 && o.y0 < y1 && y0 < o.y1;
+    }
 };
 
-// Where `next` differs from `previous` (null: nothing is on screen yet). This is the seam for
-// the engine's display-list diff: for now nothing when the lists are equal, else the whole
-// screen.
-std::vector<DamageRect> FrameDamage(const DisplayList* previous, const DisplayList& next);
+// What to redraw to turn the picture on the canvas into the next one.
+struct FrameChange {
+    bool full = false;
+    std::vector<Box> boxes;
+    bool None() const { return !full && boxes.empty(); }
+};
 
-// Whether two commands draw the same (sprites compared by identity).
-bool SameDrawing(const DrawCommand& a, const DrawCommand& b);
+// The seam for the engine's display-list diff: `beforeBoxes[i]` and `afterBoxes[i]` are the
+// pixels command i of each list may touch. For now commands are compared index by index: a
+// changed one damages its old and its new box, and lists of different lengths (something
+// came or went) are redrawn whole. Null `before`: nothing is on the canvas yet.
+FrameChange FrameDamage(const DisplayList* before, const std::vector<Box>& beforeBoxes,
+                        const DisplayList& after, const std::vector<Box>& afterBoxes);
 
 }  // namespace engine::web

@@ -11,7 +11,7 @@ double nb_url_seed();
 void nb_log(const char* text, int length);
 void nb_open_url(const char* url, int length);
 void nb_first_frame(double ms);
-void nb_frame_drawn(int frames, int drawn);
+void nb_frame_drawn(int frames, int drawn, double pixels);
 void nb_acquire_lock();
 
 void nb_clip_begin(const int* rects, int count);

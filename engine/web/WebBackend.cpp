@@ -79,6 +79,8 @@ struct Backend {
     CanvasRenderer renderer;
     ScreenFit pageFit = ScreenFit::For(kScreenWidth, kScreenHeight);  // CSS pixels, for input
     std::optional<DisplayList> shown;                                 // what the canvas shows
+    std::vector<Box> shownBoxes;
+    long long pixels = 0;  // drawn since start
     bool inputPending = false;
     int frames = 0, drawn = 0;
 };
@@ -182,19 +184,22 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
     const float dt = static_cast<float>(std::clamp(seconds, 0.0, 0.1));
     b.engine->Step(dt > 0 ? dt : 1.f / 60);
     engine::DisplayList list = b.engine->Draw();
-    const auto damage = engine::web::FrameDamage(b.shown ? &*b.shown : nullptr, list);
-    const bool changed = !damage.empty();
-    const bool drew = b.renderer.Draw(list, damage);
+    std::vector<engine::web::Box> boxes = b.renderer.Boxes(list);
+    const auto change = engine::web::FrameDamage(b.shown ? &*b.shown : nullptr, b.shownBoxes, list, boxes);
+    const bool changed = !change.None();
+    const long long pixels = b.renderer.Draw(list, boxes, change);
     ++b.frames;
-    if (drew) {
+    if (pixels > 0) {
         if (++b.drawn == 1) {
             const double ms = nb_now_ms();
             nb_first_frame(ms);
             engine::Log::Write("first frame drawn after " + std::to_string(std::lround(ms)) + " ms");
         }
-        b.shown = std::move(list);
+        b.pixels += pixels;
     }
-    nb_frame_drawn(b.frames, b.drawn);
+    b.shown = std::move(list);
+    b.shownBoxes = std::move(boxes);
+    nb_frame_drawn(b.frames, b.drawn, static_cast<double>(b.pixels));
     // One more frame after a change: the loop sleeps once a step changes nothing.
     return b.engine->Busy() || changed || b.renderer.NeedsFullRedraw();
 }

@@ -160,7 +160,9 @@ mergeInto(LibraryManager.library, {
     var family = getComputedStyle(NB.canvas).fontFamily;
     if (family) NB.fontFamily = family;
     NB.listen();
-    (Module.numbrick || (Module.numbrick = {})).idle = function () { return !NB.running; };
+    var hooks = Module.numbrick || (Module.numbrick = {});
+    hooks.idle = function () { return !NB.running; };
+    hooks.redrawAll = function () { _nb_redraw(); NB.wake(); };
     NB.resize();
   },
 
@@ -192,11 +194,13 @@ mergeInto(LibraryManager.library, {
   },
 
   nb_frame_drawn__deps: ['$NB'],
-  nb_frame_drawn: function (frames, drawn) {
+  nb_frame_drawn: function (frames, drawn, pixels) {
     var hooks = Module.numbrick || (Module.numbrick = {});
     hooks.frames = frames;
     hooks.drawnFrames = drawn;
+    hooks.drawnPixels = pixels;
   },
+
 
   // ---- drawing
 

@@ -174,20 +174,74 @@ try {
 
   // ---- a path-game turn: touch a brick, click an empty neighbour
   const H = start.h, at = (x, y) => start.field[x * H + y];
+  // The brick to move and the empty cell farthest from it along free cells, so the move
+  // takes a while.
   let move = null;
   for (let x = 0; x < start.w && !move; ++x)
-    for (let y = 0; y < H && !move; ++y)
-      if (at(x, y) > 0)
-        for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
-          const tx = x + dx, ty = y + dy;
-          if (tx >= 0 && ty >= 0 && tx < start.w && ty < H && at(tx, ty) === 0) { move = { x, y, tx, ty }; break; }
-        }
+    for (let y = 0; y < H && !move; ++y) {
+      if (at(x, y) === 0) continue;
+      const seen = new Set([`${x},${y}`]);
+      let wave = [[x, y]], far = null;
+      while (wave.length) {
+        const nextWave = [];
+        for (const [cx, cy] of wave)
+          for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+            const nx = cx + dx, ny = cy + dy;
+            if (nx < 0 || ny < 0 || nx >= start.w || ny >= H || at(nx, ny) !== 0 || seen.has(`${nx},${ny}`)) continue;
+            seen.add(`${nx},${ny}`);
+            nextWave.push([nx, ny]);
+          }
+        if (nextWave.length) far = nextWave[0];
+        wave = nextWave;
+      }
+      if (far) move = { x, y, tx: far[0], ty: far[1] };
+    }
   const from = await page.evaluate(([x, y]) => window.numbrick.cell(x, y), [move.x, move.y]);
   const to = await page.evaluate(([x, y]) => window.numbrick.cell(x, y), [move.tx, move.ty]);
   await page.touchscreen.tap(from.x, from.y);
   // A selected brick blinks until the move, so the page does not go idle here.
   await page.waitForFunction(() => window.numbrick.state().selected.length > 0, null, { timeout: 10_000 });
+  // While only the selected brick blinks, only its box is drawn.
+  const counters = () => page.evaluate(() => ({ drawn: window.numbrick.drawnFrames, pixels: window.numbrick.drawnPixels }));
+  const blink0 = await counters();
+  await page.waitForTimeout(400);
+  const blink1 = await counters();
+  const perFrame = (blink1.pixels - blink0.pixels) / Math.max(1, blink1.drawn - blink0.drawn);
+  check(blink1.drawn > blink0.drawn && perFrame < 0.05 * 540 * 960, 'a blinking brick redraws only its own box',
+        `${blink1.drawn - blink0.drawn} frames drawn, ${Math.round(perFrame)} pixels each`);
+
   await page.mouse.click(to.x, to.y);
+  // What the boxes left on the canvas is what a whole redraw draws: the move is frozen
+  // half-way, so a box left out would leave the brick behind somewhere on its path.
+  await page.waitForTimeout(150);
+  await page.evaluate(() => window.numbrick.timeScale(0));
+  await page.waitForFunction(async () => {
+    const before = window.numbrick.drawnFrames;
+    await new Promise((ok) => setTimeout(ok, 100));
+    return window.numbrick.drawnFrames === before;
+  }, null, { timeout: 10_000 });
+  const pixels = () => page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  });
+  const midTurn = (await state(page)).isAnimating[0] === 1;
+  const patched = await pixels();
+  const drawnBefore = (await counters()).drawn;
+  await page.evaluate(() => window.numbrick.redrawAll());
+  await page.waitForFunction((n) => window.numbrick.drawnFrames > n, drawnBefore, { timeout: 10_000 });
+  const whole = await pixels();
+  // The rasteriser's edge coverage differs by a few levels on some anti-aliased corner
+  // pixels when it draws through a clip of several boxes (up to 7 seen); a brick left behind
+  // or drawn twice differs by a hundred and more.
+  let off = 0, worst = 0;
+  for (let i = 0; i < whole.length; ++i) {
+    const d = Math.abs(whole[i] - patched[i]);
+    if (d > 0) ++off;
+    worst = Math.max(worst, d);
+  }
+  check(midTurn && worst <= 16, 'the picture drawn box by box in a move equals a whole redraw',
+        `${off} channel values differ, by ${worst} at most${midTurn ? '' : '; the turn was over before the freeze'}`);
+  await page.evaluate(() => window.numbrick.timeScale(1));
   await idle(page);
   const after = await state(page);
   const count = (s) => s.field.filter((n) => n > 0).length;
