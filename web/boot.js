@@ -3,6 +3,13 @@
 var Module = typeof Module !== 'undefined' ? Module : {};
 Module.numbrick = Module.numbrick || {};
 window.numbrick = Module.numbrick;
+
+// A browser that cannot run the module says so instead of showing a black page.
+Module.onAbort = function (what) {
+  var box = document.getElementById('failed');
+  if (box) box.hidden = false;
+  console.log('numbrick stopped: ' + what);
+};
 (function (hooks) {
   function point(ptr) {
     if (!ptr) return null;

@@ -89,6 +89,7 @@ mergeInto(LibraryManager.library, {
       };
       c.addEventListener('pointerup', up);
       c.addEventListener('pointercancel', up);
+      c.addEventListener('lostpointercapture', up);  // never left holding a pointer that went away
       c.addEventListener('contextmenu', function (e) { e.preventDefault(); });
       window.addEventListener('keydown', function (e) {
         NB.unlockAudio();

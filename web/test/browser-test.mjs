@@ -318,6 +318,16 @@ try {
   check(size[0] === 1170 && size[1] === 2532, 'a phone gets a canvas of its device pixels, and taps land', size.join(' x '));
   await phone.close();
 
+  // ---- a module that cannot run says so on the page
+  const broken = await serve(webDir, 0, { '/numbrick.wasm': Buffer.from('not a module') });
+  const failing = await browser.newContext();
+  const sorry = await failing.newPage();
+  await sorry.goto(`http://127.0.0.1:${broken.address().port}/`);
+  const said = await sorry.waitForSelector('#failed:not([hidden])', { timeout: 10_000 }).then(() => true, () => false);
+  check(said, 'a module that cannot start says so on the page');
+  await failing.close();
+  broken.close();
+
   check(errors.length === 0, 'no script errors', errors.join(' | '));
 } catch (e) {
   check(false, 'the browser test ran through', e.message.split('\n')[0]);
