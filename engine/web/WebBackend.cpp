@@ -81,7 +81,6 @@ struct Backend {
     std::optional<DisplayList> shown;                                 // what the canvas shows
     std::vector<Box> shownBoxes;
     long long pixels = 0;  // drawn since start
-    bool inputPending = false;
     int frames = 0, drawn = 0;
 };
 
@@ -180,7 +179,7 @@ EMSCRIPTEN_KEEPALIVE int nb_key(const char* name) {
 EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
     auto& b = B();
     if (!b.engine) return 0;
-    // A frame after a pause (hidden tab, idle) counts as one frame, not as the whole pause.
+    // A frame after a pause (hidden tab, slow device) advances at most a tenth of a second.
     const float dt = static_cast<float>(std::clamp(seconds, 0.0, 0.1));
     b.engine->Step(dt > 0 ? dt : 1.f / 60);
     engine::DisplayList list = b.engine->Draw();
