@@ -116,21 +116,29 @@ TextPrefStore::TextPrefStore(std::unique_ptr<TextStorage> storage) : storage_(st
         if (auto e = Decode(key, *text))
             entries_.emplace(key, std::move(*e));
         else
-            KeepAside(key, *text);
+            unreadable_.insert(key);
     }
 }
 
-void TextPrefStore::KeepAside(const std::string& key, const std::string& text) {
+bool TextPrefStore::KeepAside(const std::string& key) {
+    auto it = unreadable_.find(key);
+    if (it == unreadable_.end()) return true;
+    const auto text = storage_->Get(key);
+    if (!text) {
+        unreadable_.erase(it);
+        return true;
+    }
     std::string aside = kAsidePrefix + key;
     for (int n = 2; storage_->Get(aside); ++n) aside = kAsidePrefix + key + "#" + std::to_string(n);
-    if (!storage_->Set(aside, text)) {
-        // Nowhere to keep it: leave the value where it is; the key still reads as absent, and
-        // it is overwritten only if the game writes that key again.
-        Log::Write("prefs: \"" + key + "\" is unreadable and cannot be kept aside (storage full)");
-        return;
+    if (!storage_->Set(aside, *text)) {
+        Log::Write("prefs: \"" + key +
+                   "\" is unreadable and cannot be kept aside (storage full); left as it is");
+        return false;
     }
     storage_->Remove(key);
-    Log::Write("prefs: \"" + key + "\" is unreadable; kept aside as \"" + aside + "\"");
+    unreadable_.erase(it);
+    Log::Write("prefs: \"" + key + "\" was unreadable; kept aside as \"" + aside + "\"");
+    return true;
 }
 
 const PrefStore::Entry* TextPrefStore::Find(std::string_view key, Kind kind) const {
@@ -140,7 +148,7 @@ const PrefStore::Entry* TextPrefStore::Find(std::string_view key, Kind kind) con
 
 void TextPrefStore::Write(Entry entry) {
     // Said once when writes start failing and once when they work again, not at every write.
-    const bool written = storage_->Set(entry.key, Encode(entry));
+    const bool written = KeepAside(entry.key) && storage_->Set(entry.key, Encode(entry));
     if (!written && !failing_)
         Log::Write("prefs: writing \"" + entry.key + "\" failed (storage full or switched off)");
     else if (written && failing_)
@@ -194,14 +202,18 @@ std::string TextPrefStore::GetString(std::string_view key, std::string_view def)
 
 bool TextPrefStore::HasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
 
+// A value that could not be read is kept aside rather than deleted.
 void TextPrefStore::DeleteKey(std::string_view key) {
-    auto it = entries_.find(key);
+    const std::string k(key);
+    if (!KeepAside(k)) return;  // unreadable, and nowhere to keep it: left as it is
+    auto it = entries_.find(k);
     if (it == entries_.end()) return;
-    storage_->Remove(it->first);
+    storage_->Remove(k);
     entries_.erase(it);
 }
 
-// Removes the preferences only: values kept aside stay for whoever wants to look at them.
+// Removes the preferences only: values kept aside, and text under other keys that is no
+// preference of ours (another page of the same site may own it), stay.
 void TextPrefStore::DeleteAll() {
     for (const auto& [key, entry] : entries_) storage_->Remove(key);
     entries_.clear();

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,10 @@ class TextStorage {
 // {"kind":"string","value":"..."}; a float that is not finite is written as the string
 // "nan", "inf" or "-inf". Every write goes to the storage at once.
 //
-// A value that cannot be read is kept aside at start, under kAsidePrefix + key (a number is
-// added when that is taken), logged, and the key reads as absent; kept-aside keys are never
-// read as preferences.
+// A value that cannot be read reads as absent and is left untouched (the storage may be
+// shared with other pages of the same site) until the game writes or deletes that key: then
+// the old text is first kept aside under kAsidePrefix + key (a number is added when that is
+// taken) and logged, never overwritten. Kept-aside keys are never read as preferences.
 class TextPrefStore final : public PrefStore {
   public:
     static constexpr const char* kAsidePrefix = "unreadable:";
@@ -53,10 +55,12 @@ class TextPrefStore final : public PrefStore {
   private:
     const Entry* Find(std::string_view key, Kind kind) const;
     void Write(Entry entry);
-    void KeepAside(const std::string& key, const std::string& text);
+    // Moves an unreadable value at `key` aside; false when it is there and cannot be moved.
+    bool KeepAside(const std::string& key);
 
     std::unique_ptr<TextStorage> storage_;
     std::map<std::string, Entry, std::less<>> entries_;  // what the storage holds, read once
+    std::set<std::string> unreadable_;                   // keys whose text was no value of ours
     bool failing_ = false;                               // the last write was refused
 };
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -103,7 +104,7 @@ TEST(TextPrefStore, ReadsAnIntOutsideTheIntRangeAsTheNearestInt) {
     EXPECT_EQ(store->GetInt("huge"), INT_MAX);
 }
 
-TEST(TextPrefStore, KeepsAsideEveryValueItCannotReadAndReadsTheRest) {
+TEST(TextPrefStore, KeepsAsideAValueItCannotReadBeforeWritingThatKey) {
     const char* unreadable[] = {
         "garbage",
         "",
@@ -123,25 +124,39 @@ TEST(TextPrefStore, KeepsAsideEveryValueItCannotReadAndReadsTheRest) {
         storage.items["Sfx"] = R"({"kind":"int","value":0})";
         engine::Log::Drain();
         auto store = Open(storage);
+        // Read as absent, the rest read as usual, and nothing moved yet.
         EXPECT_FALSE(store->HasKey("tap"));
+        EXPECT_EQ(store->GetString("tap", "d"), "d");
         EXPECT_EQ(store->GetInt("Sfx", 1), 0);
-        EXPECT_EQ(storage.items.count("tap"), 0u);
+        EXPECT_EQ(store->All().size(), 1u);
+        EXPECT_EQ(storage.items.at("tap"), text);
+
+        store->SetString("tap", "{}");
         EXPECT_EQ(storage.items.at("unreadable:tap"), text);
-        EXPECT_TRUE(LogHas("\"tap\" is unreadable; kept aside as \"unreadable:tap\""));
-        EXPECT_EQ(store->All().size(), 1u);  // what was kept aside is no preference
+        EXPECT_EQ(storage.items.at("tap"), R"({"kind":"string","value":"{}"})");
+        EXPECT_TRUE(LogHas("\"tap\" was unreadable; kept aside as \"unreadable:tap\""));
+        EXPECT_EQ(Open(storage)->All().size(), 2u);  // what was kept aside is no preference
     }
 }
 
-TEST(TextPrefStore, NeverOverwritesWhatWasKeptAsideBefore) {
+TEST(TextPrefStore, NeverOverwritesWhatItCouldNotRead) {
     FakeStorage storage;
     storage.items["path"] = "first damage";
     Open(storage)->SetString("path", "fresh");
     storage.items["path"] = "second damage";
-    auto store = Open(storage);
+    Open(storage)->DeleteKey("path");  // deleting keeps it aside too
     EXPECT_EQ(storage.items.at("unreadable:path"), "first damage");
     EXPECT_EQ(storage.items.at("unreadable:path#2"), "second damage");
+    EXPECT_EQ(storage.items.count("path"), 0u);
+}
+
+TEST(TextPrefStore, LeavesTextOfOtherPagesAlone) {
+    FakeStorage storage;
+    storage.items["theme"] = "dark";  // another page of the same site
+    auto store = Open(storage);
+    store->SetInt("Sfx", 1);
     store->DeleteAll();
-    EXPECT_EQ(storage.items.size(), 2u);  // both kept-aside values stay
+    EXPECT_EQ(storage.items, (std::map<std::string, std::string>{{"theme", "dark"}}));
     EXPECT_TRUE(Open(storage)->All().empty());
 }
 
@@ -151,22 +166,25 @@ TEST(TextPrefStore, AFullStorageLosesNothingThisRunAndSaysSo) {
     storage.full = true;
     engine::Log::Drain();
     auto store = Open(storage);
-    // Nowhere to keep the damaged value: it stays where it was, and reads as absent.
+    // Nowhere to keep the damaged value: it stays as it was, never overwritten.
+    store->SetString("hex", "new board");
     EXPECT_EQ(storage.items.at("hex"), "damaged");
-    EXPECT_FALSE(store->HasKey("hex"));
-    EXPECT_TRUE(LogHas("cannot be kept aside"));
+    EXPECT_EQ(store->GetString("hex"), "new board");
+    const auto lines = engine::Log::Drain();
+    EXPECT_THAT(lines,
+                testing::Contains(testing::HasSubstr("\"hex\" is unreadable and cannot be kept aside")));
+    EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("writing \"hex\" failed")));
 
     store->SetInt("Coin ammount", 40);
-    EXPECT_EQ(store->GetInt("Coin ammount"), 40);
-    EXPECT_TRUE(LogHas("writing \"Coin ammount\" failed"));
     store->SetInt("Coin ammount", 41);
+    EXPECT_EQ(store->GetInt("Coin ammount"), 41);
     EXPECT_FALSE(LogHas("failed"));  // said once, not at every write
     storage.full = false;
     store->SetInt("Sfx", 0);
     EXPECT_TRUE(LogHas("writing works again"));
     EXPECT_EQ(storage.items.at("Sfx"), R"({"kind":"int","value":0})");
-    store->DeleteKey("Coin ammount");
-    EXPECT_FALSE(store->HasKey("Coin ammount"));
+    store->SetString("hex", "newer board");
+    EXPECT_EQ(storage.items.at("unreadable:hex"), "damaged");
 }
 
 }  // namespace
