@@ -96,6 +96,30 @@ async function open(page) {
 const idle = (page) => page.waitForFunction(() => window.numbrick.idle(), null, { timeout: 10_000 });
 const state = (page) => page.evaluate(() => window.numbrick.state());
 
+// How far the picture on the canvas is from a whole redraw of the same frame. The
+// rasteriser's edge coverage differs by a few levels on some anti-aliased corner pixels when
+// it draws through a clip of several boxes (up to 7 seen); a brick left behind, a stale or a
+// half-drawn screen differs by a hundred and more.
+const WHOLE_REDRAW_TOLERANCE = 16;
+async function againstWholeRedraw(page) {
+  const pixels = () => page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  });
+  const patched = await pixels();
+  const drawnBefore = await page.evaluate(() => window.numbrick.drawnFrames);
+  await page.evaluate(() => window.numbrick.redrawAll());
+  await page.waitForFunction((n) => window.numbrick.drawnFrames > n, drawnBefore, { timeout: 10_000 });
+  const whole = await pixels();
+  let off = 0, worst = 0;
+  for (let i = 0; i < whole.length; ++i) {
+    const d = Math.abs(whole[i] - patched[i]);
+    if (d > 0) ++off;
+    worst = Math.max(worst, d);
+  }
+  return { off, worst };
+}
+
 try {
   const page = await context.newPage();
   const firstMs = await open(page);
@@ -220,26 +244,9 @@ try {
     await new Promise((ok) => setTimeout(ok, 100));
     return window.numbrick.drawnFrames === before;
   }, null, { timeout: 10_000 });
-  const pixels = () => page.evaluate(() => {
-    const c = document.getElementById('screen');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-  });
   const midTurn = (await state(page)).isAnimating[0] === 1;
-  const patched = await pixels();
-  const drawnBefore = (await counters()).drawn;
-  await page.evaluate(() => window.numbrick.redrawAll());
-  await page.waitForFunction((n) => window.numbrick.drawnFrames > n, drawnBefore, { timeout: 10_000 });
-  const whole = await pixels();
-  // The rasteriser's edge coverage differs by a few levels on some anti-aliased corner
-  // pixels when it draws through a clip of several boxes (up to 7 seen); a brick left behind
-  // or drawn twice differs by a hundred and more.
-  let off = 0, worst = 0;
-  for (let i = 0; i < whole.length; ++i) {
-    const d = Math.abs(whole[i] - patched[i]);
-    if (d > 0) ++off;
-    worst = Math.max(worst, d);
-  }
-  check(midTurn && worst <= 16, 'the picture drawn box by box in a move equals a whole redraw',
+  const { off, worst } = await againstWholeRedraw(page);
+  check(midTurn && worst <= WHOLE_REDRAW_TOLERANCE, 'the picture drawn box by box in a move equals a whole redraw',
         `${off} channel values differ, by ${worst} at most${midTurn ? '' : '; the turn was over before the freeze'}`);
   await page.evaluate(() => window.numbrick.timeScale(1));
   await idle(page);
@@ -288,6 +295,19 @@ try {
   const progress = JSON.parse(await page.evaluate(() => localStorage.getItem('UserProgress')));
   check(progress.kind === 'string' && JSON.stringify(JSON.parse(progress.value)).includes(String(restored.coins + 500)),
         'a key reaches the game and its change is stored', progress.value);
+
+  // Restart reloads the scene with a fresh board; once the page sleeps, what is on the
+  // canvas is the whole new picture, not a stale or half-drawn one.
+  const restart = await page.evaluate(() => window.numbrick.object('restartButton'));
+  await page.mouse.click(restart.x, restart.y);
+  await page.waitForFunction((old) => JSON.stringify(window.numbrick.state().field) !== old,
+                             JSON.stringify(restored.field), { timeout: 10_000 });
+  await idle(page);
+  const fresh = await state(page);
+  const settled = await againstWholeRedraw(page);
+  check(fresh.score === 0 && count(fresh) > 0 && settled.worst <= WHOLE_REDRAW_TOLERANCE,
+        'after a restart the page shows the whole new board once it sleeps',
+        `${count(fresh)} bricks, ${settled.off} channel values off a whole redraw, by ${settled.worst} at most`);
 
   const best = Math.min(firstMs, reloadMs);
   check(best < MAX_FIRST_FRAME_MS, `navigation to first frame below ${MAX_FIRST_FRAME_MS} ms`,
