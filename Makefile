@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test play bench asan clean web-deps web serve web-test
+.PHONY: deps configure build test play bench asan clean web-deps web serve web-test web-measure
 
 deps:
 	@bash scripts/install-deps.sh
@@ -49,6 +49,10 @@ serve: web
 # The browser test: the page in Debian's chromium against the desktop's headless picture.
 web-test: web build
 	@node web/test/browser-test.mjs --web $(WEB_BUILD) --desktop $(BUILD)/app/numbrick
+
+# Module size and time from navigation to the first frame, against their targets.
+web-measure: web
+	@node web/test/measure.mjs $(WEB_BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan $(WEB_BUILD)

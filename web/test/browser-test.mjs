@@ -4,16 +4,18 @@
 // localStorage, and checks that a second tab waits for the first.
 //
 //   node web/test/browser-test.mjs --web build-web --desktop build/app/numbrick
-import { spawnSync, execFileSync } from 'node:child_process';
+//
+// It checks the sizes of the module too; the time to the first frame is measured apart, by
+// web/test/measure.mjs.
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
-import { chromium } from 'playwright-core';
-
 import { serve } from '../serve.mjs';
+import { launchChromium } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(
@@ -29,7 +31,6 @@ const KB = 1024;
 // edges and the two text rasterisers differ along outlines, never in whole areas.
 const CHANNEL_TOLERANCE = 48;
 const MAX_DIFFERING_PIXELS = 0.03;
-const MAX_FIRST_FRAME_MS = 500;
 
 let passed = 0, failed = 0;
 function check(ok, what, detail = '') {
@@ -41,16 +42,6 @@ const deadline = setTimeout(() => {
   console.log('FAIL the browser test ran out of time (50 s)');
   process.exit(1);
 }, 50_000);
-
-// NUMBRICK_CHROMIUM names another browser binary; else the first chromium on PATH.
-function findChromium() {
-  if (process.env.NUMBRICK_CHROMIUM) return process.env.NUMBRICK_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
-    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
-  }
-  throw new Error('no chromium on PATH (scripts/install-web-deps.sh installs Debian\'s)');
-}
 
 // The desktop's picture of the same seed: the headless driver on an empty data folder.
 function desktopPicture() {
@@ -77,13 +68,7 @@ statSync(join(webDir, 'index.html'));
 
 const server = await serve(webDir, 0, { '/desktop.png': desktopPicture() });
 const base = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({
-  executablePath: findChromium(),
-  headless: true,
-  // The machine's network is closed but for loopback: no background connections at all.
-  args: ['--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run'],
-});
+const browser = await launchChromium();
 const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true });
 const errors = [];
 
@@ -309,9 +294,8 @@ try {
         'after a restart the page shows the whole new board once it sleeps',
         `${count(fresh)} bricks, ${settled.off} channel values off a whole redraw, by ${settled.worst} at most`);
 
-  const best = Math.min(firstMs, reloadMs);
-  check(best < MAX_FIRST_FRAME_MS, `navigation to first frame below ${MAX_FIRST_FRAME_MS} ms`,
-        `${firstMs.toFixed(0)} ms first load, ${reloadMs.toFixed(0)} ms reload`);
+  // Timing is measured by web/test/measure.mjs (make web-measure); here it is only shown.
+  console.log(`info navigation to first frame: ${firstMs.toFixed(0)} ms first load, ${reloadMs.toFixed(0)} ms reload`);
 
   // ---- one tab at a time
   const second = await context.newPage();
