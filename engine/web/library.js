@@ -81,6 +81,7 @@ mergeInto(LibraryManager.library, {
         NB.wake();
       });
       var up = function (e) {
+        if (e.type === 'pointerup') NB.unlockAudio();  // some phones count only the release as a gesture
         if (e.pointerId !== NB.pointer) return;
         NB.pointer = null;
         var p = NB.local(e);
