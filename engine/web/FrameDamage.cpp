@@ -28,7 +28,8 @@ FrameChange FrameDamage(const DisplayList* before, const std::vector<Box>& befor
     for (size_t i = 0; i < n; ++i) {
         if (Same(before->commands[i], after.commands[i])) continue;
         for (const Box& b : {beforeBoxes[i], afterBoxes[i]})
-            if (!b.Empty()) change.boxes.push_back(b);
+            if (!b.Empty() && std::find(change.boxes.begin(), change.boxes.end(), b) == change.boxes.end())
+                change.boxes.push_back(b);
     }
     if (change.boxes.size() > kMaxBoxes) {
         Box all = change.boxes.front();

@@ -9,6 +9,7 @@ namespace engine::web {
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    bool operator==(const Box&) const = default;
     bool Intersects(const Box& o) const {
         return !Empty() && !o.Empty() && o.x0 < x1 && x0 < o.x1 && o.y0 < y1 && y0 < o.y1;
     }
