@@ -32,6 +32,7 @@ const KB = 1024;
 const CHANNEL_TOLERANCE = 48;
 const MAX_DIFFERING_PIXELS = 0.03;
 
+const t0 = Date.now();
 let passed = 0, failed = 0;
 function check(ok, what, detail = '') {
   if (ok) ++passed; else ++failed;
@@ -87,22 +88,26 @@ const state = (page) => page.evaluate(() => window.numbrick.state());
 // half-drawn screen differs by a hundred and more.
 const WHOLE_REDRAW_TOLERANCE = 16;
 async function againstWholeRedraw(page) {
-  const pixels = () => page.evaluate(() => {
+  // Kept and compared inside the page: two full pictures are too much to send over.
+  await page.evaluate(() => {
     const c = document.getElementById('screen');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    window.patched = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   });
-  const patched = await pixels();
   const drawnBefore = await page.evaluate(() => window.numbrick.drawnFrames);
   await page.evaluate(() => window.numbrick.redrawAll());
   await page.waitForFunction((n) => window.numbrick.drawnFrames > n, drawnBefore, { timeout: 10_000 });
-  const whole = await pixels();
-  let off = 0, worst = 0;
-  for (let i = 0; i < whole.length; ++i) {
-    const d = Math.abs(whole[i] - patched[i]);
-    if (d > 0) ++off;
-    worst = Math.max(worst, d);
-  }
-  return { off, worst };
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const whole = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let off = 0, worst = 0;
+    for (let i = 0; i < whole.length; ++i) {
+      const d = Math.abs(whole[i] - window.patched[i]);
+      if (d > 0) ++off;
+      if (d > worst) worst = d;
+    }
+    delete window.patched;
+    return { off, worst };
+  });
 }
 
 try {
@@ -340,5 +345,6 @@ try {
   server.close();
   clearTimeout(deadline);
 }
-console.log(`browser test: ${passed} passed, ${failed} failed`);
+console.log(`info the browser test took ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+console.log(`browser-test: ${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
