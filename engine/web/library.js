@@ -13,6 +13,7 @@ mergeInto(LibraryManager.library, {
     bitmaps: null,      // sprite id -> {width, height, source, pixels, tinted: Map}
     audio: null,
     clips: null,        // clip id -> AudioBuffer
+    metrics: null,      // font -> [ascent, descent] in pixels of the quad's frame
     color: function (r, g, b, a) {
       return 'rgba(' + r + ',' + g + ',' + b + ',' + a + ')';
     },
@@ -157,6 +158,7 @@ mergeInto(LibraryManager.library, {
   nb_boot: function () {
     NB.bitmaps = new Map();
     NB.clips = new Map();
+    NB.metrics = new Map();
     NB.canvas = document.getElementById('screen');
     NB.ctx = NB.canvas.getContext('2d', { alpha: false });
     var family = getComputedStyle(NB.canvas).fontFamily;
@@ -282,14 +284,19 @@ mergeInto(LibraryManager.library, {
     var c = NB.ctx;
     var lines = UTF8ToString(ptr, len).split('\n');
     NB.frame(tlx, tly, trx, try_, blx, bly, w, h);
-    c.font = (bold ? 'bold ' : '') + size + 'px ' + NB.fontFamily;
+    var font = (bold ? 'bold ' : '') + size + 'px ' + NB.fontFamily;
+    c.font = font;
     c.fillStyle = NB.color(r, g, b, a);
     c.textBaseline = 'alphabetic';
     c.textAlign = 'left';
-    var m = c.measureText('Hg');
-    var ascent = m.fontBoundingBoxAscent || size * 0.93;
-    var descent = m.fontBoundingBoxDescent || size * 0.24;
-    var lineHeight = ascent + descent;
+    var m = NB.metrics.get(font);
+    if (!m) {
+      var t = c.measureText('Hg');
+      m = [t.fontBoundingBoxAscent || size * 0.93, t.fontBoundingBoxDescent || size * 0.24];
+      if (NB.metrics.size > 256) NB.metrics.clear();
+      NB.metrics.set(font, m);
+    }
+    var ascent = m[0], lineHeight = m[0] + m[1];
     var top = (h - lineHeight * lines.length) / 2;
     for (var i = 0; i < lines.length; ++i) {
       var lw = c.measureText(lines[i]).width;
