@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test play bench asan clean
+.PHONY: deps configure build test play bench asan clean web-deps web serve web-test web-measure
 
 deps:
 	@bash scripts/install-deps.sh
@@ -14,8 +14,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# WEB_TEST=0 leaves the browser test out (the sanitizer run repeats only the native tests).
+WEB_TEST ?= 1
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@if [ "$(WEB_TEST)" = 1 ]; then $(MAKE) --no-print-directory web-test; fi
 
 # Builds only the game itself; extra options pass through: make play ARGS="--data DIR".
 play: configure
@@ -27,7 +30,31 @@ bench: build
 
 # Address and undefined-behaviour sanitizer build of the tests.
 asan:
-	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DNUMBRICK_SANITIZE=ON"
+	@$(MAKE) test BUILD=build-asan WEB_TEST=0 CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DNUMBRICK_SANITIZE=ON"
+
+# The web page (WebAssembly through Debian's emscripten) in build-web/: index.html, one .js,
+# one .wasm. Its tools are a second dependency list, never installed by `make play`.
+WEB_BUILD ?= build-web
+EMSDK_ENV = NODE_PATH=/usr/share/nodejs
+web-deps:
+	@bash scripts/install-web-deps.sh
+
+web: web-deps
+	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD)/.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DNUMBRICK_WEB_OUTPUT=$(abspath $(WEB_BUILD)) >/dev/null
+	@$(EMSDK_ENV) cmake --build $(WEB_BUILD)/.cmake -j $(JOBS)
+	@ls -l $(WEB_BUILD)/index.html $(WEB_BUILD)/numbrick.js $(WEB_BUILD)/numbrick.wasm | awk '{print $$5, $$9}'
+
+serve: web
+	@node web/serve.mjs $(WEB_BUILD)
+
+# The browser test: the page in Debian's chromium against the desktop's headless picture.
+web-test: web build
+	@node web/test/browser-test.mjs --web $(WEB_BUILD) --desktop $(BUILD)/app/numbrick
+
+# Module size and time from navigation to the first frame, against their targets.
+web-measure: web
+	@node web/test/measure.mjs $(WEB_BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(WEB_BUILD)

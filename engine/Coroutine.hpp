@@ -1,6 +1,9 @@
 #pragma once
 // The one place that names the coroutine header, so a platform whose library only has the
 // experimental header can swap in a shim here.
+#ifdef __EMSCRIPTEN__
+#include "engine/web/CoroutineShim.hpp"
+#else
 #include <coroutine>
 
 namespace engine::coro {
@@ -8,3 +11,4 @@ using std::coroutine_handle;
 using std::suspend_always;
 using std::suspend_never;
 }  // namespace engine::coro
+#endif

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/DisplayList.hpp"
+#include "engine/headless/ScreenFit.hpp"
+#include "engine/web/FrameDamage.hpp"
+
+namespace engine::web {
+
+// Draws display lists on the page's Canvas 2D, the way the desktop renderer does (see
+// engine/headless/DisplayListRenderer.hpp for how each command fills its quad). The logical
+// screen is scaled to fit the canvas's pixels; the bars around it take the clear colour.
+class CanvasRenderer {
+  public:
+    // The canvas's size in device pixels.
+    void Resize(int pixelWidth, int pixelHeight);
+    // The canvas pixels each command may touch (anti-aliased edges and text that runs past
+    // its quad included).
+    std::vector<Box> Boxes(const DisplayList& list) const;
+    // Redraws what `change` names with `list` (`boxes` from Boxes(list)); after a resize,
+    // Invalidate or a new clear colour, the whole canvas. Returns the pixels drawn.
+    long long Draw(const DisplayList& list, const std::vector<Box>& boxes, const FrameChange& change);
+    bool NeedsFullRedraw() const { return fullRedraw_; }
+    void Invalidate() { fullRedraw_ = true; }
+    const ScreenFit& Fit() const { return fit_; }
+
+  private:
+    void DrawCommand(const engine::DrawCommand& cmd);
+    void DrawText(const engine::DrawCommand& cmd, Vec2 tl, Vec2 tr, Vec2 bl, float w, float h);
+    void ForgetUnusedBitmaps();
+
+    ScreenFit fit_ = ScreenFit::For(kScreenWidth, kScreenHeight);
+    bool fullRedraw_ = true;
+    Color shownClear_{};
+    std::uint64_t frame_ = 0;
+    std::unordered_map<std::uint64_t, std::uint64_t> bitmapsUsed_;  // sprite id -> last frame drawn
+    std::vector<Box> clip_;
+    std::vector<int> pixelRects_;  // x, y, w, h per clip box
+};
+
+}  // namespace engine::web

@@ -1,0 +1,206 @@
+#include "engine/web/WebBackend.hpp"
+
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "engine/Audio.hpp"
+#include "engine/Log.hpp"
+#include "engine/Platform.hpp"
+#include "engine/TextPrefStore.hpp"
+#include "engine/web/CanvasRenderer.hpp"
+#include "engine/web/FrameDamage.hpp"
+#include "engine/web/JsCalls.hpp"
+
+namespace engine::web {
+namespace {
+
+// A string the page malloc'd for us.
+std::optional<std::string> Take(char* p) {
+    if (!p) return std::nullopt;
+    std::string s(p);
+    std::free(p);
+    return s;
+}
+
+class LocalStorage final : public TextStorage {
+  public:
+    std::vector<std::string> Keys() const override {
+        std::vector<std::string> keys;
+        const int n = nb_storage_count();
+        for (int i = 0; i < n; ++i)
+            if (auto k = Take(nb_storage_key(i))) keys.push_back(std::move(*k));
+        return keys;
+    }
+    std::optional<std::string> Get(const std::string& key) const override {
+        return Take(nb_storage_get(key.c_str()));
+    }
+    bool Set(const std::string& key, const std::string& value) override {
+        return nb_storage_set(key.c_str(), value.c_str()) != 0;
+    }
+    void Remove(const std::string& key) override { nb_storage_remove(key.c_str()); }
+};
+
+// Sounds through Web Audio: each clip's samples are handed over once, then played by id.
+class WebAudio final : public AudioSink {
+  public:
+    void Play(const AudioClipRef& clip, float pitch, float volume) override {
+        if (!clip || clip->samples.empty() || silent_) return;
+        auto it = clips_.find(clip.get());
+        if (it != clips_.end() && it->second.clip.expired()) {
+            nb_audio_forget(it->second.id);  // the address was reused by a new clip
+            clips_.erase(it);
+            it = clips_.end();
+        }
+        if (it == clips_.end()) it = clips_.emplace(clip.get(), Known{clip, nextId_++}).first;
+        if (!nb_audio_play(it->second.id, clip->samples.data(), static_cast<int>(clip->samples.size()),
+                           clip->sampleRate, pitch, volume)) {
+            silent_ = true;
+            Log::Write("sound: no Web Audio in this browser, running silent");
+        }
+    }
+
+  private:
+    struct Known {
+        std::weak_ptr<const AudioClip> clip;
+        int id;
+    };
+    std::map<const AudioClip*, Known> clips_;
+    int nextId_ = 1;
+    bool silent_ = false;
+};
+
+struct Backend {
+    std::function<Engine*()> start;
+    Engine* engine = nullptr;
+    CanvasRenderer renderer;
+    ScreenFit pageFit = ScreenFit::For(kScreenWidth, kScreenHeight);  // CSS pixels, for input
+    std::optional<DisplayList> shown;                                 // what the canvas shows
+    std::vector<Box> shownBoxes;
+    long long pixels = 0;  // drawn since start
+    int frames = 0, drawn = 0;
+};
+
+Backend& B() {
+    static Backend b;
+    return b;
+}
+
+}  // namespace
+
+std::unique_ptr<PrefStore> OpenLocalStorage() {
+    return std::make_unique<TextPrefStore>(std::make_unique<LocalStorage>());
+}
+
+std::optional<std::uint64_t> SeedFromAddress() {
+    const double s = nb_url_seed();
+    if (!(s >= 0)) return std::nullopt;
+    return static_cast<std::uint64_t>(s);
+}
+
+Vec2 ToPage(Vec2 logical) { return B().pageFit.ToOutput(logical); }
+
+Key KeyNamed(std::string_view name) {
+    if (name.size() == 1) {
+        const char c = name[0];
+        if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+        if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+        if (c == ' ') return Key::Space;
+        return Key::None;
+    }
+    static const std::map<std::string_view, Key> named = {
+        {"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"ArrowUp", Key::Up},
+        {"ArrowDown", Key::Down}, {"Escape", Key::Escape},    {"Enter", Key::Enter},
+        {"Tab", Key::Tab},        {"PageUp", Key::PageUp},    {"PageDown", Key::PageDown},
+    };
+    auto it = named.find(name);
+    return it == named.end() ? Key::None : it->second;
+}
+
+void Boot(std::function<Engine*()> start) {
+    Log::AddSink([](std::string_view line) { nb_log(line.data(), static_cast<int>(line.size())); });
+    Platform::SetOpenUrlHandler([](const std::string& url) {
+        Log::Write("open url: " + url);
+        nb_open_url(url.data(), static_cast<int>(url.size()));
+    });
+    B().start = std::move(start);
+    nb_boot();
+    nb_acquire_lock();
+}
+
+}  // namespace engine::web
+
+// ---------------------------------------------------------------- called by the page
+
+using engine::web::B;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void nb_start() {
+    auto& b = B();
+    if (b.engine || !b.start) return;
+    engine::Audio::InstallSink(std::make_unique<engine::web::WebAudio>());
+    b.engine = b.start();
+    nb_run_now();
+}
+
+EMSCRIPTEN_KEEPALIVE void nb_resize(float cssWidth, float cssHeight, int pixelWidth, int pixelHeight) {
+    auto& b = B();
+    b.pageFit = engine::ScreenFit::For(cssWidth, cssHeight);
+    b.renderer.Resize(pixelWidth, pixelHeight);
+}
+
+EMSCRIPTEN_KEEPALIVE void nb_redraw() { B().renderer.Invalidate(); }
+
+// phase: 0 down, 1 move, 2 up; the point in CSS pixels from the canvas's top left.
+EMSCRIPTEN_KEEPALIVE void nb_pointer(int phase, float x, float y) {
+    auto& b = B();
+    if (!b.engine) return;
+    engine::PointerInput p;
+    p.phase = phase == 0   ? engine::PointerInput::Phase::Down
+              : phase == 1 ? engine::PointerInput::Phase::Move
+                           : engine::PointerInput::Phase::Up;
+    p.position = b.pageFit.ToLogical({x, y});
+    b.engine->PushPointer(p);
+}
+
+EMSCRIPTEN_KEEPALIVE int nb_key(const char* name) {
+    auto& b = B();
+    const engine::Key k = engine::web::KeyNamed(name ? name : "");
+    if (k == engine::Key::None || !b.engine) return 0;
+    b.engine->PushKey(k);
+    return 1;
+}
+
+// One animation frame; returns whether another is wanted.
+EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
+    auto& b = B();
+    if (!b.engine) return 0;
+    // A frame after a pause (hidden tab, slow device) advances at most a tenth of a second.
+    const float dt = static_cast<float>(std::clamp(seconds, 0.0, 0.1));
+    b.engine->Step(dt > 0 ? dt : 1.f / 60);
+    engine::DisplayList list = b.engine->Draw();
+    std::vector<engine::web::Box> boxes = b.renderer.Boxes(list);
+    const auto change = engine::web::FrameDamage(b.shown ? &*b.shown : nullptr, b.shownBoxes, list, boxes);
+    const bool changed = !change.None();
+    const long long pixels = b.renderer.Draw(list, boxes, change);
+    ++b.frames;
+    if (pixels > 0) {
+        if (++b.drawn == 1) {
+            const double ms = nb_now_ms();
+            nb_first_frame(ms);
+            engine::Log::Write("first frame drawn after " + std::to_string(std::lround(ms)) + " ms");
+        }
+        b.pixels += pixels;
+    }
+    b.shown = std::move(list);
+    b.shownBoxes = std::move(boxes);
+    nb_frame_drawn(b.frames, b.drawn, static_cast<double>(b.pixels));
+    // One more frame after a change: the loop sleeps once a step changes nothing.
+    return b.engine->Busy() || changed || b.renderer.NeedsFullRedraw();
+}
+
+}  // extern "C"

@@ -1,0 +1,106 @@
+// The game as a web page: the scene of app/ on the browser back end.
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/Scene.hpp"
+#include "core/GameSelector.hpp"
+#include "core/GameState.hpp"
+#include "core/UserProgress.hpp"
+#include "engine/Prefs.hpp"
+#include "engine/Random.hpp"
+#include "engine/Time.hpp"
+#include "engine/web/JsCalls.hpp"
+#include "engine/web/WebBackend.hpp"
+
+namespace {
+
+game::GameSelector* Selector() {
+    engine::Object* o = engine::Find("GameSelector");
+    return o ? o->GetComponent<game::GameSelector>() : nullptr;
+}
+
+std::string answer;  // the last answer handed to the page
+float point[4];
+
+const float* PagePoint(std::optional<engine::Vec2> logical, engine::Vec2 size = {}) {
+    if (!logical) return nullptr;
+    const engine::Vec2 p = engine::web::ToPage(*logical);
+    const engine::Vec2 corner = engine::web::ToPage(*logical + size);
+    point[0] = p.x, point[1] = p.y;
+    point[2] = corner.x - p.x, point[3] = p.y - corner.y;
+    return point;
+}
+
+}  // namespace
+
+extern "C" {
+
+// For the browser test: what the shown game holds, as the desktop driver's `state` reports it.
+EMSCRIPTEN_KEEPALIVE const char* numbrick_state() {
+    nlohmann::ordered_json j;
+    game::GameSelector* sel = Selector();
+    game::BaseGameController* g = sel ? sel->CurrentGame() : nullptr;
+    const std::string id = g ? g->object().name() : "";
+    j["game"] = id;
+    j["index"] = sel ? sel->CurrentGameIndex() : -1;
+    const game::Cell size = g ? g->BoardSize() : game::Cell{0, 0};
+    j["w"] = size.x;
+    j["h"] = size.y;
+    j["field"] = g ? g->FieldNumbers() : std::vector<int>{};
+    auto record = id.empty() ? nullptr : game::UserProgress::Current().GetGameState<game::GameState>(id);
+    j["score"] = record ? record->Score() : 0;
+    j["coins"] = game::UserProgress::Current().Coins();
+    if (g)
+        for (auto& [name, values] : g->Extras()) j[name] = values;
+    answer = j.dump();
+    return answer.c_str();
+}
+
+// Page point of a cell of the shown game's board, or null.
+EMSCRIPTEN_KEEPALIVE const float* numbrick_cell_point(int x, int y) {
+    game::GameSelector* sel = Selector();
+    if (!sel || !sel->CurrentGame()) return nullptr;
+    return PagePoint(sel->CurrentGame()->CellScreenPosition({x, y}));
+}
+
+// Page point of the centre of a live object (`Parent/Child` paths) and its unturned size in
+// page pixels, or null.
+EMSCRIPTEN_KEEPALIVE const float* numbrick_object_point(const char* name) {
+    engine::Object* o = engine::Find(name);
+    if (!o || !o->activeInHierarchy()) return nullptr;
+    return PagePoint(o->rect().worldCenter(), o->rect().size());
+}
+
+// Turns a live object by `degrees` (the browser test checks turned quads with it).
+EMSCRIPTEN_KEEPALIVE int numbrick_turn(const char* name, float degrees) {
+    engine::Object* o = engine::Find(name);
+    if (!o) return 0;
+    o->rect().setLocalRotation(degrees);
+    nb_wake();
+    return 1;
+}
+
+// Sets the global time scale (the browser test freezes an animation with 0).
+EMSCRIPTEN_KEEPALIVE void numbrick_time_scale(float scale) {
+    engine::Time::setTimeScale(scale);
+    nb_wake();
+}
+
+}  // extern "C"
+
+int main() {
+    engine::web::Boot([]() -> engine::Engine* {
+        engine::Prefs::Install(engine::web::OpenLocalStorage());
+        const auto seed = engine::web::SeedFromAddress();
+        engine::Random::Seed(
+            seed ? *seed : static_cast<std::uint64_t>(nb_now_ms() * 1000 + emscripten_random() * 1e6));
+        static engine::Engine eng;
+        app::RegisterMainScene(eng);
+        eng.LoadSceneNow(app::kSceneName);
+        return &eng;
+    });
+    return 0;
+}

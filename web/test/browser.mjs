@@ -1,0 +1,24 @@
+// Starts Debian's chromium (or NUMBRICK_CHROMIUM) headless through playwright-core, which
+// never downloads a browser of its own. Playwright passes --no-sandbox itself.
+import { spawnSync } from 'node:child_process';
+
+import { chromium } from 'playwright-core';
+
+export function findChromium() {
+  if (process.env.NUMBRICK_CHROMIUM) return process.env.NUMBRICK_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
+  }
+  throw new Error("no chromium on PATH (scripts/install-web-deps.sh installs Debian's)");
+}
+
+export function launchChromium() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    // The machine's network is closed but for loopback: no background connections at all.
+    args: ['--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run'],
+  });
+}
