@@ -1,5 +1,6 @@
 #include "ui/MonetizeButton.hpp"
 
+#include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
 #include "engine/Log.hpp"
 
@@ -56,7 +57,7 @@ void MonetizeButton::OnBuyClick() {
     engine::Log::Write("온바이클릭");
     // No second balance test: buy is only shown when the coins cover the price.
     auto& progress = UserProgress::Current();
-    progress.SetCoins(progress.Coins() - Price.value);
+    progress.SetCoins(SaturatingSub(progress.Coins(), Price.value));
     PurchaseComplete.Raise();
 }
 

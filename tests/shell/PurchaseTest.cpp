@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -57,13 +58,13 @@ Group MakeGroup() {
 }
 
 class PurchaseTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { TestGame::started.clear(); }
     testing_support::TestWorld world;
 };
 
 class FakeReporter : public engine::Component, public game::ScoreReporter {
-public:
+  public:
     std::vector<int> reported;
     void reportScore(int score) override { reported.push_back(score); }
 };
@@ -103,7 +104,7 @@ TEST_F(PurchaseTest, OfferCompletesAtOnceOnlyWhenRecordedProgressReachesThePrice
         Price price;
         int completions;
     } cases[] = {
-        {0, {PriceType::Ads, 3}, 0}, {2, {PriceType::Ads, 3}, 0}, {3, {PriceType::Ads, 3}, 1},
+        {0, {PriceType::Ads, 3}, 0},   {2, {PriceType::Ads, 3}, 0},   {3, {PriceType::Ads, 3}, 1},
         {5, {PriceType::Coins, 3}, 1}, {0, {PriceType::Coins, 0}, 1}, {0, {PriceType::Coins, -2}, 1},
     };
     Group g = MakeGroup();
@@ -185,6 +186,12 @@ TEST_F(PurchaseTest, PriceLabelShowsWhatIsLeftToPayAndTheRightIcon) {
     EXPECT_EQ(s.priceText->text, "40");
     EXPECT_TRUE(s.coinIcon->activeSelf());
     EXPECT_FALSE(s.adsIcon->activeSelf());
+    // What is left to pay stops at the int limits.
+    UserProgress::Current().SetItemPurchaseProgress("other", INT_MIN);
+    EXPECT_EQ(s.priceText->text, "2147483647");
+    s.priceLabel->SetPrice("other", {PriceType::Coins, -2});
+    UserProgress::Current().SetItemPurchaseProgress("other", INT_MAX);
+    EXPECT_EQ(s.priceText->text, "-2147483648");
 }
 
 TEST_F(PurchaseTest, ScoreCountersFollowTheCurrentGameAndReportTheTopScore) {
