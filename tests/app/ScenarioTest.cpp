@@ -255,3 +255,11 @@ TEST_F(Scenario, SumsOfStoredNumbersStopAtTheIntLimits) {
     EXPECT_EQ(after["coins"], 2147483647);
     EXPECT_EQ(Json::parse(r.answers[2]["UserProgress"].get<std::string>())["coins"], 2147483647);
 }
+
+TEST_F(Scenario, CellRightAfterARestartWaitsForTheReloadedBoard) {
+    auto r = Run("frames 1\ntap restartButton\ncell 0 0\nstate\ncell 9 0\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "line 5: no cell (9, 0) on the shown board\n");
+    ASSERT_EQ(r.answers.size(), 1u);
+    EXPECT_EQ(r.answers[0]["w"], 9);
+}
