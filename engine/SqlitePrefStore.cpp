@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -348,7 +349,7 @@ std::string ForeignShape(sqlite3* db) {
 
 // Writes and removes a row of each kind in one transaction: a store that refuses that now
 // refuses the game's writes.
-int ProbeWrite(sqlite3* db) {
+int ProbeWrite(sqlite3* db, std::string& why) {
     int rc = Exec(
         db,
         "BEGIN IMMEDIATE;"
@@ -358,8 +359,36 @@ int ProbeWrite(sqlite3* db) {
         " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;"
         "DELETE FROM prefs WHERE key IN (' probe int', ' probe float', ' probe string');"
         "COMMIT");
-    if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
+    if (rc != SQLITE_OK) {
+        why = std::string("first write: ") + sqlite3_errmsg(db);
+        Exec(db, "ROLLBACK");
+    }
     return rc;
+}
+
+// The file opened for reading only, without its WAL's shared memory when the folder cannot
+// hold one: a store closed cleanly has everything in the main file.
+Db OpenForReading(const std::filesystem::path& file, int& rc) {
+    Db db = OpenConnection(file, SQLITE_OPEN_READONLY, rc);
+    std::string check;
+    if (rc == SQLITE_OK && QueryText(db.get(), "PRAGMA schema_version", check) == SQLITE_OK) return db;
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) ||
+            std::string_view("/._-~").find(static_cast<char>(c)) != std::string_view::npos) {
+            uri += static_cast<char>(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* raw = nullptr;
+    rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                         nullptr);
+    return Db(raw);
 }
 
 int BusyUntilDeadline(void* arg, int) {
@@ -488,7 +517,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
     if (rc != SQLITE_OK && impl->readOnly.empty() && IsNoWrite(rc)) {
         // A folder that takes no files (the WAL's shared memory) may still let the file be read.
         std::string why = OpenError(db, rc, "open");
-        impl->db = OpenConnection(file, SQLITE_OPEN_READONLY, rc);
+        impl->db = OpenForReading(file, rc);
         db = impl->db.get();
         sqlite3_busy_timeout(db, kOpenBusyMs);
         if (rc == SQLITE_OK) rc = QueryText(db, "PRAGMA integrity_check(1)", check);
@@ -514,17 +543,21 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
              {"PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=0", kJournalSizeLimit,
               "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)"})
             if (rc == SQLITE_OK) rc = Exec(db, sql);
-        if (rc == SQLITE_OK) rc = ProbeWrite(db);
+        std::string why;
+        if (rc == SQLITE_OK)
+            rc = ProbeWrite(db, why);
+        else
+            why = OpenError(db, rc, "setting up");
         if (IsDamage(rc)) {
             result.recovered = ReadRows(db);
-            return failed(OpenFailure::NotAStore, OpenError(db, rc, "first write"));
+            return failed(OpenFailure::NotAStore, why);
         }
         if (IsNoWrite(rc)) {
-            impl->readOnly = OpenError(db, rc, "first write");
+            impl->readOnly = why;
         } else if (rc != SQLITE_OK && !IsBusy(rc)) {
             // Constraints, triggers or types that refuse our rows: every later write would fail.
             result.recovered = ReadRows(db);
-            return failed(OpenFailure::NotAStore, OpenError(db, rc, "first write"));
+            return failed(OpenFailure::NotAStore, why);
         }
         // Busy: another program holds the write lock; writes wait for it like any busy write.
         if (mode == "wal" && impl->readOnly.empty()) impl->checkpointer = Checkpointer::Start(file);
