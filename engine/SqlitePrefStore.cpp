@@ -204,8 +204,9 @@ class Checkpointer {
     std::thread thread_;
 };
 
-// A busy store answers within this: the write then waits for a later frame.
-constexpr auto kBusyWait = std::chrono::microseconds(2000);
+// How long a write waits for another program's lock before it waits for a later frame
+// instead. Not at all: a sleep on a loaded machine can overshoot a frame's budget.
+constexpr auto kBusyWait = std::chrono::microseconds(0);
 // Between two retries of pending writes.
 constexpr auto kRetryEvery = std::chrono::milliseconds(50);
 // At open, before the first frame, another program's lock may be waited out longer.

@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -532,6 +535,26 @@ TEST(DataDirLock, SecondHolderIsRefusedAndADeadHolderLeavesNoLock) {
     EXPECT_FALSE(after.TakenByAnother());
     engine::DataDirLock third(dir.path());  // another open of the same file, in one process
     EXPECT_TRUE(third.TakenByAnother());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogFile, ARotationThatFailsIsToldOnceOnStandardError) {
+    TempDir dir;
+    WriteFile(dir / "numbrick.log", std::string((4u << 20) + 1, 'l'));
+    fs::create_directories(dir / "numbrick.log.old" / "in the way");  // rename cannot replace it
+    std::ostringstream captured;
+    auto* old = std::cerr.rdbuf(captured.rdbuf());
+    for (int run = 0; run < 3; ++run) engine::Log::RemoveSink(engine::InstallLogFile(dir.path()));
+    std::cerr.rdbuf(old);
+    const std::string told = captured.str();
+    EXPECT_NE(told.find("numbrick: the log file " + (dir / "numbrick.log").string() + " cannot be rotated"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1);
+    EXPECT_GT(fs::file_size(dir / "numbrick.log"), 4u << 20);  // kept, and still written to
 }
 
 }  // namespace
