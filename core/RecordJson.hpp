@@ -294,6 +294,24 @@ inline void ReadFloatArray(const Json& obj, std::string_view name, std::vector<f
     ReadPositional(obj, name, field, AsFloat, empty, problems);
 }
 
+// The older names: a list, and a list of strings of any length.
+template <class T, class As>
+void ReadArray(const Json& obj, std::string_view name, std::vector<T>& field, As as,
+               Problems* problems = nullptr) {
+    ReadList(obj, name, field, as, problems);
+}
+
+inline void ReadStringArray(const Json& obj, std::string_view name, std::vector<std::string>& field,
+                            Problems* problems = nullptr) {
+    ReadList(
+        obj, name, field,
+        [](const Json& e) -> std::optional<std::string> {
+            if (!e.is_string()) return std::nullopt;
+            return e.get<std::string>();
+        },
+        problems);
+}
+
 // A list of ids; elements that are not ids are dropped.
 inline void ReadIdList(const Json& obj, std::string_view name, std::vector<std::string>& field,
                        Problems* problems = nullptr) {

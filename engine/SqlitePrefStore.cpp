@@ -421,6 +421,7 @@ struct SqlitePrefStore::Impl {
     std::string readOnly;
 
     void ArmBusy(Clock::duration wait) {
+        if (!db) return;
         busyDeadline = Clock::now() + wait;
         sqlite3_busy_handler(db.get(), BusyUntilDeadline, &busyDeadline);
     }
@@ -497,9 +498,9 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
             return failed(OpenFailure::NotAStore, OpenError(impl->db.get(), rc, "open"));
         // A file that cannot be opened for writing may still be read.
         std::string why = OpenError(impl->db.get(), rc, "open");
-        impl->db = OpenConnection(file, SQLITE_OPEN_READONLY, rc);
-        if (rc != SQLITE_OK || !std::filesystem::exists(file, ec))
-            return failed(OpenFailure::Unavailable, why);
+        if (!std::filesystem::exists(file, ec)) return failed(OpenFailure::Unavailable, why);
+        impl->db = OpenForReading(file, rc);
+        if (rc != SQLITE_OK) return failed(OpenFailure::Unavailable, why);
         impl->readOnly = why;
     }
     sqlite3* db = impl->db.get();
@@ -699,6 +700,8 @@ bool SqlitePrefStore::FlushPending(double seconds) {
 void SqlitePrefStore::Rebuild() {
     std::vector<Row> all;
     for (const auto& [key, row] : impl_->rows) all.push_back(row);
+    impl_->pending.clear();  // every row goes into the fresh store
+    impl_->pendingEraseAll = false;
     impl_->checkpointer.reset();
     impl_->upsert.reset();
     impl_->erase.reset();
