@@ -59,15 +59,24 @@ void CheckChosenDataDir(const std::filesystem::path& dir) {
         throw SessionError("--data " + dir.string() + " cannot be made: " + ec.message());
 }
 
+std::filesystem::path DataFolder(const Options& options) {
+    if (options.dataDir) CheckChosenDataDir(*options.dataDir);
+    return engine::DataDir::Prepare(options.dataDir ? std::filesystem::path(*options.dataDir)
+                                                    : std::filesystem::path{});
+}
+
+std::unique_ptr<engine::DataDirLock> LockFolder(const std::filesystem::path& dir) {
+    auto lock = std::make_unique<engine::DataDirLock>(dir);
+    if (lock->TakenByAnother())
+        throw SessionError("the game is already running with the data folder " + dir.string());
+    return lock;
+}
+
 }  // namespace
 
-Session::Session(const Options& options, bool logToStderr, std::ostream* err) {
-    if (options.dataDir) CheckChosenDataDir(*options.dataDir);
-    const auto dir = engine::DataDir::Prepare(options.dataDir ? std::filesystem::path(*options.dataDir)
-                                                              : std::filesystem::path{});
-    lock_ = std::make_unique<engine::DataDirLock>(dir);
-    if (lock_->TakenByAnother())
-        throw SessionError("the game is already running with the data folder " + dir.string());
+Session::Session(const Options& options, bool logToStderr, std::ostream* err)
+    : dir_(DataFolder(options)), lock_(LockFolder(dir_)) {
+    const auto& dir = dir_;
     if (logToStderr)
         sinks_.push_back(engine::Log::AddSink([](std::string_view line) { std::cerr << line << '\n'; }));
     if (int id = engine::InstallLogFile(dir)) sinks_.push_back(id);

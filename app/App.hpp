@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -30,8 +31,10 @@ class Session {
     nlohmann::ordered_json State() const;
 
   private:
-    std::vector<int> sinks_;
+    // Both before the engine: a run that cannot have its folder ends before it builds one.
+    std::filesystem::path dir_;
     std::unique_ptr<engine::DataDirLock> lock_;
+    std::vector<int> sinks_;
     engine::Engine eng_;
 };
 
