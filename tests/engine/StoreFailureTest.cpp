@@ -242,6 +242,8 @@ class FullDisk {
         sqlite3_vfs_unregister(&vfs_);
     }
     static inline std::atomic<bool> full{false};
+    // The next write finds the file damaged.
+    static inline std::atomic<bool> damagedOnce{false};
 
   private:
     struct File {
@@ -265,6 +267,7 @@ class FullDisk {
             return R(f)->pMethods->xRead(R(f), b, n, o);
         };
         methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            if (damagedOnce.exchange(false)) return SQLITE_CORRUPT;
             return full ? SQLITE_FULL : R(f)->pMethods->xWrite(R(f), b, n, o);
         };
         methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
@@ -351,6 +354,25 @@ TEST(StoreFile, WritesRefusedByAFullDiskWaitAndAreSavedOnceThereIsRoom) {
     auto again = engine::OpenPrefStore(dir.path());
     EXPECT_EQ(again->GetString("UserProgress"), "while full");
     EXPECT_FALSE(again->HasKey("before"));
+}
+
+TEST(StoreFile, DamageFoundByAWriteMovesTheFileAsideAndKeepsEveryRow) {
+    TempDir dir;
+    FullDisk disk;
+    auto store = engine::OpenPrefStore(dir.path());
+    Fill(*store);
+    engine::Log::Drain();
+    FullDisk::damagedOnce = true;
+    store->SetString("after", "the damage");
+    const auto log = engine::Log::Drain();
+    EXPECT_TRUE(LogHas(log, "is damaged; moved aside to prefs.sqlite3.corrupt-"))
+        << (log.empty() ? "" : log[0]);
+    EXPECT_FALSE(store->HasPending());
+    EXPECT_EQ(Aside(dir.path()).size(), 1u);
+    store.reset();
+    auto again = engine::OpenPrefStore(dir.path());
+    ExpectFilled(*again);
+    EXPECT_EQ(again->GetString("after"), "the damage");
 }
 
 // ---- Read-only files and folders (checked as an ordinary user: root writes anyway) ----
