@@ -772,12 +772,18 @@ float SqlitePrefStore::GetFloat(std::string_view key, float def) const {
     return static_cast<float>(e->floatValue);
 }
 
-// Text is text whatever a tool labelled it or however it stored it (as a BLOB, say): records
-// are read from what is there.
+// Text is text whatever a tool labelled it or however it stored it (as a BLOB, say), and a
+// number under a label that is not a number kind reads as its digits: records are read from
+// what is there.
 std::string SqlitePrefStore::GetString(std::string_view key, std::string_view def) const {
     const Row* r = impl_->Find(key);
-    if (!r || (r->type != SQLITE_TEXT && r->type != SQLITE_BLOB)) return std::string(def);
-    return r->bytes;
+    if (!r) return std::string(def);
+    if (r->type == SQLITE_TEXT || r->type == SQLITE_BLOB) return r->bytes;
+    const auto kind = KindOf(*r);
+    if (kind == Kind::Int || kind == Kind::Float) return std::string(def);
+    if (r->type == SQLITE_INTEGER) return std::to_string(r->intValue);
+    if (r->type == SQLITE_FLOAT) return std::to_string(r->floatValue);
+    return std::string(def);
 }
 
 bool SqlitePrefStore::HasKey(std::string_view key) const { return impl_->Find(key) != nullptr; }

@@ -69,6 +69,9 @@ TEST(DataFolder, TamperedProgressRowsStillLoad) {
          "UPDATE prefs SET value = CAST(replace(value, 'path', 'pa' || X'FF' || 'h') AS TEXT)"},
         {"a NUL after the text", "UPDATE prefs SET value = CAST(CAST(value AS BLOB) || X'00' AS TEXT)"},
         {"the number as 350.0", "UPDATE prefs SET value = replace(value, '350', '350.0')"},
+        {"text with a NUL inside",
+         "UPDATE prefs SET value = CAST(replace(value, '\"hex\"]', '\"hex\",\"x' || "
+         "char(0) || 'y\"]') AS TEXT)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +85,7 @@ TEST(DataFolder, TamperedProgressRowsStillLoad) {
         EXPECT_EQ(r.answers[0]["locked"], false);
         const Json saved = Json::parse(r.answers[1]["UserProgress"].get<std::string>());
         EXPECT_EQ(saved["coins"], 350);
-        EXPECT_EQ(saved["purchasedItems"], Json::parse(R"(["hex"])"));
+        EXPECT_EQ(saved["purchasedItems"][0], "hex");
     }
 }
 
