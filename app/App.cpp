@@ -84,16 +84,47 @@ tools::DriverHooks::FigureTray FigureTrayHooks() {
 
 }  // namespace
 
-Session::Session(const Options& options, bool logToStderr) {
-    // The terminal shows what went wrong; the log file keeps every line.
+namespace {
+
+// An explicit --data must be a folder or be made one; only a full disk is let through, to
+// play on a copy in memory like a read-only folder.
+void CheckChosenDataDir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
+        throw SessionError("--data " + dir.string() + " is not a folder");
+    std::filesystem::create_directories(dir, ec);
+    if (ec && ec != std::errc::no_space_on_device)
+        throw SessionError("--data " + dir.string() + " cannot be made: " + ec.message());
+}
+
+std::filesystem::path DataFolder(const Options& options) {
+    if (options.dataDir) CheckChosenDataDir(*options.dataDir);
+    return engine::DataDir::Prepare(options.dataDir ? std::filesystem::path(*options.dataDir)
+                                                    : std::filesystem::path{});
+}
+
+std::unique_ptr<engine::DataDirLock> LockFolder(const std::filesystem::path& dir) {
+    auto lock = std::make_unique<engine::DataDirLock>(dir);
+    if (lock->TakenByAnother())
+        throw SessionError("the game is already running with the data folder " + dir.string());
+    return lock;
+}
+
+}  // namespace
+
+Session::Session(const Options& options, bool logToStderr, std::ostream* err)
+    : dir_(DataFolder(options)), lock_(LockFolder(dir_)) {
+    const auto& dir = dir_;
     if (logToStderr)
         sinks_.push_back(
             engine::Log::AddSink([](std::string_view line) { std::cerr << line << '\n'; },
                                  options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning));
-    const auto dir = engine::DataDir::Prepare(options.dataDir ? std::filesystem::path(*options.dataDir)
-                                                              : std::filesystem::path{});
     if (int id = engine::InstallLogFile(dir)) sinks_.push_back(id);
-    engine::Prefs::Install(engine::OpenPrefStore(dir));
+    std::string notKept;
+    engine::Prefs::Install(engine::OpenPrefStore(dir, &notKept));
+    if (!notKept.empty())
+        *(err ? err : &std::cerr) << "numbrick: progress will not be kept: " << notKept
+                                  << "; this run plays on a copy in memory" << std::endl;
     engine::Random::Seed(SeedFrom(options));
     ApplyServiceOptions(options);
     RegisterMainScene(eng_);
@@ -153,7 +184,7 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     }
     std::unique_ptr<Session> session;
     try {
-        session = std::make_unique<Session>(options, false);
+        session = std::make_unique<Session>(options, false, &err);
     } catch (const std::exception& e) {
         err << "numbrick: " << e.what() << std::endl;
         return 1;
@@ -190,6 +221,15 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
 }
 
 int RunWindow(const Options& options) {
+    // The data folder first: a second copy on it ends before it opens a window.
+    std::unique_ptr<Session> started;
+    try {
+        started = std::make_unique<Session>(options, true);
+    } catch (const std::exception& e) {
+        std::cerr << "numbrick: " << e.what() << std::endl;
+        return 1;
+    }
+    Session& session = *started;
     std::unique_ptr<engine::SdlWindow> window;
     try {
         engine::SdlWindow::Options wo;
@@ -199,7 +239,6 @@ int RunWindow(const Options& options) {
         std::cerr << "numbrick: " << e.what() << std::endl;
         return 1;
     }
-    Session session(options, true);
     engine::Engine& eng = session.engine();
     engine::Audio::InstallSink(std::make_unique<engine::SdlAudio>());
     engine::SdlCursor cursor;

@@ -1,10 +1,13 @@
 #pragma once
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <vector>
 
 #include "app/Options.hpp"
+#include "engine/DataDir.hpp"
 #include "engine/Engine.hpp"
 
 namespace app {
@@ -12,11 +15,14 @@ namespace app {
 // One run of the game: the data folder, the log file, the preference store, the seed, the
 // engine and the scene, set up the same way for the window and the headless driver.
 class Session {
-public:
+  public:
     // `logToStderr`: also echo warnings and errors of the log on standard error, every line
     // with `verbose` (the window; the driver keeps its standard streams for commands and
-    // answers).
-    Session(const Options& options, bool logToStderr);
+    // answers). Notices for the player (progress that
+    // will not be kept) go to `err`, standard error by default. Throws SessionError when the
+    // run cannot start: an explicit --data that cannot serve, or another copy of the game
+    // running with the same data folder.
+    Session(const Options& options, bool logToStderr, std::ostream* err = nullptr);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -25,9 +31,16 @@ public:
     // The driver's `state` answer.
     nlohmann::ordered_json State() const;
 
-private:
+  private:
+    // Both before the engine: a run that cannot have its folder ends before it builds one.
+    std::filesystem::path dir_;
+    std::unique_ptr<engine::DataDirLock> lock_;
     std::vector<int> sinks_;
     engine::Engine eng_;
+};
+
+struct SessionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // `numbrick --headless`: the real scene without a window, driven by commands from `in`.

@@ -6,6 +6,7 @@
 //
 // Without --dir the store lives in a fresh folder under the temp folder, removed at the end.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/SqlitePrefStore.hpp"
@@ -72,6 +74,42 @@ bool MeasureWrites(const fs::path& dir, int writes) {
     return true;
 }
 
+// Frames while another connection holds the write lock: each does one write and one retry of
+// the pending ones. None may hold the frame up for long; everything is saved once it is free.
+bool MeasureBusyFrames(const fs::path& dir, int frames) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    auto store = OpenStore(dir);
+    if (!store) return false;
+    store->SetString("Game2048", Value(0));
+    sqlite3* other = nullptr;
+    sqlite3_open((dir / engine::SqlitePrefStore::kFileName).c_str(), &other);
+    if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "the other connection did not get the lock\n");
+        sqlite3_close(other);
+        return false;
+    }
+    std::vector<double> us;
+    for (int i = 0; i < frames; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        store->SetString("Game2048", Value(i));
+        store->RetryPending();
+        auto end = std::chrono::steady_clock::now();
+        us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        std::this_thread::sleep_for(std::chrono::microseconds(16'667) - (end - start));
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const bool saved = store->FlushPending(1.0);
+    std::sort(us.begin(), us.end());
+    const double max = us.back();
+    std::printf("prefs_write: %d frames with a write while another connection held the write lock\n", frames);
+    std::printf("median %.1f us   max %.1f us   (target: max <= %.0f us: %s); saved once free: %s\n",
+                us[us.size() / 2], max, kMaxTargetUs, max <= kMaxTargetUs ? "met" : "MISSED",
+                saved ? "yes" : "NO");
+    return saved;
+}
+
 void BM_SqliteSetString(benchmark::State& state) {
     auto store = OpenStore(gDir / "gbench");
     if (!store) {
@@ -108,7 +146,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(gDir / "gbench", ec);
 
-    bool ok = MeasureWrites(gDir, writes);
+    bool ok = MeasureWrites(gDir, writes) && MeasureBusyFrames(gDir / "busy", 120);
     if (ok) {
         int n = static_cast<int>(rest.size());
         benchmark::Initialize(&n, rest.data());

@@ -1,5 +1,7 @@
 #include "core/GameState.hpp"
 
+#include <algorithm>
+
 #include "core/RecordJson.hpp"
 
 namespace game {
@@ -18,10 +20,12 @@ std::string GameState::ToJson() const {
     return record::Dump(j);
 }
 
-bool GameState::FromJson(std::string_view text) {
+bool GameState::FromJson(std::string_view text, std::vector<std::string>* problems) {
     auto j = record::ParseObject(text);
     if (!j) return false;
-    ReadMembers(*j);
+    record::Problems found;
+    ReadMembers(*j, found);
+    if (problems) *problems = found.Lines();
     return true;
 }
 
@@ -31,10 +35,12 @@ void GameState::WriteMembers(Json& j) const {
     j["field"] = field;
 }
 
-void GameState::ReadMembers(const Json& j) {
-    record::ReadInt(j, "score", score);
-    record::ReadInt(j, "topScore", topScore);
-    record::ReadIntArray(j, "field", field);
+void GameState::ReadMembers(const Json& j, record::Problems& problems) {
+    record::ReadInt(j, "score", score, &problems);
+    record::ReadInt(j, "topScore", topScore, &problems);
+    // The top score is the highest score ever reached: never below 0, never below the score.
+    topScore = std::max({topScore, score, 0});
+    record::ReadIntArray(j, "field", field, 0, &problems);
 }
 
 void GameState1010::WriteMembers(Json& j) const {
@@ -43,10 +49,11 @@ void GameState1010::WriteMembers(Json& j) const {
     j["figureRotations"] = figureRotations;
 }
 
-void GameState1010::ReadMembers(const Json& j) {
-    GameState::ReadMembers(j);
-    record::ReadIntArray(j, "figures", figures);
-    record::ReadFloatArray(j, "figureRotations", figureRotations);
+void GameState1010::ReadMembers(const Json& j, record::Problems& problems) {
+    GameState::ReadMembers(j, problems);
+    // An unreadable slot reads as already placed, an unreadable turn as none.
+    record::ReadIntArray(j, "figures", figures, -1, &problems);
+    record::ReadFloatArray(j, "figureRotations", figureRotations, 0, &problems);
 }
 
 void GameState2048Bricks::WriteMembers(Json& j) const {
@@ -58,15 +65,17 @@ void GameState2048Bricks::WriteMembers(Json& j) const {
     j["nextBrick"] = nextBrick;
 }
 
-void GameState2048Bricks::ReadMembers(const Json& j) {
-    GameState::ReadMembers(j);
+void GameState2048Bricks::ReadMembers(const Json& j, record::Problems& problems) {
+    GameState::ReadMembers(j, problems);
     // The cell is read like a record of its own: each of x and y that is usable replaces
     // its default.
     if (const Json* cell = record::Member(j, "currentBrick"); cell && cell->is_object()) {
-        record::ReadInt(*cell, "x", currentBrick.x);
-        record::ReadInt(*cell, "y", currentBrick.y);
+        record::ReadInt(*cell, "x", currentBrick.x, &problems);
+        record::ReadInt(*cell, "y", currentBrick.y, &problems);
+    } else if (cell) {
+        problems.Add("currentBrick", "is not an object, ignored");
     }
-    record::ReadInt(j, "nextBrick", nextBrick);
+    record::ReadInt(j, "nextBrick", nextBrick, &problems);
 }
 
 }  // namespace game

@@ -10,6 +10,10 @@
 
 namespace game {
 
+namespace record {
+class Problems;
+}
+
 // A game's saved record: its score, its top score and its flattened board (entry x * H + y
 // holds cell (x, y); length 0 means no board is saved). Shared between the game's controller
 // and the score counters; written only by an explicit UserProgress::SaveGameState.
@@ -33,12 +37,14 @@ class GameState {
     // The stored text: compact JSON, members in declaration order, base class first.
     std::string ToJson() const;
     // Fills the record from stored text, leniently: absent or mistyped members keep their
-    // current values. False, and nothing changed, when the text is not a JSON object.
-    bool FromJson(std::string_view text);
+    // current values, a bad board entry reads as empty. `problems` gets one line per member
+    // that could not be read whole. False, and nothing changed, when the text is not a JSON
+    // object.
+    bool FromJson(std::string_view text, std::vector<std::string>* problems = nullptr);
 
   protected:
     virtual void WriteMembers(nlohmann::ordered_json& j) const;
-    virtual void ReadMembers(const nlohmann::ordered_json& j);
+    virtual void ReadMembers(const nlohmann::ordered_json& j, record::Problems& problems);
 
   private:
     std::int32_t score = 0;
@@ -57,7 +63,7 @@ class GameState1010 : public GameState {
 
   protected:
     void WriteMembers(nlohmann::ordered_json& j) const override;
-    void ReadMembers(const nlohmann::ordered_json& j) override;
+    void ReadMembers(const nlohmann::ordered_json& j, record::Problems& problems) override;
 
   private:
     std::vector<std::int32_t> figures;
@@ -74,7 +80,7 @@ class GameState2048Bricks : public GameState {
 
   protected:
     void WriteMembers(nlohmann::ordered_json& j) const override;
-    void ReadMembers(const nlohmann::ordered_json& j) override;
+    void ReadMembers(const nlohmann::ordered_json& j, record::Problems& problems) override;
 
   private:
     Cell currentBrick;

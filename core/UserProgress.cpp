@@ -1,6 +1,7 @@
 #include "core/UserProgress.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 #include "core/RecordJson.hpp"
 #include "core/UserProgressForTests.hpp"
@@ -17,6 +18,55 @@ std::unique_ptr<UserProgress>& Instance() {
     static std::unique_ptr<UserProgress> instance;
     return instance;
 }
+
+// Copies the value under `key` to "<key>.unreadable-<time>" before anything can write over
+// it, in the kind it was stored in, and returns the new key.
+std::string KeepAside(std::string_view key) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = std::string(key) + ".unreadable-" + stamp;
+    std::string aside = base;
+    for (int n = 2; engine::Prefs::HasKey(aside); ++n) aside = base + "-" + std::to_string(n);
+
+    using Kind = engine::PrefStore::Kind;
+    for (const auto& e : engine::Prefs::Store().All()) {
+        if (e.key != key) continue;
+        if (e.kind == Kind::Int) {
+            engine::Prefs::SetInt(aside, static_cast<int>(e.intValue));
+            return aside;
+        }
+        if (e.kind == Kind::Float) {
+            engine::Prefs::SetFloat(aside, static_cast<float>(e.floatValue));
+            return aside;
+        }
+    }
+    engine::Prefs::SetString(aside, engine::Prefs::GetString(key));
+    return aside;
+}
+
+void LogProblems(std::string_view record, const std::vector<std::string>& problems) {
+    for (const auto& p : problems) engine::Log::Warning(std::string(record) + " : " + p);
+}
+
+// Reads `key` into `fill` (text -> readable); keeps an unreadable stored value aside.
+template <class Fill>
+void ReadRecord(std::string_view key, std::string_view name, Fill fill) {
+    const bool stored = engine::Prefs::HasKey(key);
+    const std::string text = stored ? engine::Prefs::GetString(key) : "{}";
+    if (name == "UserProgress") engine::Log::Write("UserProgress : " + text);
+    std::vector<std::string> problems;
+    if (fill(text, problems)) {
+        LogProblems(name, problems);
+        return;
+    }
+    if (!stored) return;
+    const std::string aside = KeepAside(key);
+    engine::Log::Warning(std::string(name) + " : stored text is not a JSON object, kept as \"" + aside +
+                       "\", starting from defaults");
+}
 }  // namespace
 
 UserProgress& UserProgress::Current() {
@@ -32,10 +82,11 @@ UserProgress::UserProgress(Key) {
 }
 
 std::unique_ptr<UserProgress> UserProgress::Load() {
-    std::string text = engine::Prefs::HasKey(kProgressKey) ? engine::Prefs::GetString(kProgressKey) : "{}";
-    engine::Log::Write("UserProgress : " + text);
     auto progress = std::make_unique<UserProgress>(Key{});
-    progress->FromJson(text);
+    ReadRecord(kProgressKey, "UserProgress",
+               [&](const std::string& text, std::vector<std::string>& problems) {
+                   return progress->FromJson(text, problems);
+               });
     return progress;
 }
 
@@ -56,25 +107,29 @@ std::string UserProgress::ToJson() const {
     return record::Dump(j);
 }
 
-void UserProgress::FromJson(const std::string& text) {
+bool UserProgress::FromJson(const std::string& text, std::vector<std::string>& problems) {
     auto j = record::ParseObject(text);
-    if (!j) {
-        engine::Log::Warning("UserProgress : stored text is not a JSON object, starting from defaults");
-        return;
-    }
-    record::ReadInt(*j, "coins", coins);
-    record::ReadStringArray(*j, "purchasedItems", purchasedItems);
-    // Each entry is read like a small record; an entry that is not an object spoils the list.
-    record::ReadArray(*j, "purchaseInProgress", purchaseInProgress,
-                      [](const Json& e) -> std::optional<PurchaseProgress> {
-                          if (!e.is_object()) return std::nullopt;
-                          PurchaseProgress p;
-                          record::ReadString(e, "item", p.item);
-                          record::ReadInt(e, "value", p.value);
-                          return p;
-                      });
-    record::ReadString(*j, "currentGameId", currentGameId);
-    record::ReadString(*j, "currentThemeId", currentThemeId);
+    if (!j) return false;
+    record::Problems found;
+    record::ReadInt(*j, "coins", coins, &found);
+    record::ReadIdList(*j, "purchasedItems", purchasedItems, &found);
+    // An entry needs an item id and an integer value; one without either is dropped. No
+    // payment is negative.
+    record::ReadList(
+        *j, "purchaseInProgress", purchaseInProgress,
+        [](const Json& e) -> std::optional<PurchaseProgress> {
+            const Json* item = e.is_object() ? record::Member(e, "item") : nullptr;
+            const Json* value = e.is_object() ? record::Member(e, "value") : nullptr;
+            auto id = item ? record::AsId(*item) : std::nullopt;
+            auto v = value ? record::AsInt(*value) : std::nullopt;
+            if (!id || !v) return std::nullopt;
+            return PurchaseProgress{std::move(*id), std::max(*v, 0)};
+        },
+        &found);
+    record::ReadId(*j, "currentGameId", currentGameId, &found);
+    record::ReadId(*j, "currentThemeId", currentThemeId, &found);
+    problems = found.Lines();
+    return true;
 }
 
 void UserProgress::Save() const { engine::Prefs::SetString(kProgressKey, ToJson()); }
@@ -136,9 +191,10 @@ void UserProgress::SaveGameState(std::string_view id) const {
 }
 
 void UserProgress::ReadGameState(std::string_view id, GameState& state) {
-    if (!state.FromJson(engine::Prefs::GetString(id)))
-        engine::Log::Warning("GameState " + std::string(id) +
-                             " : stored text is not a JSON object, starting from defaults");
+    ReadRecord(id, "GameState " + std::string(id),
+               [&](const std::string& text, std::vector<std::string>& problems) {
+                   return state.FromJson(text, &problems);
+               });
 }
 
 }  // namespace game

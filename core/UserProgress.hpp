@@ -74,7 +74,8 @@ class UserProgress {
 
     static std::unique_ptr<UserProgress> Load();
     std::string ToJson() const;
-    void FromJson(const std::string& text);
+    // False when the text is not a JSON object; `problems` gets a line per unreadable member.
+    bool FromJson(const std::string& text, std::vector<std::string>& problems);
     void Changed();
     // Fills `state` from the text stored under `id`.
     static void ReadGameState(std::string_view id, GameState& state);

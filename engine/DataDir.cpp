@@ -1,11 +1,15 @@
 #include "engine/DataDir.hpp"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -17,6 +21,7 @@ namespace {
 
 constexpr const char* kAppFolder = "numbrick";
 constexpr const char* kLogName = "numbrick.log";
+constexpr const char* kLockName = "numbrick.lock";
 // A log file past this size is renamed to numbrick.log.old when the game starts.
 constexpr std::uintmax_t kLogKeep = 4u << 20;
 
@@ -49,6 +54,24 @@ std::filesystem::path DataDir::Prepare(const std::filesystem::path& chosen) {
     return dir;
 }
 
+DataDirLock::DataDirLock(const std::filesystem::path& dataDir) {
+    const std::filesystem::path file = dataDir / kLockName;
+    fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) fd_ = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        taken_ = errno == EWOULDBLOCK;
+        close(fd_);
+        fd_ = -1;
+        return;
+    }
+}
+
+DataDirLock::~DataDirLock() {
+    if (fd_ >= 0) close(fd_);  // closing drops the lock
+}
+
 int InstallLogFile(const std::filesystem::path& dataDir) {
     const std::filesystem::path file = dataDir / kLogName;
     std::error_code ec;
@@ -56,6 +79,13 @@ int InstallLogFile(const std::filesystem::path& dataDir) {
         std::filesystem::path old = file;
         old += ".old";
         std::filesystem::rename(file, old, ec);
+        // Told once per process: the file then keeps growing, which is no reason to stop.
+        static bool told = false;
+        if (ec && !told) {
+            told = true;
+            std::cerr << "numbrick: the log file " << file.string() << " cannot be rotated to "
+                      << old.string() << " (" << ec.message() << "); it keeps growing" << std::endl;
+        }
     }
     std::FILE* opened = std::fopen(file.c_str(), "a");
     if (!opened) {

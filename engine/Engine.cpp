@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
 #include "engine/UI.hpp"
 
@@ -335,6 +336,8 @@ void Engine::Step(float dt) {
 
     RunRoutines();
     EndOfFrame();
+    // Writes a busy store could not take wait for a later frame.
+    Prefs::Store().RetryPending();
     stepping_ = false;
 }
 

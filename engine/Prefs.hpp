@@ -10,7 +10,7 @@ namespace engine {
 // Key-value preference store with int, float and string values. Reading a key of another
 // kind returns the caller's default, like an absent key.
 class PrefStore {
-public:
+  public:
     enum class Kind { Int, Float, String };
     struct Entry {
         std::string key;
@@ -32,11 +32,15 @@ public:
     virtual void DeleteAll() = 0;
     // Every entry, ordered by key (the driver's `prefs` command, tests).
     virtual std::vector<Entry> All() const = 0;
+    // A store that could not write at once (the file is locked by another program) keeps
+    // those writes pending and tries again here, once per frame. True while some still wait.
+    virtual bool RetryPending() { return false; }
+    virtual bool HasPending() const { return false; }
 };
 
 // The process-wide store the game reads and writes. Starts as a memory store.
 class Prefs {
-public:
+  public:
     static PrefStore& Store();
     static void Install(std::unique_ptr<PrefStore> store);
     static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }

@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -33,6 +35,9 @@
 // cannot be started, small checkpoints run inline instead.
 
 namespace engine {
+
+std::optional<std::filesystem::path> MoveStoreAside(const std::filesystem::path& file, std::string& why);
+
 namespace {
 
 using Kind = PrefStore::Kind;
@@ -98,46 +103,15 @@ const char* KindName(Kind kind) {
     return "string";
 }
 
-std::optional<Kind> KindAt(sqlite3_stmt* s, int col) {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    if (!text) return std::nullopt;
-    std::string_view name(text, static_cast<size_t>(sqlite3_column_bytes(s, col)));
-    if (name == "int") return Kind::Int;
-    if (name == "float") return Kind::Float;
-    if (name == "string") return Kind::String;
-    return std::nullopt;
-}
-
-std::string ColumnText(sqlite3_stmt* s, int col) {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
-}
-
-// Fills an entry from a (kind, value) column pair. False when the pair is not a value the
-// store writes (an unknown kind, or a value of another SQL type than its kind).
-bool ReadValue(sqlite3_stmt* s, int kindCol, PrefStore::Entry& e) {
-    auto kind = KindAt(s, kindCol);
-    if (!kind) return false;
-    e.kind = *kind;
-    int type = sqlite3_column_type(s, kindCol + 1);
-    switch (*kind) {
-        case Kind::Int:
-            if (type != SQLITE_INTEGER) return false;
-            e.intValue = sqlite3_column_int64(s, kindCol + 1);
-            return true;
-        case Kind::Float:
-            if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
-            e.floatValue = sqlite3_column_double(s, kindCol + 1);
-            return true;
-        case Kind::String:
-            if (type != SQLITE_TEXT) return false;
-            e.stringValue = ColumnText(s, kindCol + 1);
-            return true;
-    }
-    return false;
-}
-
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+std::string ColumnBytes(sqlite3_stmt* s, int col) {
+    const void* data = sqlite3_column_type(s, col) == SQLITE_BLOB ? sqlite3_column_blob(s, col)
+                                                                  : sqlite3_column_text(s, col);
+    const int n = sqlite3_column_bytes(s, col);
+    return data && n > 0 ? std::string(static_cast<const char*>(data), static_cast<size_t>(n))
+                         : std::string();
+}
 
 // Runs a statement that yields one text row (a pragma) and returns that text.
 int QueryText(sqlite3* db, const char* sql, std::string& out) {
@@ -147,30 +121,10 @@ int QueryText(sqlite3* db, const char* sql, std::string& out) {
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(s.get());
     if (rc == SQLITE_ROW) {
-        out = ColumnText(s.get(), 0);
+        out = ColumnBytes(s.get(), 0);
         return SQLITE_OK;
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// SQLITE_OK when there is no prefs table or it has our columns, with key as the primary key;
-// SQLITE_MISMATCH when it has another shape.
-int CheckTableShape(sqlite3* db) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &raw, nullptr);
-    Stmt s(raw);
-    if (rc != SQLITE_OK) return rc;
-    int rows = 0;
-    bool key = false, kind = false, value = false;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        ++rows;
-        std::string name = ColumnText(s.get(), 1);
-        key |= name == "key" && sqlite3_column_int(s.get(), 5) == 1;
-        kind |= name == "kind";
-        value |= name == "value";
-    }
-    if (rc != SQLITE_DONE) return rc;
-    return rows == 0 || (key && kind && value) ? SQLITE_OK : SQLITE_MISMATCH;
 }
 
 Db OpenConnection(const std::filesystem::path& file, int flags, int& rc) {
@@ -250,6 +204,88 @@ class Checkpointer {
     std::thread thread_;
 };
 
+// How long a write waits for another program's lock before it waits for a later frame
+// instead. Not at all: a sleep on a loaded machine can overshoot a frame's budget.
+constexpr auto kBusyWait = std::chrono::microseconds(0);
+// Between two retries of pending writes.
+constexpr auto kRetryEvery = std::chrono::milliseconds(50);
+// At open, before the first frame, another program's lock may be waited out longer.
+constexpr int kOpenBusyMs = 1000;
+constexpr const char* kCreateTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)";
+
+using Clock = std::chrono::steady_clock;
+using Row = SqlitePrefStore::Row;
+
+std::optional<Kind> KindOf(const Row& r) {
+    if (r.kind == "int") return Kind::Int;
+    if (r.kind == "float") return Kind::Float;
+    if (r.kind == "string") return Kind::String;
+    return std::nullopt;
+}
+
+// The entry a row stands for, when it is a value the store writes (a known kind and a value
+// of the SQL type that kind is written as).
+std::optional<PrefStore::Entry> EntryOf(const Row& r) {
+    auto kind = KindOf(r);
+    if (!kind) return std::nullopt;
+    PrefStore::Entry e;
+    e.key = r.key;
+    e.kind = *kind;
+    switch (*kind) {
+        case Kind::Int:
+            if (r.type != SQLITE_INTEGER) return std::nullopt;
+            e.intValue = r.intValue;
+            return e;
+        case Kind::Float:
+            if (r.type != SQLITE_FLOAT && r.type != SQLITE_INTEGER) return std::nullopt;
+            e.floatValue = r.type == SQLITE_FLOAT ? r.floatValue : static_cast<double>(r.intValue);
+            return e;
+        case Kind::String:
+            if (r.type != SQLITE_TEXT) return std::nullopt;
+            e.stringValue = r.bytes;
+            return e;
+    }
+    return std::nullopt;
+}
+
+Row ReadRow(sqlite3_stmt* s) {
+    Row r;
+    r.key = ColumnBytes(s, 0);
+    r.kind = ColumnBytes(s, 1);
+    r.type = sqlite3_column_type(s, 2);
+    if (r.type == SQLITE_INTEGER) r.intValue = sqlite3_column_int64(s, 2);
+    if (r.type == SQLITE_FLOAT) r.floatValue = sqlite3_column_double(s, 2);
+    if (r.type == SQLITE_TEXT || r.type == SQLITE_BLOB) r.bytes = ColumnBytes(s, 2);
+    return r;
+}
+
+void BindRow(Use& u, const Row& r) {
+    u.Text(1, r.key).Text(2, r.kind);
+    switch (r.type) {
+        case SQLITE_INTEGER:
+            u.Int(3, r.intValue);
+            break;
+        case SQLITE_FLOAT:
+            u.Real(3, r.floatValue);
+            break;
+        case SQLITE_TEXT:
+            u.Text(3, r.bytes);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_bind_blob64(u.get(), 3, r.bytes.data(), r.bytes.size(), SQLITE_STATIC);
+            break;
+        default:
+            sqlite3_bind_null(u.get(), 3);
+    }
+}
+
+Row MakeRow(std::string_view key, Kind kind) {
+    Row r;
+    r.key = std::string(key);
+    r.kind = KindName(kind);
+    return r;
+}
+
 std::string OpenError(sqlite3* db, int rc, const char* step) {
     std::string why = step;
     why += ": ";
@@ -257,9 +293,110 @@ std::string OpenError(sqlite3* db, int rc, const char* step) {
     return why;
 }
 
-bool IsDamage(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+int Primary(int rc) { return rc & 0xff; }
+bool IsDamage(int rc) { return Primary(rc) == SQLITE_NOTADB || Primary(rc) == SQLITE_CORRUPT; }
+bool IsBusy(int rc) { return Primary(rc) == SQLITE_BUSY || Primary(rc) == SQLITE_LOCKED; }
+// The file or its folder takes no writes now, though it may be read.
+bool IsNoWrite(int rc) {
+    const int p = Primary(rc);
+    return p == SQLITE_READONLY || p == SQLITE_FULL || p == SQLITE_CANTOPEN || p == SQLITE_IOERR ||
+           p == SQLITE_PERM || p == SQLITE_AUTH;
+}
+
+// Every row that can be read, in table order first, then through the key index for what a
+// damaged table hid. Stops quietly at damage.
+std::vector<Row> ReadRows(sqlite3* db, int* rcOut = nullptr) {
+    std::vector<Row> rows;
+    std::map<std::string, bool, std::less<>> seen;
+    int firstError = SQLITE_OK;
+    for (const char* sql : {"SELECT key, kind, value FROM prefs NOT INDEXED",
+                            "SELECT key, kind, value FROM prefs INDEXED BY sqlite_autoindex_prefs_1"}) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+        Stmt s(raw);
+        if (rc != SQLITE_OK) {
+            if (firstError == SQLITE_OK && rows.empty()) firstError = rc;
+            continue;
+        }
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            Row r = ReadRow(s.get());
+            if (seen.emplace(r.key, true).second) rows.push_back(std::move(r));
+        }
+        if (rc != SQLITE_DONE && firstError == SQLITE_OK) firstError = rc;
+        if (firstError == SQLITE_OK) break;  // the table read whole: the index has nothing more
+    }
+    if (rcOut) *rcOut = firstError;
+    return rows;
+}
+
+// Why the prefs table is not ours to write into (another definition, a trigger, an index),
+// or empty when it is ours or absent.
+std::string ForeignShape(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema WHERE tbl_name = 'prefs'", -1,
+                                &raw, nullptr);
+    Stmt s(raw);
+    if (rc != SQLITE_OK) return OpenError(db, rc, "schema");
+    std::string why;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        const std::string type = ColumnBytes(s.get(), 0), name = ColumnBytes(s.get(), 1);
+        if (type == "table" && ColumnBytes(s.get(), 2) == kCreateTable) continue;
+        if (type == "index" && name == "sqlite_autoindex_prefs_1") continue;
+        if (why.empty()) why = "its prefs table has another shape (" + type + " " + name + ")";
+    }
+    if (rc != SQLITE_DONE) return OpenError(db, rc, "schema");
+    return why;
+}
+
+// Writes and removes a row of each kind in one transaction: a store that refuses that now
+// refuses the game's writes.
+int ProbeWrite(sqlite3* db, std::string& why) {
+    int rc = Exec(
+        db,
+        "BEGIN IMMEDIATE;"
+        "INSERT INTO prefs(key, kind, value) VALUES(' probe int', 'int', 1), (' probe float', 'float', 0.5),"
+        " (' probe string', 'string', 'x');"
+        "INSERT INTO prefs(key, kind, value) VALUES(' probe int', 'string', 'y') "
+        " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;"
+        "DELETE FROM prefs WHERE key IN (' probe int', ' probe float', ' probe string');"
+        "COMMIT");
+    if (rc != SQLITE_OK) {
+        why = std::string("first write: ") + sqlite3_errmsg(db);
+        Exec(db, "ROLLBACK");
+    }
+    return rc;
+}
+
+// The file opened for reading only, without its WAL's shared memory when the folder cannot
+// hold one: a store closed cleanly has everything in the main file.
+Db OpenForReading(const std::filesystem::path& file, int& rc) {
+    Db db = OpenConnection(file, SQLITE_OPEN_READONLY, rc);
+    std::string check;
+    if (rc == SQLITE_OK && QueryText(db.get(), "PRAGMA schema_version", check) == SQLITE_OK) return db;
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) ||
+            std::string_view("/._-~").find(static_cast<char>(c)) != std::string_view::npos) {
+            uri += static_cast<char>(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* raw = nullptr;
+    rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                         nullptr);
+    return Db(raw);
+}
+
+int BusyUntilDeadline(void* arg, int) {
+    auto deadline = *static_cast<Clock::time_point*>(arg);
+    if (Clock::now() >= deadline) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return 1;
 }
 
 }  // namespace
@@ -267,18 +404,31 @@ bool IsDamage(int rc) {
 struct SqlitePrefStore::Impl {
     std::filesystem::path file;
     Db db;
-    Stmt upsert, select, exists, erase, eraseAll, all;
+    Stmt upsert, erase, eraseAll;
     std::unique_ptr<Checkpointer> checkpointer;
     int inlinePending = 0;
+    Clock::time_point busyDeadline;
 
-    bool Write(Use& s, std::string_view key) {
-        int rc = s.Step();
-        if (rc != SQLITE_DONE) {
-            Log::Error("prefs: writing \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db.get()));
-            return false;
-        }
-        Committed();
-        return true;
+    // Every row, as read at open and changed since: what reads answer from.
+    std::map<std::string, Row, std::less<>> rows;
+    // Writes the file has not taken yet, in key order (none: delete); a pending delete-all
+    // goes first.
+    std::map<std::string, std::optional<Row>, std::less<>> pending;
+    bool pendingEraseAll = false;
+    Clock::time_point lastRetry;
+    bool toldPending = false;
+    // Not empty: nothing is written to the file this run.
+    std::string readOnly;
+
+    void ArmBusy(Clock::duration wait) {
+        if (!db) return;
+        busyDeadline = Clock::now() + wait;
+        sqlite3_busy_handler(db.get(), BusyUntilDeadline, &busyDeadline);
+    }
+
+    const Row* Find(std::string_view key) const {
+        auto it = rows.find(key);
+        return it == rows.end() ? nullptr : &it->second;
     }
 
     void Committed() {
@@ -294,19 +444,38 @@ struct SqlitePrefStore::Impl {
         }
     }
 
-    // The (kind, value) of `key` when it holds a value of `kind`.
-    std::optional<PrefStore::Entry> Read(std::string_view key, Kind kind) const {
-        Use s(select.get());
-        s.Text(1, key);
-        int rc = s.Step();
-        if (rc != SQLITE_ROW) {
-            if (rc != SQLITE_DONE)
-                Log::Error("prefs: reading \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db.get()));
-            return std::nullopt;
+    int WriteOne(const std::string& key, const std::optional<Row>& row) {
+        if (row) {
+            Use u(upsert.get());
+            BindRow(u, *row);
+            int rc = u.Step();
+            return rc == SQLITE_DONE ? SQLITE_OK : rc;
         }
-        PrefStore::Entry e;
-        if (!ReadValue(s.get(), 0, e) || e.kind != kind) return std::nullopt;
-        return e;
+        Use u(erase.get());
+        u.Text(1, key);
+        int rc = u.Step();
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Everything pending in one transaction; all or nothing.
+    int Flush() {
+        int rc = Exec(db.get(), "BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return rc;
+        if (pendingEraseAll) {
+            Use u(eraseAll.get());
+            rc = u.Step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db.get());
+        }
+        for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it)
+            rc = WriteOne(it->first, it->second);
+        if (rc == SQLITE_OK) rc = Exec(db.get(), "COMMIT");
+        if (rc != SQLITE_OK) {
+            Exec(db.get(), "ROLLBACK");
+            return rc;
+        }
+        pending.clear();
+        pendingEraseAll = false;
+        Committed();
+        return SQLITE_OK;
     }
 };
 
@@ -322,65 +491,122 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
 
     int rc = SQLITE_OK;
     impl->db = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
-    sqlite3* db = impl->db.get();
     if (rc != SQLITE_OK) {
-        // Something that is not a file (a folder, say) in the store's place is moved aside; a
-        // regular file that cannot be opened now (permissions, descriptors) is left alone.
         std::error_code ec;
-        bool inTheWay = std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec);
-        return failed(inTheWay ? OpenFailure::NotAStore : OpenFailure::Unavailable,
-                      OpenError(db, rc, "open"));
+        // Something that is not a file (a folder, say) in the store's place is moved aside.
+        if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+            return failed(OpenFailure::NotAStore, OpenError(impl->db.get(), rc, "open"));
+        // A file that cannot be opened for writing may still be read.
+        std::string why = OpenError(impl->db.get(), rc, "open");
+        if (!std::filesystem::exists(file, ec)) return failed(OpenFailure::Unavailable, why);
+        impl->db = OpenForReading(file, rc);
+        if (rc != SQLITE_OK) return failed(OpenFailure::Unavailable, why);
+        impl->readOnly = why;
     }
-    if (sqlite3_db_readonly(db, "main") == 1)
-        return failed(OpenFailure::Unavailable, "open: file is read-only");
-    // Waits only when another process holds the write lock.
-    sqlite3_busy_timeout(db, 1000);
+    sqlite3* db = impl->db.get();
+    if (impl->readOnly.empty() && sqlite3_db_readonly(db, "main") == 1)
+        impl->readOnly = "the file is read-only";
+    sqlite3_busy_timeout(db, kOpenBusyMs);
     auto kindOf = [](int stepRc) {
         return IsDamage(stepRc) ? OpenFailure::NotAStore : OpenFailure::Unavailable;
     };
 
-    // This code writes nothing before the file is known to be a store (or empty), so a file
-    // that is moved aside keeps its bytes. The first read shows garbage as "file is not a database".
+    // Nothing is written before the file is known to be a store (or empty), so a file that is
+    // moved aside keeps its bytes. The first read shows garbage as "file is not a database".
+    // The full check also sees an index that no longer matches its table.
     std::string check;
-    if ((rc = QueryText(db, "PRAGMA quick_check(1)", check)) != SQLITE_OK)
-        return failed(kindOf(rc), OpenError(db, rc, "quick check"));
-    if (check != "ok") return failed(OpenFailure::NotAStore, "quick check: " + check);
-    if ((rc = CheckTableShape(db)) != SQLITE_OK) {
-        if (rc == SQLITE_MISMATCH) return failed(OpenFailure::NotAStore, "its prefs table has another shape");
-        return failed(kindOf(rc), OpenError(db, rc, "table shape"));
+    rc = QueryText(db, "PRAGMA integrity_check(1)", check);
+    if (rc != SQLITE_OK && impl->readOnly.empty() && IsNoWrite(rc)) {
+        // A folder that takes no files (the WAL's shared memory) may still let the file be read.
+        std::string why = OpenError(db, rc, "open");
+        impl->db = OpenForReading(file, rc);
+        db = impl->db.get();
+        sqlite3_busy_timeout(db, kOpenBusyMs);
+        if (rc == SQLITE_OK) rc = QueryText(db, "PRAGMA integrity_check(1)", check);
+        impl->readOnly = why;
     }
-    std::string mode;
-    if ((rc = QueryText(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK)
-        return failed(kindOf(rc), OpenError(db, rc, "journal mode"));
-    for (const char* sql :
-         {"PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=0", kJournalSizeLimit,
-          "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)"}) {
-        if ((rc = Exec(db, sql)) != SQLITE_OK) return failed(kindOf(rc), OpenError(db, rc, sql));
+    if (rc != SQLITE_OK) {
+        if (IsDamage(rc)) result.recovered = ReadRows(db);
+        return failed(kindOf(rc), OpenError(db, rc, "integrity check"));
     }
-
-    struct {
-        Stmt* stmt;
-        const char* sql;
-    } const statements[] = {
-        {&impl->upsert,
-         "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
-        {&impl->select, "SELECT kind, value FROM prefs WHERE key = ?1"},
-        {&impl->exists, "SELECT 1 FROM prefs WHERE key = ?1"},
-        {&impl->erase, "DELETE FROM prefs WHERE key = ?1"},
-        {&impl->eraseAll, "DELETE FROM prefs"},
-        {&impl->all, "SELECT key, kind, value FROM prefs ORDER BY key"},
-    };
-    for (const auto& [stmt, sql] : statements) {
-        sqlite3_stmt* raw = nullptr;
-        rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-        stmt->reset(raw);
-        if (rc != SQLITE_OK) return failed(kindOf(rc), OpenError(db, rc, "prepare"));
+    if (check != "ok") {
+        result.recovered = ReadRows(db);
+        return failed(OpenFailure::NotAStore, "integrity check: " + check);
+    }
+    if (std::string foreign = ForeignShape(db); !foreign.empty()) {
+        result.recovered = ReadRows(db);
+        return failed(OpenFailure::NotAStore, foreign);
     }
 
-    // Without WAL (a file system without shared memory) every write is still committed at
-    // once; there is just nothing to checkpoint.
-    if (mode == "wal") impl->checkpointer = Checkpointer::Start(file);
+    if (impl->readOnly.empty()) {
+        std::string mode;
+        rc = QueryText(db, "PRAGMA journal_mode=WAL", mode);
+        for (const char* sql :
+             {"PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=0", kJournalSizeLimit,
+              "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)"})
+            if (rc == SQLITE_OK) rc = Exec(db, sql);
+        std::string why;
+        if (rc == SQLITE_OK)
+            rc = ProbeWrite(db, why);
+        else
+            why = OpenError(db, rc, "setting up");
+        if (IsDamage(rc)) {
+            result.recovered = ReadRows(db);
+            return failed(OpenFailure::NotAStore, why);
+        }
+        if (IsNoWrite(rc)) {
+            impl->readOnly = why;
+        } else if (rc != SQLITE_OK && !IsBusy(rc)) {
+            // Constraints, triggers or types that refuse our rows: every later write would fail.
+            result.recovered = ReadRows(db);
+            return failed(OpenFailure::NotAStore, why);
+        }
+        // Busy: another program holds the write lock; writes wait for it like any busy write.
+        if (mode == "wal" && impl->readOnly.empty()) impl->checkpointer = Checkpointer::Start(file);
+    }
+
+    bool hasTable = false;
+    {
+        std::string name;
+        rc = QueryText(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", name);
+        if (rc != SQLITE_OK) return failed(kindOf(rc), OpenError(db, rc, "schema"));
+        hasTable = name == "prefs";
+    }
+    if (hasTable) {
+        rc = SQLITE_OK;
+        std::vector<Row> all = ReadRows(db, &rc);
+        if (rc != SQLITE_OK) {
+            result.recovered = std::move(all);
+            return failed(kindOf(rc), OpenError(db, rc, "reading"));
+        }
+        for (Row& r : all) {
+            std::string key = r.key;
+            impl->rows.emplace(std::move(key), std::move(r));
+        }
+    }
+
+    if (impl->readOnly.empty()) {
+        struct {
+            Stmt* stmt;
+            const char* sql;
+        } const statements[] = {
+            {&impl->upsert,
+             "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+            {&impl->erase, "DELETE FROM prefs WHERE key = ?1"},
+            {&impl->eraseAll, "DELETE FROM prefs"},
+        };
+        for (const auto& [stmt, sql] : statements) {
+            sqlite3_stmt* raw = nullptr;
+            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+            stmt->reset(raw);
+            if (rc != SQLITE_OK) return failed(kindOf(rc), OpenError(db, rc, "prepare"));
+        }
+        impl->ArmBusy(kBusyWait);
+    } else {
+        impl->checkpointer.reset();
+        impl->db.reset();  // the rows are in memory; the file is left as it is
+    }
     result.store = std::make_unique<SqlitePrefStore>(Key{}, std::move(impl));
     return result;
 }
@@ -388,79 +614,196 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
 SqlitePrefStore::SqlitePrefStore(Key, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SqlitePrefStore::~SqlitePrefStore() {
+    if (HasPending() && !FlushPending(1.0))
+        Log::Write("prefs: " + std::to_string(impl_->pending.size() + impl_->pendingEraseAll) +
+                   " writes could not be saved: the store stayed busy");
     // Stop the checkpointer first; the last connection's close then checkpoints and removes
     // the WAL file.
     impl_->checkpointer.reset();
 }
 
 const std::filesystem::path& SqlitePrefStore::File() const { return impl_->file; }
+const std::string& SqlitePrefStore::ReadOnlyReason() const { return impl_->readOnly; }
+
+void SqlitePrefStore::Apply(Row row) {
+    const std::string key = row.key;
+    impl_->rows.insert_or_assign(key, row);
+    if (!impl_->readOnly.empty()) return;
+    if (HasPending()) {
+        impl_->pending.insert_or_assign(key, std::move(row));
+        RetryPending();
+        return;
+    }
+    impl_->ArmBusy(kBusyWait);
+    int rc = impl_->WriteOne(key, row);
+    if (rc != SQLITE_OK) impl_->pending.insert_or_assign(key, std::move(row));
+    AfterWrite(rc);
+}
+
+void SqlitePrefStore::Erase(std::string_view key) {
+    impl_->rows.erase(std::string(key));
+    if (!impl_->readOnly.empty()) return;
+    if (HasPending()) {
+        impl_->pending.insert_or_assign(std::string(key), std::nullopt);
+        RetryPending();
+        return;
+    }
+    impl_->ArmBusy(kBusyWait);
+    int rc = impl_->WriteOne(std::string(key), std::nullopt);
+    if (rc != SQLITE_OK) impl_->pending.insert_or_assign(std::string(key), std::nullopt);
+    AfterWrite(rc);
+}
+
+// After a direct write or a retry: committed, pending (busy, disk full for now), or a
+// damaged file, which is replaced by a fresh one holding every row.
+void SqlitePrefStore::AfterWrite(int rc) {
+    if (rc == SQLITE_OK) {
+        impl_->Committed();
+        if (impl_->toldPending) Log::Write("prefs: the pending writes are saved");
+        impl_->toldPending = false;
+        return;
+    }
+    impl_->lastRetry = Clock::now();
+    if (IsDamage(rc)) {
+        Rebuild();
+        return;
+    }
+    if (!impl_->toldPending)
+        Log::Warning("prefs: writing is held up (" + std::string(sqlite3_errmsg(impl_->db.get())) +
+                   "); the writes wait and are retried");
+    impl_->toldPending = true;
+}
+
+bool SqlitePrefStore::HasPending() const { return !impl_->pending.empty() || impl_->pendingEraseAll; }
+
+bool SqlitePrefStore::RetryPending() {
+    if (!HasPending() || !impl_->db) return false;
+    if (Clock::now() - impl_->lastRetry < kRetryEvery) return true;
+    impl_->ArmBusy(kBusyWait);
+    AfterWrite(impl_->Flush());
+    return HasPending();
+}
+
+bool SqlitePrefStore::FlushPending(double seconds) {
+    const auto until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (HasPending() && impl_->db) {
+        impl_->ArmBusy(kBusyWait);
+        AfterWrite(impl_->Flush());
+        if (!HasPending() || Clock::now() >= until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    impl_->ArmBusy(kBusyWait);
+    return !HasPending();
+}
+
+void SqlitePrefStore::Rebuild() {
+    std::vector<Row> all;
+    for (const auto& [key, row] : impl_->rows) all.push_back(row);
+    impl_->pending.clear();  // every row goes into the fresh store
+    impl_->pendingEraseAll = false;
+    impl_->checkpointer.reset();
+    impl_->upsert.reset();
+    impl_->erase.reset();
+    impl_->eraseAll.reset();
+    impl_->db.reset();
+    std::string why;
+    auto aside = MoveStoreAside(impl_->file, why);
+    auto fresh = aside ? Open(impl_->file) : OpenResult{};
+    if (!fresh.store) {
+        impl_->readOnly = aside ? fresh.why : why;
+        impl_->pending.clear();
+        impl_->pendingEraseAll = false;
+        Log::Error("prefs: " + impl_->file.string() + " is damaged and no fresh store can be made (" +
+                   impl_->readOnly + "); progress will not be kept");
+        return;
+    }
+    Log::Warning("prefs: " + impl_->file.string() + " is damaged; moved aside to " +
+               aside->filename().string() + ", its " + std::to_string(all.size()) +
+               " entries are in a fresh store");
+    std::swap(impl_, fresh.store->impl_);
+    Restore(all);
+}
+
+void SqlitePrefStore::Restore(const std::vector<Row>& rows) {
+    for (const Row& r : rows) impl_->rows.insert_or_assign(r.key, r);
+    if (!impl_->readOnly.empty()) return;
+    for (const Row& r : rows) impl_->pending.insert_or_assign(r.key, r);
+    impl_->lastRetry = {};
+    RetryPending();
+}
 
 void SqlitePrefStore::SetInt(std::string_view key, int value) {
-    Use s(impl_->upsert.get());
-    s.Text(1, key).Text(2, KindName(Kind::Int)).Int(3, value);
-    impl_->Write(s, key);
+    Row r = MakeRow(key, Kind::Int);
+    r.type = SQLITE_INTEGER;
+    r.intValue = value;
+    Apply(std::move(r));
 }
 
 void SqlitePrefStore::SetFloat(std::string_view key, float value) {
-    Use s(impl_->upsert.get());
-    s.Text(1, key).Text(2, KindName(Kind::Float)).Real(3, value);
-    impl_->Write(s, key);
+    Row r = MakeRow(key, Kind::Float);
+    r.type = SQLITE_FLOAT;
+    r.floatValue = value;
+    Apply(std::move(r));
 }
 
 void SqlitePrefStore::SetString(std::string_view key, std::string_view value) {
-    Use s(impl_->upsert.get());
-    s.Text(1, key).Text(2, KindName(Kind::String)).Text(3, value);
-    impl_->Write(s, key);
+    Row r = MakeRow(key, Kind::String);
+    r.type = SQLITE_TEXT;
+    r.bytes = std::string(value);
+    Apply(std::move(r));
 }
 
 int SqlitePrefStore::GetInt(std::string_view key, int def) const {
-    auto e = impl_->Read(key, Kind::Int);
+    const Row* r = impl_->Find(key);
+    auto e = r ? EntryOf(*r) : std::nullopt;
     // A tool may have stored a wider integer; one that does not fit is no int of ours.
-    if (!e || e->intValue < std::numeric_limits<int>::min() || e->intValue > std::numeric_limits<int>::max())
+    if (!e || e->kind != Kind::Int || e->intValue < std::numeric_limits<int>::min() ||
+        e->intValue > std::numeric_limits<int>::max())
         return def;
     return static_cast<int>(e->intValue);
 }
 
 float SqlitePrefStore::GetFloat(std::string_view key, float def) const {
-    auto e = impl_->Read(key, Kind::Float);
-    if (!e || !(std::abs(e->floatValue) <= std::numeric_limits<float>::max())) return def;
+    const Row* r = impl_->Find(key);
+    auto e = r ? EntryOf(*r) : std::nullopt;
+    if (!e || e->kind != Kind::Float || !(std::abs(e->floatValue) <= std::numeric_limits<float>::max()))
+        return def;
     return static_cast<float>(e->floatValue);
 }
 
+// Text is text whatever a tool labelled it or however it stored it (as a BLOB, say), and a
+// number under a label that is not a number kind reads as its digits: records are read from
+// what is there.
 std::string SqlitePrefStore::GetString(std::string_view key, std::string_view def) const {
-    auto e = impl_->Read(key, Kind::String);
-    return e ? std::move(e->stringValue) : std::string(def);
+    const Row* r = impl_->Find(key);
+    if (!r) return std::string(def);
+    if (r->type == SQLITE_TEXT || r->type == SQLITE_BLOB) return r->bytes;
+    const auto kind = KindOf(*r);
+    if (kind == Kind::Int || kind == Kind::Float) return std::string(def);
+    if (r->type == SQLITE_INTEGER) return std::to_string(r->intValue);
+    if (r->type == SQLITE_FLOAT) return std::to_string(r->floatValue);
+    return std::string(def);
 }
 
-bool SqlitePrefStore::HasKey(std::string_view key) const {
-    Use s(impl_->exists.get());
-    s.Text(1, key);
-    return s.Step() == SQLITE_ROW;
-}
+bool SqlitePrefStore::HasKey(std::string_view key) const { return impl_->Find(key) != nullptr; }
 
-void SqlitePrefStore::DeleteKey(std::string_view key) {
-    Use s(impl_->erase.get());
-    s.Text(1, key);
-    impl_->Write(s, key);
-}
+void SqlitePrefStore::DeleteKey(std::string_view key) { Erase(key); }
 
 void SqlitePrefStore::DeleteAll() {
-    Use s(impl_->eraseAll.get());
-    impl_->Write(s, "*");
+    impl_->rows.clear();
+    if (!impl_->readOnly.empty()) return;
+    impl_->pending.clear();
+    impl_->pendingEraseAll = true;
+    impl_->lastRetry = {};
+    RetryPending();
 }
 
 std::vector<PrefStore::Entry> SqlitePrefStore::All() const {
     std::vector<Entry> out;
-    Use s(impl_->all.get());
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) {
-        Entry e;
-        e.key = ColumnText(s.get(), 0);
-        // Rows a tool wrote with a kind or value type we do not know are left out.
-        if (ReadValue(s.get(), 1, e)) out.push_back(std::move(e));
-    }
-    if (rc != SQLITE_DONE)
-        Log::Error(std::string("prefs: listing failed: ") + sqlite3_errmsg(impl_->db.get()));
+    // Rows a tool wrote with a kind or value type we do not know are left out.
+    for (const auto& [key, row] : impl_->rows)
+        if (auto e = EntryOf(row)) out.push_back(std::move(*e));
     return out;
 }
 
@@ -481,18 +824,42 @@ std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_vie
     return out;
 }
 
+std::filesystem::path FreeName(const std::filesystem::path& p, const std::string& base) {
+    std::filesystem::path aside = WithSuffix(p, base);
+    std::error_code ec;
+    for (int n = 2;
+         std::filesystem::exists(aside, ec) || std::filesystem::exists(WithSuffix(aside, "-wal"), ec); ++n)
+        aside = WithSuffix(p, base + "-" + std::to_string(n));
+    return aside;
+}
+
+// Folders named like the store's WAL or shared-memory file keep SQLite from opening it.
+void MoveAsideSideFolders(const std::filesystem::path& file) {
+    std::error_code ec;
+    for (const char* side : {"-wal", "-shm", "-journal"}) {
+        const std::filesystem::path p = WithSuffix(file, side);
+        if (!std::filesystem::exists(p, ec) || std::filesystem::is_regular_file(p, ec)) continue;
+        const std::filesystem::path aside = FreeName(p, ".corrupt-" + TimeSuffix());
+        std::filesystem::rename(p, aside, ec);
+        Log::Warning("prefs: " + p.string() + " is not a file" +
+                   (ec ? "; it cannot be moved aside: " + ec.message()
+                       : "; moved aside to " + aside.filename().string()));
+    }
+}
+
+}  // namespace
+
 // Renames the store, with the WAL and shared-memory files that belong to it, to
 // <name>.corrupt-<time>, so the fresh store starts with none of them.
-std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string& why) {
-    std::string base = ".corrupt-" + TimeSuffix();
-    std::filesystem::path aside = WithSuffix(file, base);
+std::optional<std::filesystem::path> MoveStoreAside(const std::filesystem::path& file, std::string& why) {
+    const std::filesystem::path aside = FreeName(file, ".corrupt-" + TimeSuffix());
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(aside, ec); ++n)
-        aside = WithSuffix(file, base + "-" + std::to_string(n));
-    std::filesystem::rename(file, aside, ec);
-    if (ec) {
-        why = "cannot move it aside: " + ec.message();
-        return std::nullopt;
+    if (std::filesystem::exists(file, ec)) {
+        std::filesystem::rename(file, aside, ec);
+        if (ec) {
+            why = "cannot move it aside: " + ec.message();
+            return std::nullopt;
+        }
     }
     for (const char* side : {"-wal", "-shm", "-journal"}) {
         std::filesystem::path from = WithSuffix(file, side);
@@ -507,30 +874,46 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file
     return aside;
 }
 
-}  // namespace
-
-std::unique_ptr<PrefStore> OpenPrefStore(const std::filesystem::path& dataDir) {
+std::unique_ptr<PrefStore> OpenPrefStore(const std::filesystem::path& dataDir, std::string* notKept) {
     const std::filesystem::path file = dataDir / SqlitePrefStore::kFileName;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
+    MoveAsideSideFolders(file);
+    auto kept = [&](std::unique_ptr<SqlitePrefStore> store) -> std::unique_ptr<PrefStore> {
+        if (!store->ReadOnlyReason().empty()) {
+            const std::string why =
+                "the store in " + dataDir.string() + " takes no writes (" + store->ReadOnlyReason() + ")";
+            Log::Warning("prefs: " + why + "; progress will not be kept: this run plays on a copy in memory");
+            if (notKept) *notKept = why;
+        }
+        return store;
+    };
+    if (notKept) notKept->clear();
 
     auto opened = SqlitePrefStore::Open(file);
-    if (opened.store) return std::move(opened.store);
+    if (opened.store) return kept(std::move(opened.store));
     std::string why = opened.why;
     if (opened.failure == SqlitePrefStore::OpenFailure::NotAStore) {
         std::string moveWhy;
-        if (auto aside = MoveAside(file, moveWhy)) {
-            Log::Warning("prefs: " + file.string() + " is not a usable store (" + why + "); moved aside to " +
-                         aside->filename().string() + ", starting a fresh one");
+        if (auto aside = MoveStoreAside(file, moveWhy)) {
+            auto rows = std::move(opened.recovered);
             opened = SqlitePrefStore::Open(file);
-            if (opened.store) return std::move(opened.store);
+            if (opened.store) {
+                opened.store->Restore(rows);
+                Log::Warning("prefs: " + file.string() + " is not a usable store (" + why +
+                           "); moved aside to " + aside->filename().string() +
+                           ", starting a fresh one with the " + std::to_string(rows.size()) +
+                           " entries that could be read");
+                return kept(std::move(opened.store));
+            }
             why = opened.why;
         } else {
             why += "; " + moveWhy;
         }
     }
-    Log::Warning("prefs: no store file in " + dataDir.string() + " (" + why +
-                 "); preferences are kept in memory for this run");
+    why = "no store file in " + dataDir.string() + " (" + why + ")";
+    Log::Warning("prefs: " + why + "; progress will not be kept: preferences are kept in memory for this run");
+    if (notKept) *notKept = why;
     return std::make_unique<MemoryPrefStore>();
 }
 

@@ -20,7 +20,8 @@ namespace {
 template <class T>
 void CheckRecord(std::string_view text) {
     T record;
-    record.FromJson(text);
+    // A read top score is never below 0 nor below the read score.
+    if (record.FromJson(text) && (record.TopScore() < 0 || record.TopScore() < record.Score())) std::abort();
     const std::string written = record.ToJson();
     T again;
     if (!again.FromJson(written) || again.ToJson() != written) std::abort();

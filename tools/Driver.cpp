@@ -24,6 +24,21 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
+// Longest stretch one `wait` or `frames` runs: an hour of frames.
+constexpr double kMaxWaitSeconds = 3600;
+constexpr int kMaxFrames = 3600 * 60;
+// Frames `cell` steps while a reloading scene has no board yet.
+constexpr int kSettleFrames = 60;
+
+// A word of the input as quoted back in an error: at most 200 bytes, cut on a character.
+std::string Echo(const std::string& word) {
+    constexpr size_t kMax = 200;
+    if (word.size() <= kMax) return word;
+    size_t cut = kMax - 3;
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+    return word.substr(0, cut) + "...";
+}
+
 double Number(const std::string& word, int line, const char* what) {
     try {
         size_t used = 0;
@@ -31,14 +46,14 @@ double Number(const std::string& word, int line, const char* what) {
         if (used != word.size() || !std::isfinite(v)) throw std::invalid_argument(word);
         return v;
     } catch (const std::exception&) {
-        throw DriverError(line, std::string(what) + " must be a number, got '" + word + "'");
+        throw DriverError(line, std::string(what) + " must be a number, got '" + Echo(word) + "'");
     }
 }
 
 int Integer(const std::string& word, int line, const char* what) {
     const double v = Number(word, line, what);
     if (v != std::floor(v) || v < -1e9 || v > 1e9)
-        throw DriverError(line, std::string(what) + " must be a whole number, got '" + word + "'");
+        throw DriverError(line, std::string(what) + " must be a whole number, got '" + Echo(word) + "'");
     return static_cast<int>(v);
 }
 
@@ -77,7 +92,7 @@ engine::Vec2 Driver::WindowToScreen(float x, float y) const { return {x, engine:
 
 engine::Object* Driver::LiveObject(const std::string& path, int line) const {
     engine::Object* o = eng_.Find(path);
-    if (!o || !o->activeInHierarchy()) throw DriverError(line, "no live object named '" + path + "'");
+    if (!o || !o->activeInHierarchy()) throw DriverError(line, "no live object named '" + Echo(path) + "'");
     return o;
 }
 
@@ -104,6 +119,27 @@ void Driver::DropFigure(int slot, int x, int y, int line) {
     Frames(1);
 }
 
+// Right after a restart the scene reloads and its board starts a frame later: step until the
+// shown board has the cell, or say which of the two it is.
+engine::Vec2 Driver::CellCenter(int x, int y, int line) {
+    auto c = hooks_.cellCenter ? hooks_.cellCenter(x, y) : std::nullopt;
+    for (int i = 0; !c && hooks_.cellCenter && i < kSettleFrames; ++i) {
+        const auto s = hooks_.state ? hooks_.state() : nlohmann::ordered_json::object();
+        const int w = s.value("w", 0), h = s.value("h", 0);
+        if (w > 0 && h > 0 && (x < 0 || y < 0 || x >= w || y >= h)) break;  // not on the shown board
+        Frames(1);
+        c = hooks_.cellCenter(x, y);
+    }
+    if (c) return *c;
+    const auto s = hooks_.state ? hooks_.state() : nlohmann::ordered_json::object();
+    const int w = s.value("w", 0), h = s.value("h", 0);
+    if (hooks_.cellCenter && x >= 0 && y >= 0 && (w <= 0 || h <= 0 || (x < w && y < h)))
+        throw DriverError(line, "the board is still loading; no cell (" + std::to_string(x) + ", " +
+                                    std::to_string(y) + ") yet");
+    throw DriverError(line,
+                      "no cell (" + std::to_string(x) + ", " + std::to_string(y) + ") on the shown board");
+}
+
 bool Driver::Execute(const std::string& raw, int line) {
     std::string text = raw;
     if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
@@ -116,11 +152,13 @@ bool Driver::Execute(const std::string& raw, int line) {
         Arity(w, 1, line, "frames N");
         const int n = Integer(w[1], line, "N");
         if (n < 0) throw DriverError(line, "N must not be negative");
+        if (n > kMaxFrames) throw DriverError(line, "N must be at most " + std::to_string(kMaxFrames));
         Frames(n);
     } else if (cmd == "wait") {
         Arity(w, 1, line, "wait SECONDS");
         const double s = Number(w[1], line, "SECONDS");
         if (s < 0) throw DriverError(line, "SECONDS must not be negative");
+        if (s > kMaxWaitSeconds) throw DriverError(line, "SECONDS must be at most 3600");
         Frames(static_cast<int>(std::ceil(s / kFrame - 1e-6)));
     } else if (cmd == "press" || cmd == "drag" || cmd == "release") {
         Arity(w, 2, line, (cmd + " X Y").c_str());
@@ -138,10 +176,9 @@ bool Driver::Execute(const std::string& raw, int line) {
     } else if (cmd == "cell") {
         Arity(w, 2, line, "cell X Y");
         const int x = Integer(w[1], line, "X"), y = Integer(w[2], line, "Y");
-        auto c = hooks_.cellCenter ? hooks_.cellCenter(x, y) : std::nullopt;
-        if (!c) throw DriverError(line, "no cell (" + w[1] + ", " + w[2] + ") on the shown board");
-        eng_.PushPointer({Phase::Down, *c, 0});
-        eng_.PushPointer({Phase::Up, *c, 0});
+        const engine::Vec2 c = CellCenter(x, y, line);
+        eng_.PushPointer({Phase::Down, c, 0});
+        eng_.PushPointer({Phase::Up, c, 0});
         Frames(1);
     } else if (cmd == "drop") {
         Arity(w, 3, line, "drop SLOT X Y");
@@ -151,7 +188,7 @@ bool Driver::Execute(const std::string& raw, int line) {
         // "Ctrl+Q": the key with Ctrl held, as the window reports it.
         const bool ctrl = w[1].starts_with("Ctrl+");
         auto k = ParseKey(ctrl ? w[1].substr(5) : w[1]);
-        if (!k) throw DriverError(line, "unknown key '" + w[1] + "'");
+        if (!k) throw DriverError(line, "unknown key '" + Echo(w[1]) + "'");
         if (ctrl) eng_.PushKey(engine::Key::Ctrl);
         eng_.PushKey(*k);
         Frames(1);
@@ -187,7 +224,7 @@ bool Driver::Execute(const std::string& raw, int line) {
         Arity(w, 0, line, "quit");
         return false;
     } else {
-        throw DriverError(line, "unknown command '" + cmd + "'");
+        throw DriverError(line, "unknown command '" + Echo(cmd) + "'");
     }
     out_.flush();
     return true;

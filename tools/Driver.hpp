@@ -1,11 +1,10 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Engine.hpp"
 
@@ -39,7 +38,7 @@ struct DriverError : std::runtime_error {
 
 // Runs the real scene from a script of commands, one per line, frames of 1/60 s.
 class Driver {
-public:
+  public:
     static constexpr float kFrame = 1.f / 60.f;
 
     Driver(engine::Engine& eng, DriverHooks hooks, std::ostream& out, std::ostream& err);
@@ -50,11 +49,12 @@ public:
 
     static std::optional<engine::Key> ParseKey(const std::string& name);
 
-private:
+  private:
     void Frames(int n);
     engine::Vec2 WindowToScreen(float x, float y) const;
     engine::Object* LiveObject(const std::string& path, int lineNumber) const;
     void DropFigure(int slot, int x, int y, int lineNumber);
+    engine::Vec2 CellCenter(int x, int y, int lineNumber);
 
     engine::Engine& eng_;
     DriverHooks hooks_;

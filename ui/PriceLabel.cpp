@@ -1,5 +1,6 @@
 #include "ui/PriceLabel.hpp"
 
+#include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
 #include "ui/FittedText.hpp"
 
@@ -18,7 +19,7 @@ void PriceLabel::SetPrice(std::string item, game::Price price) {
 }
 
 void PriceLabel::UpdatePrice() {
-    const int left = Price.value - UserProgress::Current().GetItemPurchaseProgress(Item);
+    const int left = SaturatingSub(Price.value, UserProgress::Current().GetItemPurchaseProgress(Item));
     if (priceText) priceText->text = std::to_string(left);
     if (coinIcon) coinIcon->SetActive(Price.type == PriceType::Coins);
     if (adsIcon) adsIcon->SetActive(Price.type == PriceType::Ads);

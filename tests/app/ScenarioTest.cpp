@@ -2,9 +2,8 @@
 // temporary data folder, as `numbrick --headless` runs them.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/App.hpp"
 #include "app/Scene.hpp"
@@ -27,7 +26,7 @@ struct Result {
 };
 
 class Scenario : public ::testing::Test {
-protected:
+  protected:
     // Each run is a fresh start of the program on the same data folder.
     Result Run(const std::string& script) {
         game::ResetUserProgressForTests();
@@ -78,8 +77,9 @@ TEST_F(Scenario, FreshStartShowsGameOneAndStoresTheProgress) {
     EXPECT_EQ(s["h"], 9);
     EXPECT_EQ(Bricks(s), 5);
     EXPECT_EQ(s["next"].size(), 3u);
-    EXPECT_EQ(r.answers[1]["UserProgress"],
-              R"({"coins":0,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"path","currentThemeId":""})");
+    EXPECT_EQ(
+        r.answers[1]["UserProgress"],
+        R"({"coins":0,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"path","currentThemeId":""})");
 }
 
 TEST_F(Scenario, PagingWrapsAndLockedGamesFreezeTime) {
@@ -116,11 +116,12 @@ TEST_F(Scenario, CoinsKeyThenBuyingTheLockedGame) {
 
 TEST_F(Scenario, PathTurnByCellTaps) {
     // A brick at (0,0) and nothing it could merge with: moving it drops the three previews.
-    Store("path", R"({"score":3,"topScore":9,"field":[)" + [] {
-        std::string f;
-        for (int i = 0; i < 81; ++i) f += std::string(i ? "," : "") + (i == 0 ? "64" : "0");
-        return f;
-    }() + "]}");
+    Store(
+        "path", R"({"score":3,"topScore":9,"field":[)" + [] {
+            std::string f;
+            for (int i = 0; i < 81; ++i) f += std::string(i ? "," : "") + (i == 0 ? "64" : "0");
+            return f;
+        }() + "]}");
     auto r = Run("frames 1\nstate\ncell 0 0\ncell 0 1\nwait 3\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const Json& before = r.answers[0];
@@ -142,7 +143,9 @@ TEST_F(Scenario, LastDropEndsTheGameAndRestartStartsAfresh) {
             f += std::string(f.empty() ? "" : ",") + (empty ? "0" : std::to_string(16 << ((x + 2 * y) % 4)));
         }
     Store("path", R"({"score":40,"topScore":40,"field":[)" + f + "]}");
-    auto r = Run("frames 1\ncell 3 0\ncell 2 0\nwait 4\nstate\nprefs\nlog\ntap gameOver/playAgain\nframes 2\nstate\nlog\n");
+    auto r =
+        Run("frames 1\ncell 3 0\ncell 2 0\nwait 4\nstate\nprefs\nlog\ntap gameOver/playAgain\nframes "
+            "2\nstate\nlog\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const Json& over = r.answers[0];
     EXPECT_EQ(over["gameOver"], true);
@@ -242,4 +245,30 @@ TEST_F(Scenario, GroupTapGameMergesATappedGroup) {
     // The partner above falls into the tapped cell, which grows by one and scores its number.
     EXPECT_EQ(after["field"][static_cast<size_t>(tx * h + ty)], before + 1);
     EXPECT_GE(after["score"].get<int>(), before + 1);
+}
+
+TEST_F(Scenario, SumsOfStoredNumbersStopAtTheIntLimits) {
+    const std::string max = "2147483647";
+    std::string board;
+    for (int i = 0; i < 25; ++i) board += (i ? "," : "") + max;
+    Store("UserProgress", R"({"coins":)" + max + R"(,"purchasedItems":["tap"]})");
+    Store("tap", R"({"score":)" + max + R"(,"topScore":)" + max + R"(,"field":[)" + board + "]}");
+    auto r = Run("frames 1\nkey C\nstate\ntap next\nframes 1\ncell 0 0\nwait 3\nstate\nprefs\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.answers[0]["coins"], 2147483647);
+    const Json& after = r.answers[1];
+    ASSERT_EQ(after["game"], "tap");
+    EXPECT_EQ(after["field"][0], 2147483647);  // the whole board merged into the tapped brick
+    EXPECT_EQ(after["score"], 2147483647);
+    EXPECT_EQ(after["topScore"], 2147483647);
+    EXPECT_EQ(after["coins"], 2147483647);
+    EXPECT_EQ(Json::parse(r.answers[2]["UserProgress"].get<std::string>())["coins"], 2147483647);
+}
+
+TEST_F(Scenario, CellRightAfterARestartWaitsForTheReloadedBoard) {
+    auto r = Run("frames 1\ntap restartButton\ncell 0 0\nstate\ncell 9 0\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "line 5: no cell (9, 0) on the shown board\n");
+    ASSERT_EQ(r.answers.size(), 1u);
+    EXPECT_EQ(r.answers[0]["w"], 9);
 }

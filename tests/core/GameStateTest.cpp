@@ -62,52 +62,117 @@ TEST(GameStateText, StoredRecordsReadBackToTheSameText) {
     }
 }
 
-// Each stored text is read into a new record, which is then written again.
-TEST(GameStateText, ReadingKeepsTheDefaultOfEveryUnusableMember) {
+// Each stored text is read into a new record, which is then written again; `unreadable`
+// lists the members reported as not read whole.
+TEST(GameStateText, ReadingKeepsWhatCanBeReadAndNamesTheRest) {
     struct Case {
         const char* rule;
         MakeRecord make;
         const char* stored;
         const char* written;
+        std::vector<std::string> unreadable;
     } const cases[] = {
-        {"absent members", kPlain, R"({"score":5})", R"({"score":5,"topScore":0,"field":[]})"},
-        {"unknown members", kPlain, R"({"zzz":1,"field":[4],"nextBrick":9})",
-         R"({"score":0,"topScore":0,"field":[4]})"},
-        {"fraction", kPlain, R"({"score":3.5,"topScore":3.0})", R"({"score":0,"topScore":0,"field":[]})"},
-        {"string for int", kPlain, R"({"score":"7","topScore":true})",
-         R"({"score":0,"topScore":0,"field":[]})"},
-        {"above int32", kPlain, R"({"score":2147483648,"topScore":18446744073709551615})",
-         R"({"score":0,"topScore":0,"field":[]})"},
-        {"below int32", kPlain, R"({"score":-2147483649})", R"({"score":0,"topScore":0,"field":[]})"},
-        {"null", kPlain, R"({"score":null,"field":null})", R"({"score":0,"topScore":0,"field":[]})"},
-        {"one bad element spoils the array", kPlain, R"({"field":[1,2,3.5]})",
-         R"({"score":0,"topScore":0,"field":[]})"},
-        {"string in the array", kPlain, R"({"field":[1,"2"]})", R"({"score":0,"topScore":0,"field":[]})"},
-        {"object for array", kPlain, R"({"field":{"0":1}})", R"({"score":0,"topScore":0,"field":[]})"},
-        {"nested arrays", kPlain, R"({"field":[[1]]})", R"({"score":0,"topScore":0,"field":[]})"},
-        {"base text as subclass", k1010, R"({"score":2,"topScore":3,"field":[1]})",
-         R"({"score":2,"topScore":3,"field":[1],"figures":[],"figureRotations":[]})"},
-        {"subclass text as base", kPlain,
+        {"absent members", kPlain, R"({"score":5})", R"({"score":5,"topScore":5,"field":[]})", {}},
+        {"unknown members",
+         kPlain,
+         R"({"zzz":1,"field":[4],"nextBrick":9})",
+         R"({"score":0,"topScore":0,"field":[4]})",
+         {}},
+        {"integral floats are integers",
+         kPlain,
+         R"({"score":3.5,"topScore":100.0,"field":[2.0,-0.0]})",
+         R"({"score":0,"topScore":100,"field":[2,0]})",
+         {"score"}},
+        {"string for int",
+         kPlain,
+         R"({"score":"7","topScore":true})",
+         R"({"score":0,"topScore":0,"field":[]})",
+         {"score", "topScore"}},
+        {"above int32",
+         kPlain,
+         R"({"score":2147483648,"topScore":18446744073709551615})",
+         R"({"score":0,"topScore":0,"field":[]})",
+         {"score", "topScore"}},
+        {"below int32",
+         kPlain,
+         R"({"score":-2147483649})",
+         R"({"score":0,"topScore":0,"field":[]})",
+         {"score"}},
+        {"null",
+         kPlain,
+         R"({"score":null,"field":null})",
+         R"({"score":0,"topScore":0,"field":[]})",
+         {"score", "field"}},
+        {"a bad board entry reads as empty, the length stays",
+         kPlain,
+         R"({"field":[1,2,3.5,"4",[5],null,6]})",
+         R"({"score":0,"topScore":0,"field":[1,2,0,0,0,0,6]})",
+         {"field"}},
+        {"object for array",
+         kPlain,
+         R"({"field":{"0":1}})",
+         R"({"score":0,"topScore":0,"field":[]})",
+         {"field"}},
+        {"negative top score reads as 0",
+         kPlain,
+         R"({"score":-3,"topScore":-3})",
+         R"({"score":-3,"topScore":0,"field":[]})",
+         {}},
+        {"a score above the top score raises it",
+         kPlain,
+         R"({"score":50,"topScore":10})",
+         R"({"score":50,"topScore":50,"field":[]})",
+         {}},
+        {"base text as subclass",
+         k1010,
+         R"({"score":2,"topScore":3,"field":[1]})",
+         R"({"score":2,"topScore":3,"field":[1],"figures":[],"figureRotations":[]})",
+         {}},
+        {"subclass text as base",
+         kPlain,
          R"({"score":2,"topScore":3,"field":[1],"figures":[4],"figureRotations":[90.0]})",
-         R"({"score":2,"topScore":3,"field":[1]})"},
-        {"rotations take any float", k1010, R"({"figureRotations":[90,-0.5,1e3]})",
-         R"({"score":0,"topScore":0,"field":[],"figures":[],"figureRotations":[90.0,-0.5,1000.0]})"},
-        {"rotation beyond float", k1010, R"({"figures":[1],"figureRotations":[0,1e39]})",
-         R"({"score":0,"topScore":0,"field":[],"figures":[1],"figureRotations":[]})"},
-        {"fraction among figures", k1010, R"({"figures":[1,0.5],"figureRotations":["90"]})",
-         R"({"score":0,"topScore":0,"field":[],"figures":[],"figureRotations":[]})"},
-        {"cell members one by one", k2048, R"({"currentBrick":{"x":3,"y":"top"},"nextBrick":2})",
-         R"({"score":0,"topScore":0,"field":[],"currentBrick":{"x":3,"y":0},"nextBrick":2})"},
-        {"cell as array", k2048, R"({"currentBrick":[2,5],"nextBrick":1.5})",
-         R"({"score":0,"topScore":0,"field":[],"currentBrick":{"x":0,"y":0},"nextBrick":0})"},
-        {"duplicate member, last wins", kPlain, R"({"score":1,"score":2})",
-         R"({"score":2,"topScore":0,"field":[]})"},
+         R"({"score":2,"topScore":3,"field":[1]})",
+         {}},
+        {"rotations take any float",
+         k1010,
+         R"({"figureRotations":[90,-0.5,1e3]})",
+         R"({"score":0,"topScore":0,"field":[],"figures":[],"figureRotations":[90.0,-0.5,1000.0]})",
+         {}},
+        {"a bad slot reads as placed, a bad turn as none",
+         k1010,
+         R"({"figures":[1,0.5,2],"figureRotations":["90",1e39,180]})",
+         R"({"score":0,"topScore":0,"field":[],"figures":[1,-1,2],"figureRotations":[0.0,0.0,180.0]})",
+         {"figures", "figureRotations"}},
+        {"cell members one by one",
+         k2048,
+         R"({"currentBrick":{"x":3,"y":"top"},"nextBrick":2})",
+         R"({"score":0,"topScore":0,"field":[],"currentBrick":{"x":3,"y":0},"nextBrick":2})",
+         {"y"}},
+        {"cell as array",
+         k2048,
+         R"({"currentBrick":[2,5],"nextBrick":1.5})",
+         R"({"score":0,"topScore":0,"field":[],"currentBrick":{"x":0,"y":0},"nextBrick":0})",
+         {"currentBrick", "nextBrick"}},
+        {"duplicate member, last wins",
+         kPlain,
+         R"({"score":1,"score":2})",
+         R"({"score":2,"topScore":2,"field":[]})",
+         {}},
+        {"bytes that are not UTF-8 and raw control bytes",
+         kPlain,
+         "{\"score\":4,\"x\":\"\xff\x01\"}\x00",
+         R"({"score":4,"topScore":4,"field":[]})",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
         auto record = c.make();
-        EXPECT_TRUE(record->FromJson(c.stored));
+        std::vector<std::string> problems;
+        EXPECT_TRUE(record->FromJson(c.stored, &problems));
         EXPECT_EQ(record->ToJson(), c.written);
+        std::vector<std::string> named;
+        for (const auto& p : problems) named.push_back(p.substr(1, p.find('"', 1) - 1));
+        EXPECT_EQ(named, c.unreadable);
     }
 }
 
@@ -138,11 +203,12 @@ TEST(GameStateScore, TopScoreFollowsTheHighestScoreAndNeverDrops) {
     }
 }
 
-TEST(GameStateScore, ZeroLiftsANegativeStoredTopScore) {
+TEST(GameStateScore, ZeroLiftsANegativeTopScore) {
     GameState record;
-    ASSERT_TRUE(record.FromJson(R"({"score":-3,"topScore":-3,"field":[]})"));
     record.SetScore(-5);
-    EXPECT_EQ(record.TopScore(), -3);
+    EXPECT_EQ(record.TopScore(), 0);
+    ASSERT_TRUE(record.FromJson(R"({"score":-3,"topScore":-3,"field":[]})"));
+    EXPECT_EQ(record.TopScore(), 0);
     record.SetScore(0);
     EXPECT_EQ(record.TopScore(), 0);
 }

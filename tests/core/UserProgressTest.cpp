@@ -16,6 +16,8 @@ using game::GameState1010;
 using game::GameState2048Bricks;
 using game::UserProgress;
 
+using namespace std::string_literals;
+
 namespace {
 
 constexpr const char* kFresh =
@@ -189,47 +191,116 @@ TEST_F(Progress, ErasingTheStoreLeavesTheRecordInMemory) {
         R"({"coins":15,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"","currentThemeId":""})");
 }
 
-// The stored text, loaded at start and saved again unchanged.
-TEST_F(Progress, LoadingIsLenientMemberByMember) {
+// Tampered progress records: each is loaded at start and saved again. What can be read is
+// kept; every member that cannot be read whole logs one line naming it; a record that cannot
+// be read at all is kept aside under "UserProgress.unreadable-<time>" before the save.
+TEST_F(Progress, TamperedRecordsKeepWhatCanBeRead) {
+    const std::string longId(257, 'x');
+    const std::string id256(256, 'y');
     struct Case {
-        const char* stored;
-        const char* saved;
-        bool unreadable;
+        std::string stored;
+        std::string saved;
+        std::vector<std::string> named;  // members logged as unreadable, in order
+        bool keptAside = false;
     } const cases[] = {
-        {"not json", kFresh, true},
-        {"", kFresh, true},
-        {"[1,2]", kFresh, true},
-        {R"({"coins":5)", kFresh, true},
-        {"{}", kFresh, false},
+        {"not json", kFresh, {}, true},
+        {"", kFresh, {}, true},
+        {"[1,2]", kFresh, {}, true},
+        {R"({"coins":5)", kFresh, {}, true},
+        {"{}", kFresh, {}},
         {R"({"coins":7,"gems":3,"gameStates":{}})",
          R"({"coins":7,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"","currentThemeId":""})",
-         false},
-        {R"({"coins":3.5})", kFresh, false},
-        {R"({"coins":"12"})", kFresh, false},
-        {R"({"coins":2147483648})", kFresh, false},
+         {}},
+        {R"({"coins":100.0})",
+         R"({"coins":100,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"","currentThemeId":""})",
+         {}},
+        {R"({"coins":3.5})", kFresh, {"coins"}},
+        {R"({"coins":"12"})", kFresh, {"coins"}},
+        {R"({"coins":2147483648})", kFresh, {"coins"}},
         {R"({"coins":-2147483648})",
          R"({"coins":-2147483648,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"","currentThemeId":""})",
-         false},
-        {R"({"purchasedItems":["a",1],"currentGameId":"g"})",
-         R"({"coins":0,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"g","currentThemeId":""})",
-         false},
-        {R"({"purchasedItems":"a"})", kFresh, false},
-        {R"({"purchaseInProgress":[{"item":"a","value":2},3]})", kFresh, false},
-        {R"({"purchaseInProgress":[{"item":"a"},{"value":4,"x":0},{"item":5,"value":"6"}]})",
-         R"({"coins":0,"purchasedItems":[],"purchaseInProgress":[{"item":"a","value":0},{"item":"","value":4},)"
-         R"({"item":"","value":0}],"currentGameId":"","currentThemeId":""})",
-         false},
-        {R"({"currentGameId":null,"currentThemeId":7})", kFresh, false},
+         {}},
+        // A bad element costs only itself.
+        {R"({"purchasedItems":["hex",null,"Midnight",1],"currentGameId":"g"})",
+         R"({"coins":0,"purchasedItems":["hex","Midnight"],"purchaseInProgress":[],"currentGameId":"g","currentThemeId":""})",
+         {"purchasedItems"}},
+        {R"({"purchasedItems":"a"})", kFresh, {"purchasedItems"}},
+        {R"({"purchaseInProgress":[{"item":"a","value":2},3,{"item":"b"},{"value":4},{"item":5,"value":6}]})",
+         R"({"coins":0,"purchasedItems":[],"purchaseInProgress":[{"item":"a","value":2}],"currentGameId":"","currentThemeId":""})",
+         {"purchaseInProgress"}},
+        {R"({"purchaseInProgress":[{"item":"hex","value":-2147483648},{"item":"tap","value":7.0}]})",
+         R"({"coins":0,"purchasedItems":[],"purchaseInProgress":[{"item":"hex","value":0},{"item":"tap","value":7}],"currentGameId":"","currentThemeId":""})",
+         {}},
+        {R"({"currentGameId":null,"currentThemeId":7})", kFresh, {"currentGameId", "currentThemeId"}},
+        // Ids past 256 bytes are refused; 256 is still an id.
+        {R"({"coins":9,"purchasedItems":[")" + longId + R"(","ok"],"currentGameId":")" + longId +
+             R"(","currentThemeId":")" + id256 + R"("})",
+         R"({"coins":9,"purchasedItems":["ok"],"purchaseInProgress":[],"currentGameId":"","currentThemeId":")" +
+             id256 + R"("})",
+         {"purchasedItems", "currentGameId"}},
+        // Bytes that are not UTF-8 are replaced, a NUL inside or after the text costs nothing.
+        {"{\"coins\":40,\"purchasedItems\":[\"h\xffx\",\"Midnight\"],\"currentThemeId\":\"a\0b\"}\0\0"s,
+         "{\"coins\":40,\"purchasedItems\":[\"h\xEF\xBF\xBDx\",\"Midnight\"],\"purchaseInProgress\":[],"
+         "\"currentGameId\":\"\",\"currentThemeId\":\"a\\u0000b\"}",
+         {}},
+        {R"({"coins":12,"currentThemeId":"\ud800x"})",
+         "{\"coins\":12,\"purchasedItems\":[],\"purchaseInProgress\":[],\"currentGameId\":\"\","
+         "\"currentThemeId\":"
+         "\"\xEF\xBF\xBDx\"}",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
+        engine::Prefs::DeleteAll();
         engine::Prefs::SetString("UserProgress", c.stored);
         engine::Log::Drain();
         UserProgress& p = Restart();
+        std::vector<std::string> log = engine::Log::Drain();
         p.Save();
         EXPECT_EQ(Stored(), c.saved);
-        EXPECT_EQ(LogCount("not a JSON object"), c.unreadable ? 1 : 0);
+
+        std::vector<std::string> named;
+        int asideLines = 0;
+        for (const auto& line : log) {
+            const std::string prefix = "UserProgress : \"";
+            if (line.starts_with(prefix))
+                named.push_back(line.substr(prefix.size(), line.find('"', prefix.size()) - prefix.size()));
+            asideLines +=
+                line.find("is not a JSON object, kept as \"UserProgress.unreadable-") != std::string::npos;
+        }
+        EXPECT_EQ(named, c.named);
+        EXPECT_EQ(asideLines, c.keptAside ? 1 : 0);
+        std::vector<std::string> aside;
+        for (const auto& e : engine::Prefs::Store().All())
+            if (e.key.starts_with("UserProgress.unreadable-")) aside.push_back(e.stringValue);
+        EXPECT_EQ(aside, c.keptAside ? std::vector<std::string>{c.stored} : std::vector<std::string>{});
     }
+}
+
+TEST_F(Progress, UnreadableRecordsOfAnyKindAreKeptAsideOnce) {
+    engine::Prefs::SetInt("UserProgress", 3);
+    UserProgress& p = UserProgress::Current();
+    EXPECT_EQ(p.Coins(), 0);
+    p.SetCoins(5);
+    Restart();
+    int kept = 0;
+    for (const auto& e : engine::Prefs::Store().All())
+        if (e.key.starts_with("UserProgress.unreadable-")) {
+            ++kept;
+            EXPECT_EQ(e.kind, engine::PrefStore::Kind::Int);
+            EXPECT_EQ(e.intValue, 3);
+        }
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(UserProgress::Current().Coins(), 5);
+
+    // A game's record too.
+    engine::Prefs::SetString("tap", R"({"score":4,"field":[1,)");
+    EXPECT_EQ(UserProgress::Current().GetGameState<GameState>("tap")->Score(), 0);
+    UserProgress::Current().SaveGameState("tap");
+    bool keptTap = false;
+    for (const auto& e : engine::Prefs::Store().All())
+        keptTap |= e.key.starts_with("tap.unreadable-") && e.stringValue == R"({"score":4,"field":[1,)";
+    EXPECT_TRUE(keptTap);
 }
 
 TEST_F(Progress, MistypedIdsStayNone) {
@@ -237,13 +308,6 @@ TEST_F(Progress, MistypedIdsStayNone) {
     UserProgress& p = UserProgress::Current();
     EXPECT_EQ(p.CurrentGameId(), std::nullopt);
     EXPECT_EQ(p.CurrentThemeId(), std::nullopt);
-}
-
-TEST_F(Progress, StoredTextOfAnotherKindCountsAsUnreadable) {
-    engine::Prefs::SetInt("UserProgress", 3);
-    UserProgress& p = UserProgress::Current();
-    EXPECT_TRUE(engine::Log::Contains("UserProgress : "));
-    EXPECT_EQ(p.Coins(), 0);
 }
 
 // ---- The cache of game state records ----

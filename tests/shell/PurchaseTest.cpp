@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,12 @@ TEST_F(PurchaseTest, PriceLabelShowsWhatIsLeftToPayAndTheRightIcon) {
     EXPECT_EQ(s.priceText->text, "40");
     EXPECT_TRUE(s.coinIcon->activeSelf());
     EXPECT_FALSE(s.adsIcon->activeSelf());
+    // What is left to pay stops at the int limits.
+    UserProgress::Current().SetItemPurchaseProgress("other", INT_MIN);
+    EXPECT_EQ(s.priceText->text, "2147483647");
+    s.priceLabel->SetPrice("other", {PriceType::Coins, -2});
+    UserProgress::Current().SetItemPurchaseProgress("other", INT_MAX);
+    EXPECT_EQ(s.priceText->text, "-2147483648");
 }
 
 TEST_F(PurchaseTest, ScoreCountersFollowTheCurrentGameAndReportTheTopScore) {

@@ -13,12 +13,12 @@ using namespace engine;
 namespace {
 
 class Clicks : public Component, public IPointerClickHandler {
-public:
+  public:
     int clicks = 0;
     int keyFrames = 0;
     void OnPointerClick(const PointerEventData&) override { ++clicks; }
 
-protected:
+  protected:
     void Update() override {
         if (Input::GetKeyDown(Key::C)) ++keyFrames;
     }
@@ -30,7 +30,7 @@ struct ScriptRun {
 };
 
 class DriverTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Object* panel = CreateObject("panel");
         panel->rect().setSizeDelta({100, 100});
@@ -96,10 +96,33 @@ TEST_F(DriverTest, BadLinesStopWithTheirNumberAndStatusTwo) {
         {"key Ctrl+\n", "line 1: unknown key 'Ctrl+'\n"},
         {"cell 0 0\n", "line 1: no cell (0, 0) on the shown board\n"},
         {"wait -1\n", "line 1: SECONDS must not be negative\n"},
+        {"wait 1e300\n", "line 1: SECONDS must be at most 3600\n"},
+        {"wait 3600.5\n", "line 1: SECONDS must be at most 3600\n"},
+        {"wait nan\n", "line 1: SECONDS must be a number, got 'nan'\n"},
+        {"wait inf\n", "line 1: SECONDS must be a number, got 'inf'\n"},
+        {"wait -inf\n", "line 1: SECONDS must be a number, got '-inf'\n"},
+        {"frames 1000000000\n", "line 1: N must be at most 216000\n"},
     };
     for (const auto& c : cases) {
         auto r = Script(c.script);
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_EQ(r.err, c.error) << c.script;
     }
+}
+
+TEST_F(DriverTest, LongWordsAreEchoedCutToTwoHundredBytes) {
+    // The last one would be cut inside a three-byte character.
+    for (const std::string& word : {std::string(5000, 'z'), std::string(196, 'x') + "게임오버게임오버"}) {
+        auto r = Script(word + "\n");
+        EXPECT_EQ(r.status, 2);
+        const std::string prefix = "line 1: unknown command '";
+        ASSERT_TRUE(r.err.starts_with(prefix)) << r.err;
+        const std::string echoed = r.err.substr(prefix.size(), r.err.size() - prefix.size() - 2);
+        EXPECT_LE(echoed.size(), 200u);
+        EXPECT_TRUE(echoed.ends_with("..."));
+        EXPECT_EQ(echoed.substr(0, echoed.size() - 3), word.substr(0, echoed.size() - 3));
+        EXPECT_GE(echoed.size(), 190u);
+    }
+    auto r = Script("key " + std::string(1000, 'k') + "\n");
+    EXPECT_LT(r.err.size(), 260u);
 }

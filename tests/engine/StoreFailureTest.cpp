@@ -1,0 +1,582 @@
+// The store file when things go wrong: damaged or foreign files, folders in the way, a file
+// or folder that takes no writes, a full disk, another program holding the write lock, and a
+// game killed while that lock is held.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/DataDir.hpp"
+#include "engine/Log.hpp"
+#include "engine/MemoryPrefStore.hpp"
+#include "engine/SqlitePrefStore.hpp"
+#include "support/TempDir.hpp"
+
+using engine::PrefStore;
+using engine::SqlitePrefStore;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool LogHas(const std::vector<std::string>& log, std::string_view part) {
+    for (const auto& line : log)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<fs::path> Aside(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".corrupt-") != std::string::npos && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            out.push_back(e.path());
+    }
+    return out;
+}
+
+struct RawDb {
+    explicit RawDb(const fs::path& file) { sqlite3_open(file.c_str(), &db); }
+    ~RawDb() { Close(); }
+    void Close() {
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+    int Exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+    std::string One(const char* sql) {
+        std::string out;
+        sqlite3_exec(
+            db, sql,
+            [](void* o, int, char** v, char**) {
+                *static_cast<std::string*>(o) = v[0] ? v[0] : "NULL";
+                return 0;
+            },
+            &out, nullptr);
+        return out;
+    }
+    sqlite3* db = nullptr;
+};
+
+// The rows every case starts from: one of each kind, as the game writes them.
+void Fill(PrefStore& s) {
+    s.SetString("UserProgress", R"({"coins":350,"purchasedItems":["hex"]})");
+    s.SetInt("Sfx", 0);
+    s.SetFloat("game_2048_save_tap", 1.5f);
+    for (int i = 0; i < 40; ++i) s.SetString("k" + std::to_string(i), std::string(60, 'a' + i % 26));
+}
+
+void ExpectFilled(const PrefStore& s) {
+    EXPECT_EQ(s.GetString("UserProgress"), R"({"coins":350,"purchasedItems":["hex"]})");
+    EXPECT_EQ(s.GetInt("Sfx", 1), 0);
+    EXPECT_EQ(s.GetFloat("game_2048_save_tap"), 1.5f);
+    int missing = 0;
+    for (int i = 0; i < 40; ++i)
+        missing += s.GetString("k" + std::to_string(i)) != std::string(60, 'a' + i % 26);
+    EXPECT_EQ(missing, 0);
+}
+
+void MakeFilledStore(const fs::path& dir) {
+    auto opened = SqlitePrefStore::Open(dir / SqlitePrefStore::kFileName);
+    ASSERT_TRUE(opened.store) << opened.why;
+    Fill(*opened.store);
+}
+
+// ---- Files that are stores of a kind, but not usable ones: rows recovered, file aside ----
+
+struct Spoil {
+    const char* name;
+    std::function<void(const fs::path& file)> make;  // on a filled, closed store
+    const char* logged;
+};
+
+class SpoiledStore : public testing::TestWithParam<Spoil> {};
+
+TEST_P(SpoiledStore, RowsGoIntoAFreshStoreAndTheFileIsKeptAside) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.sqlite3";
+    MakeFilledStore(dir.path());
+    GetParam().make(file);
+    const std::string before = ReadFile(file);
+    engine::Log::Drain();
+
+    auto store = engine::OpenPrefStore(dir.path());
+    const auto log = engine::Log::Drain();
+    ASSERT_NE(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+    EXPECT_TRUE(LogHas(log, GetParam().logged));
+    EXPECT_TRUE(LogHas(log, "starting a fresh one with the 43 entries that could be read"));
+    ExpectFilled(*store);
+    auto aside = Aside(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadFile(aside[0]) == before) << "the file kept aside is not the one that was there";
+
+    // The fresh store takes writes and keeps them; it is healthy and stays where it is.
+    store->SetString("new", "yes");
+    EXPECT_FALSE(store->HasPending());
+    store.reset();
+    {
+        RawDb raw(file);
+        EXPECT_EQ(raw.One("PRAGMA integrity_check"), "ok");
+    }
+    auto again = engine::OpenPrefStore(dir.path());
+    ExpectFilled(*again);
+    EXPECT_EQ(again->GetString("new"), "yes");
+    EXPECT_EQ(Aside(dir.path()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpoiledStore,
+    testing::Values(
+        // An index entry changed in place: the file passes a quick check, not a full one.
+        Spoil{"IndexOutOfStepWithItsTable",
+              [](const fs::path& f) {
+                  std::string bytes = ReadFile(f);
+                  RawDb raw(f);
+                  const int page = std::stoi(raw.One("PRAGMA page_size"));
+                  const int root =
+                      std::stoi(raw.One("SELECT rootpage FROM sqlite_schema WHERE name = "
+                                        "'sqlite_autoindex_prefs_1'"));
+                  raw.Close();
+                  const size_t from = static_cast<size_t>(page) * static_cast<size_t>(root - 1);
+                  const size_t at = bytes.find("UserProgress", from);
+                  ASSERT_LT(at, from + static_cast<size_t>(page));
+                  bytes[at + 11] = 'r';  // "UserProgresr" sorts where "UserProgress" did
+                  WriteFile(f, bytes);
+                  RawDb check(f);
+                  ASSERT_EQ(check.One("PRAGMA quick_check"), "ok");
+                  ASSERT_NE(check.One("PRAGMA integrity_check"), "ok");
+              },
+              "integrity check"},
+        Spoil{"StrictTableOfOtherTypes",
+              [](const fs::path& f) {
+                  RawDb raw(f);
+                  ASSERT_EQ(
+                      raw.Exec(
+                          "ALTER TABLE prefs RENAME TO old;"
+                          "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value ANY) STRICT;"
+                          "INSERT INTO prefs SELECT * FROM old; DROP TABLE old"),
+                      SQLITE_OK);
+              },
+              "another shape"},
+        Spoil{"TriggerThatRefusesWrites",
+              [](const fs::path& f) {
+                  RawDb raw(f);
+                  ASSERT_EQ(
+                      raw.Exec(
+                          "CREATE TRIGGER no BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END"),
+                      SQLITE_OK);
+              },
+              "another shape"},
+        Spoil{"CheckConstraintOnTheValue",
+              [](const fs::path& f) {
+                  RawDb raw(f);
+                  ASSERT_EQ(raw.Exec("ALTER TABLE prefs RENAME TO old;"
+                                     "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value "
+                                     "CHECK(length(value) < 100));"
+                                     "INSERT INTO prefs SELECT * FROM old; DROP TABLE old"),
+                            SQLITE_OK);
+              },
+              "another shape"}),
+    [](const testing::TestParamInfo<Spoil>& info) { return std::string(info.param.name); });
+
+TEST(StoreFile, FoldersNamedLikeItsWalOrSharedMemoryAreMovedAside) {
+    for (const char* side : {"prefs.sqlite3-wal", "prefs.sqlite3-shm"}) {
+        SCOPED_TRACE(side);
+        TempDir dir;
+        MakeFilledStore(dir.path());
+        fs::create_directories(dir / side / "inside");
+        engine::Log::Drain();
+        auto store = engine::OpenPrefStore(dir.path());
+        const auto log = engine::Log::Drain();
+        ASSERT_NE(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+        ExpectFilled(*store);
+        EXPECT_TRUE(LogHas(log, std::string(side) + " is not a file; moved aside to "));
+        EXPECT_FALSE(fs::is_directory(dir / side));
+        store->SetInt("after", 1);
+        store.reset();
+        EXPECT_EQ(engine::OpenPrefStore(dir.path())->GetInt("after"), 1);
+    }
+}
+
+// ---- A full disk (a file system that refuses every write) ----
+
+// Forwards to the default file system, except that writes fail as on a full disk while
+// `full` is set.
+class FullDisk {
+  public:
+    FullDisk() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "numbrick-full-disk";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~FullDisk() {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&vfs_);
+    }
+    static inline std::atomic<bool> full{false};
+    // The next write finds the file damaged.
+    static inline std::atomic<bool> damagedOnce{false};
+
+  private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* R(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* out) {
+        auto* self = static_cast<FullDisk*>(vfs->pAppData);
+        auto* file = reinterpret_cast<File*>(f);
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        file->base.pMethods = nullptr;
+        int rc = self->real_->xOpen(self->real_, name, file->real, flags, out);
+        if (rc != SQLITE_OK || !file->real->pMethods) return rc;
+        static sqlite3_io_methods methods;
+        const sqlite3_io_methods& m = *file->real->pMethods;
+        methods = m;
+        methods.xClose = [](sqlite3_file* f) { return R(f)->pMethods->xClose(R(f)); };
+        methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+            return R(f)->pMethods->xRead(R(f), b, n, o);
+        };
+        methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            if (damagedOnce.exchange(false)) return SQLITE_CORRUPT;
+            return full ? SQLITE_FULL : R(f)->pMethods->xWrite(R(f), b, n, o);
+        };
+        methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+            return R(f)->pMethods->xTruncate(R(f), n);
+        };
+        methods.xSync = [](sqlite3_file* f, int fl) { return R(f)->pMethods->xSync(R(f), fl); };
+        methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+            return R(f)->pMethods->xFileSize(R(f), n);
+        };
+        methods.xLock = [](sqlite3_file* f, int l) { return R(f)->pMethods->xLock(R(f), l); };
+        methods.xUnlock = [](sqlite3_file* f, int l) { return R(f)->pMethods->xUnlock(R(f), l); };
+        methods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+            return R(f)->pMethods->xCheckReservedLock(R(f), r);
+        };
+        methods.xFileControl = [](sqlite3_file* f, int op, void* a) {
+            return R(f)->pMethods->xFileControl(R(f), op, a);
+        };
+        methods.xSectorSize = [](sqlite3_file* f) { return R(f)->pMethods->xSectorSize(R(f)); };
+        methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return R(f)->pMethods->xDeviceCharacteristics(R(f));
+        };
+        if (m.iVersion >= 2) {
+            methods.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** o) {
+                return R(f)->pMethods->xShmMap(R(f), p, s, e, o);
+            };
+            methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
+                return R(f)->pMethods->xShmLock(R(f), o, n, fl);
+            };
+            methods.xShmBarrier = [](sqlite3_file* f) { R(f)->pMethods->xShmBarrier(R(f)); };
+            methods.xShmUnmap = [](sqlite3_file* f, int d) { return R(f)->pMethods->xShmUnmap(R(f), d); };
+        }
+        if (m.iVersion >= 3) {
+            methods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+                return R(f)->pMethods->xFetch(R(f), o, n, p);
+            };
+            methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+                return R(f)->pMethods->xUnfetch(R(f), o, p);
+            };
+        }
+        file->base.pMethods = &methods;
+        return SQLITE_OK;
+    }
+
+    sqlite3_vfs* real_;
+    sqlite3_vfs vfs_;
+};
+
+TEST(StoreFile, FullDiskAtStartReadsTheProgressAndPlaysOnACopyInMemory) {
+    TempDir dir;
+    MakeFilledStore(dir.path());
+    FullDisk disk;
+    FullDisk::full = true;
+    engine::Log::Drain();
+    std::string notKept;
+    auto store = engine::OpenPrefStore(dir.path(), &notKept);
+    FullDisk::full = false;
+    const auto log = engine::Log::Drain();
+    ExpectFilled(*store);
+    EXPECT_NE(notKept.find("full"), std::string::npos) << notKept;
+    EXPECT_TRUE(LogHas(log, "progress will not be kept"));
+    store->SetString("UserProgress", "changed in memory");
+    EXPECT_EQ(store->GetString("UserProgress"), "changed in memory");
+    store.reset();
+    EXPECT_TRUE(Aside(dir.path()).empty());
+    ExpectFilled(*engine::OpenPrefStore(dir.path()));  // the file is as it was
+}
+
+TEST(StoreFile, WritesRefusedByAFullDiskWaitAndAreSavedOnceThereIsRoom) {
+    TempDir dir;
+    FullDisk disk;
+    auto store = engine::OpenPrefStore(dir.path());
+    store->SetString("before", "1");
+    FullDisk::full = true;
+    store->SetString("UserProgress", "while full");
+    store->DeleteKey("before");
+    FullDisk::full = false;
+    EXPECT_TRUE(store->HasPending());
+    EXPECT_EQ(store->GetString("UserProgress"), "while full");  // reads see the pending value
+    EXPECT_FALSE(store->HasKey("before"));
+    for (int i = 0; i < 100 && store->RetryPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(store->HasPending());
+    store.reset();
+    auto again = engine::OpenPrefStore(dir.path());
+    EXPECT_EQ(again->GetString("UserProgress"), "while full");
+    EXPECT_FALSE(again->HasKey("before"));
+}
+
+TEST(StoreFile, DamageFoundByAWriteMovesTheFileAsideAndKeepsEveryRow) {
+    TempDir dir;
+    FullDisk disk;
+    auto store = engine::OpenPrefStore(dir.path());
+    Fill(*store);
+    engine::Log::Drain();
+    FullDisk::damagedOnce = true;
+    store->SetString("after", "the damage");
+    const auto log = engine::Log::Drain();
+    EXPECT_TRUE(LogHas(log, "is damaged; moved aside to prefs.sqlite3.corrupt-"))
+        << (log.empty() ? "" : log[0]);
+    EXPECT_FALSE(store->HasPending());
+    EXPECT_EQ(Aside(dir.path()).size(), 1u);
+    store.reset();
+    auto again = engine::OpenPrefStore(dir.path());
+    ExpectFilled(*again);
+    EXPECT_EQ(again->GetString("after"), "the damage");
+}
+
+// ---- Read-only files and folders (checked as an ordinary user: root writes anyway) ----
+
+// Runs `check` in a child process as the user nobody; its exit status is its verdict.
+int AsNobody(const std::function<int()>& check) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+TEST(StoreFile, ReadOnlyStoreOrFolderIsReadAndPlayedOnACopyInMemory) {
+    if (geteuid() != 0 && getuid() != 65534) GTEST_SKIP() << "needs root to act as another user";
+    struct Case {
+        const char* name;
+        mode_t folder, file;
+    } const cases[] = {{"read-only file", 0755, 0444}, {"read-only folder", 0555, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        fs::permissions(root.path(), fs::perms::all);
+        const fs::path dir = root / "data";
+        fs::create_directory(dir);
+        MakeFilledStore(dir);
+        const fs::path file = dir / "prefs.sqlite3";
+        ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        chmod(file.c_str(), c.file);
+        chmod(dir.c_str(), c.folder);
+        const std::string before = ReadFile(file);
+
+        const int verdict = AsNobody([&] {
+            engine::Log::Drain();
+            std::string notKept;
+            auto store = engine::OpenPrefStore(dir, &notKept);
+            if (store->GetString("UserProgress") != R"({"coins":350,"purchasedItems":["hex"]})") return 1;
+            if (store->GetInt("Sfx", 1) != 0) return 2;
+            if (notKept.empty()) return 3;
+            if (!LogHas(engine::Log::Drain(), "progress will not be kept")) return 4;
+            store->SetString("UserProgress", "in memory");
+            if (store->GetString("UserProgress") != "in memory" || store->HasPending()) return 5;
+            return 0;
+        });
+        EXPECT_EQ(verdict, 0);
+        chmod(dir.c_str(), 0755);
+        EXPECT_TRUE(ReadFile(file) == before);
+        EXPECT_TRUE(Aside(dir).empty());
+    }
+}
+
+// ---- Another program holds the write lock ----
+
+TEST(StoreFile, BusyStoreKeepsWritesPendingAndSavesThemInOrderOnceFree) {
+    TempDir dir;
+    auto store = engine::OpenPrefStore(dir.path());
+    store->SetString("a", "1");
+    store->SetString("b", "2");
+    RawDb other(dir / "prefs.sqlite3");
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+
+    store->SetString("a", "new");  // returns at once, pending
+    store->DeleteAll();
+    store->SetString("c", "3");
+    EXPECT_TRUE(store->HasPending());
+    EXPECT_EQ(store->GetString("a", "gone"), "gone");
+    EXPECT_EQ(store->GetString("c"), "3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(store->RetryPending());  // still locked
+
+    ASSERT_EQ(other.Exec("ROLLBACK"), SQLITE_OK);
+    other.Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FALSE(store->RetryPending());
+    store.reset();
+    auto again = engine::OpenPrefStore(dir.path());
+    std::vector<std::string> keys;
+    for (const auto& e : again->All()) keys.push_back(e.key + "=" + e.stringValue);
+    EXPECT_EQ(keys, (std::vector<std::string>{"c=3"}));
+}
+
+// The game is killed while another program holds the write lock: what it committed before
+// survives, the store opens cleanly, and only the writes that were waiting are lost.
+TEST(StoreFile, KilledWhileAnotherProgramHoldsTheLockLosesAtMostPendingWrites) {
+    TempDir dir;
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    constexpr int kCommitted = 300, kPending = 50;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(up[0]);
+        close(down[1]);
+        auto store = engine::OpenPrefStore(dir.path());
+        for (int i = 0; i < kCommitted; ++i)
+            store->SetString("committed" + std::to_string(i), std::string(100, 'c'));
+        char ok = store->HasPending() ? 'p' : 'c';
+        if (write(up[1], &ok, 1) != 1) _exit(3);
+        if (read(down[0], &ok, 1) != 1) _exit(4);  // the other program has the lock now
+        for (int i = 0; i < kPending; ++i) {
+            store->SetString("pending" + std::to_string(i), std::string(100, 'p'));
+            store->RetryPending();
+        }
+        ok = store->HasPending() ? 'p' : 'c';
+        if (write(up[1], &ok, 1) != 1) _exit(5);
+        for (;;) {
+            store->RetryPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    close(up[1]);
+    close(down[0]);
+    char state = 0;
+    ASSERT_EQ(read(up[0], &state, 1), 1);
+    EXPECT_EQ(state, 'c');
+    RawDb other(dir / "prefs.sqlite3");
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    ASSERT_EQ(write(down[1], "g", 1), 1);
+    ASSERT_EQ(read(up[0], &state, 1), 1);
+    EXPECT_EQ(state, 'p');  // its writes wait; none blocked it until the lock went
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    close(up[0]);
+    close(down[1]);
+    ASSERT_EQ(other.Exec("ROLLBACK"), SQLITE_OK);
+    other.Close();
+
+    engine::Log::Drain();
+    auto store = engine::OpenPrefStore(dir.path());
+    const auto log = engine::Log::Drain();
+    ASSERT_NE(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+    EXPECT_FALSE(LogHas(log, "moved aside"));
+    EXPECT_TRUE(Aside(dir.path()).empty());
+    int missing = 0, pendingKept = 0;
+    for (int i = 0; i < kCommitted; ++i)
+        missing += store->GetString("committed" + std::to_string(i)) != std::string(100, 'c');
+    for (int i = 0; i < kPending; ++i) {
+        const std::string v = store->GetString("pending" + std::to_string(i), "lost");
+        EXPECT_TRUE(v == "lost" || v == std::string(100, 'p'));
+        pendingKept += v != "lost";
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(pendingKept, 0);  // the lock was held until it died
+    store.reset();
+    RawDb check(dir / "prefs.sqlite3");
+    EXPECT_EQ(check.One("PRAGMA integrity_check"), "ok");
+}
+
+// ---- One running copy per data folder ----
+
+TEST(DataDirLock, SecondHolderIsRefusedAndADeadHolderLeavesNoLock) {
+    TempDir dir;
+    int up[2];
+    ASSERT_EQ(pipe(up), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(up[0]);
+        engine::DataDirLock lock(dir.path());
+        char ok = lock.TakenByAnother() ? 'n' : 'y';
+        if (write(up[1], &ok, 1) != 1) _exit(3);
+        for (;;) pause();
+    }
+    close(up[1]);
+    char ok = 0;
+    ASSERT_EQ(read(up[0], &ok, 1), 1);
+    close(up[0]);
+    ASSERT_EQ(ok, 'y');
+    {
+        engine::DataDirLock second(dir.path());
+        EXPECT_TRUE(second.TakenByAnother());
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    engine::DataDirLock after(dir.path());
+    EXPECT_FALSE(after.TakenByAnother());
+    engine::DataDirLock third(dir.path());  // another open of the same file, in one process
+    EXPECT_TRUE(third.TakenByAnother());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogFile, ARotationThatFailsIsToldOnceOnStandardError) {
+    TempDir dir;
+    WriteFile(dir / "numbrick.log", std::string((4u << 20) + 1, 'l'));
+    fs::create_directories(dir / "numbrick.log.old" / "in the way");  // rename cannot replace it
+    std::ostringstream captured;
+    auto* old = std::cerr.rdbuf(captured.rdbuf());
+    for (int run = 0; run < 3; ++run) engine::Log::RemoveSink(engine::InstallLogFile(dir.path()));
+    std::cerr.rdbuf(old);
+    const std::string told = captured.str();
+    EXPECT_NE(told.find("numbrick: the log file " + (dir / "numbrick.log").string() + " cannot be rotated"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1);
+    EXPECT_GT(fs::file_size(dir / "numbrick.log"), 4u << 20);  // kept, and still written to
+}
+
+}  // namespace
