@@ -49,6 +49,10 @@ function desktopPicture() {
   const data = mkdtempSync(join(tmpdir(), 'numbrick-web-test-'));
   const file = join(outDir, 'desktop.png');
   try {
+    // Past the first-start tutorial, as the page is (see pastTutorial).
+    execFileSync(desktop, ['--headless', '--data', data], { input: 'quit\n', timeout: 20_000 });
+    execFileSync('sqlite3', [join(data, 'prefs.sqlite3'),
+                             "INSERT OR IGNORE INTO prefs(key, kind, value) VALUES ('tutorialOn', 'int', 1)"]);
     execFileSync(desktop, ['--headless', '--seed', String(SEED), '--data', data],
                  { input: `frames 120\nscreenshot ${file}\nquit\n`, timeout: 20_000 });
   } finally {
@@ -71,6 +75,11 @@ const server = await serve(webDir, 0, { '/desktop.png': desktopPicture() });
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launchChromium();
 const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true });
+// These checks play the game, not the first-start tutorial: every page starts past it.
+const pastTutorial = () => {
+  if (!localStorage.getItem('tutorialOn')) localStorage.setItem('tutorialOn', '{"kind":"int","value":1}');
+};
+await context.addInitScript(pastTutorial);
 const errors = [];
 
 async function open(page) {
@@ -315,6 +324,7 @@ try {
 
   // ---- a phone: the portrait screen scaled into the viewport at the device pixel ratio
   const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+  await phone.addInitScript(pastTutorial);
   const small = await phone.newPage();
   await open(small);
   await idle(small);
