@@ -13,6 +13,8 @@ std::string HelpText() {
            "  --script FILE   read driver commands from FILE instead of standard input\n"
            "  --font FILE     the TrueType font to draw text with\n"
            "                  (default /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)\n"
+           "  --renderer R    software (default: redraws only what changed) or gpu\n"
+           "                  (the accelerated renderer; also set by NUMBRICK_RENDERER)\n"
            "  --help          show this text\n";
 }
 
@@ -37,6 +39,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!(o.script = value("a file"))) return std::nullopt;
         } else if (a == "--font") {
             if (!(o.font = value("a font file"))) return std::nullopt;
+        } else if (a == "--renderer") {
+            if (!(o.renderer = value("software or gpu"))) return std::nullopt;
+            if (*o.renderer != "software" && *o.renderer != "gpu") {
+                error = "--renderer needs software or gpu, got '" + *o.renderer + "'";
+                return std::nullopt;
+            }
         } else if (a == "--seed") {
             auto v = value("a number");
             if (!v) return std::nullopt;

@@ -13,6 +13,7 @@ struct Options {
     bool headless = false;
     std::optional<std::string> script;
     std::optional<std::string> font;
+    std::optional<std::string> renderer;  // "software" or "gpu"
     bool help = false;
 };
 

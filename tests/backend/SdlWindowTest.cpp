@@ -89,7 +89,7 @@ TEST_F(OffscreenWindow, PresentsTheListLetterboxed) {
     ASSERT_EQ(shot.height, 960);
     EXPECT_TRUE(backend_test::Near(shot.At(400, 910), 255, 0, 0)) << "bottom strip";
     EXPECT_TRUE(backend_test::Near(shot.At(400, 400), 0, 0, 255)) << "clear colour";
-    EXPECT_TRUE(backend_test::Near(shot.At(50, 910), 0, 0, 0)) << "left bar";
+    EXPECT_TRUE(backend_test::Near(shot.At(50, 910), 0, 0, 255)) << "left bar, in the clear colour";
 }
 
 TEST_F(OffscreenWindow, MouseEventsArriveInLogicalCoordinatesAndCloseQuits) {
