@@ -52,7 +52,8 @@ WindowLoop::Result WindowLoop::RunOnce(Until until) {
     // going into the last of them, as if every frame had been stepped.
     long frames = 1;
     if (plan.dueFrames > 0)
-        frames = std::clamp(static_cast<long>(std::floor((now - lastStep_) / kFrame + 1e-6)), 1L, plan.dueFrames);
+        frames =
+            std::clamp(static_cast<long>(std::floor((now - lastStep_) / kFrame + 1e-6)), 1L, plan.dueFrames);
     for (long i = 1; i < frames; ++i) {
         engine_.Step(static_cast<float>(kFrame));
         ++steps_;

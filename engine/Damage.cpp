@@ -9,7 +9,9 @@ namespace {
 // redrawn as a whole, which is never wrong, only slower.
 constexpr std::size_t kMaxDiffCells = 1u << 20;
 
-bool SameColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool SameColor(const Color& a, const Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 void Add(std::vector<PixelBox>& out, const PixelBox& box) {
     if (box.Empty()) return;
@@ -95,8 +97,9 @@ Damage Diff(const DisplayList& before, const std::vector<PixelBox>& beforeBoxes,
     auto at = [&](std::size_t i, std::size_t j) -> std::uint16_t& { return len[i * (m + 1) + j]; };
     for (std::size_t i = n; i-- > 0;)
         for (std::size_t j = m; j-- > 0;)
-            at(i, j) = SameDrawing(a[head + i], b[head + j]) ? static_cast<std::uint16_t>(at(i + 1, j + 1) + 1)
-                                                               : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) = SameDrawing(a[head + i], b[head + j])
+                           ? static_cast<std::uint16_t>(at(i + 1, j + 1) + 1)
+                           : std::max(at(i + 1, j), at(i, j + 1));
     std::size_t i = 0, j = 0;
     while (i < n && j < m) {
         if (SameDrawing(a[head + i], b[head + j])) {

@@ -112,7 +112,8 @@ bool RealWindow::RunFor(double seconds) {
 engine::RgbaImage RealWindow::Expected() {
     if (!headless_) {
         const engine::ScreenFit fit = window_->PixelFit();
-        headless_ = std::make_unique<engine::HeadlessRenderer>(static_cast<int>(fit.width), static_cast<int>(fit.height));
+        headless_ = std::make_unique<engine::HeadlessRenderer>(static_cast<int>(fit.width),
+                                                               static_cast<int>(fit.height));
     }
     return headless_->Render(engine().Draw());
 }
@@ -124,6 +125,7 @@ bool SamePicture(const engine::RgbaImage& a, const engine::RgbaImage& b, std::st
                      std::to_string(b.width) + "x" + std::to_string(b.height);
         return false;
     }
+    if (a.rgba == b.rgba) return true;
     long differ = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
@@ -131,9 +133,9 @@ bool SamePicture(const engine::RgbaImage& a, const engine::RgbaImage& b, std::st
             // Only colour: a window surface carries no alpha of its own.
             if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
             if (differ++ == 0 && where)
-                *where = "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                         std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + " vs " +
-                         std::to_string(q.r) + "," + std::to_string(q.g) + "," + std::to_string(q.b);
+                *where = "first difference at (" + std::to_string(x) + ", " + std::to_string(y) +
+                         "): " + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) +
+                         " vs " + std::to_string(q.r) + "," + std::to_string(q.g) + "," + std::to_string(q.b);
         }
     if (differ && where) *where += " (" + std::to_string(differ) + " pixels differ)";
     return differ == 0;

@@ -13,14 +13,14 @@
 // A game that moves on its own (a falling brick) runs with RunFor(seconds), which waits as
 // the loop decides in real time; loop().turns() and loop().steps() count its wake-ups and
 // frames.
+#include <SDL.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <SDL.h>
 
 #include "app/App.hpp"
 #include "app/WindowLoop.hpp"

@@ -51,9 +51,11 @@ TEST(RealLoop, RestartPlayAgainAndUnlockAreOnScreenWithoutFurtherInput) {
         for (int x = 0; x < 9; ++x)
             for (int y = 0; y < 9; ++y) {
                 const bool empty = y == 0 && (x == 0 || x == 1 || x == 2);
-                f += std::string(f.empty() ? "" : ",") + (empty ? "0" : std::to_string(16 << ((x + 2 * y) % 4)));
+                f += std::string(f.empty() ? "" : ",") +
+                     (empty ? "0" : std::to_string(16 << ((x + 2 * y) % 4)));
             }
-        engine::OpenPrefStore(dir.path())->SetString("path", R"({"score":40,"topScore":40,"field":[)" + f + "]}");
+        engine::OpenPrefStore(dir.path())
+            ->SetString("path", R"({"score":40,"topScore":40,"field":[)" + f + "]}");
     }
     app::Options options = Seeded();
     options.dataDir = dir.path().string();
