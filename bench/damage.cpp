@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/headless/DamageCanvas.hpp"
 #include "engine/headless/HeadlessRenderer.hpp"
@@ -59,13 +60,16 @@ DisplayList Frame(int step) {
 void BM_MovingBrickByDamage(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     DamageCanvas canvas(w, h);
-    canvas.Draw(Frame(0));
-    int step = 0;
+    // The lists are made up front: the game makes its own (Engine::Draw), timed elsewhere.
+    std::vector<DisplayList> frames_;
+    for (int step = 0; step < 448; step += 4) frames_.push_back(Frame(step));  // a cell in a quarter second
+    canvas.Draw(frames_[0]);
+    std::size_t next = 0;
     double pixels = 0;
     long frames = 0;
     for (auto _ : state) {
-        step += 4;  // about a cell in a quarter of a second at 60 frames a second
-        canvas.Draw(Frame(step));
+        next = (next + 1) % frames_.size();
+        canvas.Draw(frames_[next]);
         pixels += static_cast<double>(canvas.lastPixels());
         ++frames;
     }
@@ -75,10 +79,12 @@ BENCHMARK(BM_MovingBrickByDamage)->Args({540, 960})->Args({1080, 1920})->Unit(be
 
 void BM_MovingBrickWhole(benchmark::State& state) {
     HeadlessRenderer r(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    int step = 0;
+    std::vector<DisplayList> frames;
+    for (int step = 0; step < 448; step += 4) frames.push_back(Frame(step));
+    std::size_t next = 0;
     for (auto _ : state) {
-        step += 4;
-        benchmark::DoNotOptimize(r.Render(Frame(step)));
+        next = (next + 1) % frames.size();
+        benchmark::DoNotOptimize(r.Render(frames[next]));
     }
 }
 BENCHMARK(BM_MovingBrickWhole)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond);

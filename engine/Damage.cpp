@@ -72,24 +72,39 @@ bool SameDrawing(const DrawCommand& a, const DrawCommand& b) {
 
 Damage Diff(const DisplayList& before, const std::vector<PixelBox>& beforeBoxes, const DisplayList& after,
             const std::vector<PixelBox>& afterBoxes) {
+    std::vector<PixelBox> out;
+    return Diff(before, beforeBoxes, after, out,
+                [&](std::size_t j) { return j < afterBoxes.size() ? afterBoxes[j] : PixelBox{}; });
+}
+
+Damage Diff(const DisplayList& before, const std::vector<PixelBox>& beforeBoxes, const DisplayList& after,
+            std::vector<PixelBox>& afterBoxes, const std::function<PixelBox(std::size_t)>& measure) {
     Damage d;
-    if (!SameColor(before.clear, after.clear)) {
-        d.full = true;
-        return d;
-    }
     const auto& a = before.commands;
     const auto& b = after.commands;
+    afterBoxes.assign(b.size(), PixelBox{});
+    auto boxA = [&](std::size_t i) { return i < beforeBoxes.size() ? beforeBoxes[i] : PixelBox{}; };
+    auto keep = [&](std::size_t i, std::size_t j) { afterBoxes[j] = boxA(i); };
+    auto added = [&](std::size_t j) {
+        afterBoxes[j] = measure(j);
+        Add(d.boxes, afterBoxes[j]);
+    };
+    if (!SameColor(before.clear, after.clear)) {
+        d.full = true;
+        for (std::size_t j = 0; j < b.size(); ++j) afterBoxes[j] = measure(j);
+        d.boxes.clear();
+        return d;
+    }
     // Unchanged ends first: most frames change a few commands in the middle.
     std::size_t head = 0;
-    while (head < a.size() && head < b.size() && SameDrawing(a[head], b[head])) ++head;
+    while (head < a.size() && head < b.size() && SameDrawing(a[head], b[head])) keep(head, head), ++head;
     std::size_t tailA = a.size(), tailB = b.size();
-    while (tailA > head && tailB > head && SameDrawing(a[tailA - 1], b[tailB - 1])) --tailA, --tailB;
+    while (tailA > head && tailB > head && SameDrawing(a[tailA - 1], b[tailB - 1]))
+        --tailA, --tailB, keep(tailA, tailB);
     const std::size_t n = tailA - head, m = tailB - head;
-    auto boxA = [&](std::size_t i) { return i < beforeBoxes.size() ? beforeBoxes[i] : PixelBox{}; };
-    auto boxB = [&](std::size_t j) { return j < afterBoxes.size() ? afterBoxes[j] : PixelBox{}; };
     if (n == 0 || m == 0 || n * m > kMaxDiffCells) {
         for (std::size_t i = head; i < tailA; ++i) Add(d.boxes, boxA(i));
-        for (std::size_t j = head; j < tailB; ++j) Add(d.boxes, boxB(j));
+        for (std::size_t j = head; j < tailB; ++j) added(j);
         return d;
     }
     // Longest common subsequence of the middles; what is not in it was removed or added.
@@ -103,15 +118,15 @@ Damage Diff(const DisplayList& before, const std::vector<PixelBox>& beforeBoxes,
     std::size_t i = 0, j = 0;
     while (i < n && j < m) {
         if (SameDrawing(a[head + i], b[head + j])) {
-            ++i, ++j;
+            keep(head + i++, head + j++);
         } else if (at(i + 1, j) >= at(i, j + 1)) {
             Add(d.boxes, boxA(head + i++));
         } else {
-            Add(d.boxes, boxB(head + j++));
+            added(head + j++);
         }
     }
     for (; i < n; ++i) Add(d.boxes, boxA(head + i));
-    for (; j < m; ++j) Add(d.boxes, boxB(head + j));
+    for (; j < m; ++j) added(head + j);
     return d;
 }
 
@@ -121,6 +136,25 @@ Damage DamageTracker::Next(DisplayList list, std::vector<PixelBox> boxes, int ou
         d.full = true;
     else
         d = Diff(last_, lastBoxes_, list, boxes);
+    valid_ = true;
+    width_ = outputWidth;
+    height_ = outputHeight;
+    last_ = std::move(list);
+    lastBoxes_ = std::move(boxes);
+    return d;
+}
+
+Damage DamageTracker::Next(DisplayList list, const std::function<PixelBox(const DrawCommand&)>& measure,
+                           int outputWidth, int outputHeight) {
+    Damage d;
+    std::vector<PixelBox> boxes;
+    if (!valid_ || outputWidth != width_ || outputHeight != height_) {
+        d.full = true;
+        boxes.reserve(list.commands.size());
+        for (const DrawCommand& c : list.commands) boxes.push_back(measure(c));
+    } else {
+        d = Diff(last_, lastBoxes_, list, boxes, [&](std::size_t j) { return measure(list.commands[j]); });
+    }
     valid_ = true;
     width_ = outputWidth;
     height_ = outputHeight;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/DisplayList.hpp"
@@ -42,12 +43,23 @@ bool SameDrawing(const DrawCommand& a, const DrawCommand& b);
 Damage Diff(const DisplayList& before, const std::vector<PixelBox>& beforeBoxes, const DisplayList& after,
             const std::vector<PixelBox>& afterBoxes);
 
+// The same, measuring only what it must: `measure(j)` gives the box of `after`'s command j
+// and is called only for commands that changed; kept ones take their box from
+// `beforeBoxes`. `afterBoxes` receives every box of `after`.
+Damage Diff(const DisplayList& before, const std::vector<PixelBox>& beforeBoxes, const DisplayList& after,
+            std::vector<PixelBox>& afterBoxes, const std::function<PixelBox(std::size_t)>& measure);
+
 // Keeps the last frame so each new one is compared with what is on screen.
 class DamageTracker {
   public:
     // The damage from the last frame to `list`; full on the first frame, after Invalidate,
     // and when the output size or the clear colour changed.
     Damage Next(DisplayList list, std::vector<PixelBox> boxes, int outputWidth, int outputHeight);
+    // The same, with `measure` called for the commands that changed only.
+    Damage Next(DisplayList list, const std::function<PixelBox(const DrawCommand&)>& measure, int outputWidth,
+                int outputHeight);
+    // The boxes of the last frame's commands.
+    const std::vector<PixelBox>& lastBoxes() const { return lastBoxes_; }
     // The screen lost its picture (resized, newly shown): the next frame is drawn whole.
     void Invalidate() { valid_ = false; }
     const DisplayList& last() const { return last_; }

@@ -36,11 +36,12 @@ void DamageCanvas::Resize(int width, int height) {
 }
 
 const std::vector<PixelBox>& DamageCanvas::Draw(DisplayList list) {
-    std::vector<PixelBox> bounds = drawer_->Bounds(list, width_, height_);
-    damage_ = tracker_.Next(std::move(list), bounds, width_, height_);
+    damage_ = tracker_.Next(
+        std::move(list), [this](const DrawCommand& c) { return drawer_->Bounds(c, width_, height_); }, width_,
+        height_);
     drawn_.clear();
     if (damage_.None()) return drawn_;
-    drawn_ = drawer_->DrawDamage(tracker_.last(), bounds, damage_, width_, height_);
+    drawn_ = drawer_->DrawDamage(tracker_.last(), tracker_.lastBoxes(), damage_, width_, height_);
     SDL_RenderFlush(renderer_.get());
     return drawn_;
 }

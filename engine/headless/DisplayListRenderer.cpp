@@ -106,6 +106,7 @@ std::vector<PixelBox> DisplayListRenderer::DrawDamage(const DisplayList& list, c
         if (inside.Empty()) continue;
         const SDL_Rect clip = ToRect(inside);
         SDL_RenderSetClipRect(renderer_, &clip);
+        clip_ = inside;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         DrawCommands(list, damage.full || bounds.size() != list.commands.size() ? nullptr : &bounds, inside);
         Flush();
@@ -148,6 +149,12 @@ std::vector<PixelBox> DisplayListRenderer::Bounds(const DisplayList& list, int o
     out.reserve(list.commands.size());
     for (const DrawCommand& cmd : list.commands) out.push_back(CommandBounds(cmd));
     return out;
+}
+
+PixelBox DisplayListRenderer::Bounds(const DrawCommand& cmd, int outputWidth, int outputHeight) {
+    if (fit_.width != static_cast<float>(outputWidth) || fit_.height != static_cast<float>(outputHeight))
+        fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+    return CommandBounds(cmd);
 }
 
 PixelBox DisplayListRenderer::CommandBounds(const DrawCommand& cmd) {
@@ -296,9 +303,10 @@ void DisplayListRenderer::FillRows(const std::vector<Vec2>& points, SDL_Color co
     if (n < 3) return;
     float top = points[0].y, bottom = points[0].y;
     for (Vec2 p : points) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-    const auto vp = fit_.Viewport();
-    const int firstRow = std::max(vp.y, static_cast<int>(std::ceil(top - 0.5f)));
-    const int endRow = std::min(vp.y + vp.h, static_cast<int>(std::ceil(bottom - 0.5f)));
+    // Only the rows and columns this pass may touch: a redraw of a small box must not pay
+    // for the whole of a large shape behind it.
+    const int firstRow = std::max(clip_.y0, static_cast<int>(std::ceil(top - 0.5f)));
+    const int endRow = std::min(clip_.y1, static_cast<int>(std::ceil(bottom - 0.5f)));
     rows_.clear();
     for (int row = firstRow; row < endRow; ++row) {
         // Where the row's pixel centres cross the outline (convex: one interval).
@@ -312,8 +320,8 @@ void DisplayListRenderer::FillRows(const std::vector<Vec2>& points, SDL_Color co
             }
         }
         if (!(left < right)) continue;
-        const int x0 = std::max(vp.x, static_cast<int>(std::ceil(left - 0.5f)));
-        const int x1 = std::min(vp.x + vp.w, static_cast<int>(std::ceil(right - 0.5f)));
+        const int x0 = std::max(clip_.x0, static_cast<int>(std::ceil(left - 0.5f)));
+        const int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(right - 0.5f)));
         if (x1 <= x0) continue;
         if (!rows_.empty() && rows_.back().x == x0 && rows_.back().w == x1 - x0 &&
             rows_.back().y + rows_.back().h == row)

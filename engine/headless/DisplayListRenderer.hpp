@@ -40,6 +40,7 @@ class DisplayListRenderer {
     void Draw(const DisplayList& list, int outputWidth, int outputHeight);
     // Where each command touches output pixels at this size (empty for what draws nothing).
     std::vector<PixelBox> Bounds(const DisplayList& list, int outputWidth, int outputHeight);
+    PixelBox Bounds(const DrawCommand& cmd, int outputWidth, int outputHeight);
     // Redraws only inside the damage: each box is cleared and gets every command that
     // touches it, so the result equals a full Draw of the list. `bounds` from Bounds().
     // Returns the boxes drawn (many small boxes are merged into fewer).
@@ -75,6 +76,7 @@ class DisplayListRenderer {
     std::vector<int> indices_;
     std::vector<Vec2> outline_, inner_, outer_;  // scratch, kept to avoid allocating per shape
     std::vector<SDL_Rect> rows_;
+    PixelBox clip_;  // what the current pass may touch, in output pixels
 
     struct Bitmap {
         sdl::TexturePtr texture;

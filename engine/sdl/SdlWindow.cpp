@@ -206,8 +206,8 @@ bool SdlWindow::Present(DisplayList list) {
     if (canvas_) return PresentSoftware(std::move(list));
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    std::vector<PixelBox> bounds = drawer_->Bounds(list, w, h);
-    const Damage damage = tracker_.Next(std::move(list), std::move(bounds), w, h);
+    const Damage damage =
+        tracker_.Next(std::move(list), [&](const DrawCommand& c) { return drawer_->Bounds(c, w, h); }, w, h);
     lastPixels_ = 0;
     if (damage.None()) return false;
     // The accelerated renderer's back buffer is undefined after a present: always whole.
