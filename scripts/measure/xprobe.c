@@ -1,6 +1,7 @@
 /* A small X11 probe for scripts/measure-app.sh: starts a program and reports when its
  * window first shows content (a pixel probe, not the map event), clicks into a window as a
- * player would (XTest), and finds coloured blobs (balls, bricks) in a window's picture. */
+ * player would (XTest), and finds coloured blobs (balls, bricks) in a window's picture.
+ * `launch` prints "PID MAPPED_MS CONTENT_MS", both from just before the exec. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -91,18 +92,23 @@ static int launch(char **argv) {
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGCHLD, SIG_DFL);
+        /* Our answer goes to stdout; the program's chatter must not hold that pipe open. */
+        freopen("/dev/null", "w", stdout);
         execvp(argv[0], argv);
         _exit(127);
     }
+    double mapped = -1;
     while (now_ms() - t0 < 20000) {
         Window w = window_of(d, pid);
+        if (w && mapped < 0) mapped = now_ms() - t0;
         if (w && has_content(d, w)) {
-            printf("%d %.0f\n", (int)pid, now_ms() - t0);
+            printf("%d %.0f %.0f\n", (int)pid, mapped, now_ms() - t0);
+            fflush(stdout);
             return 0;
         }
         usleep(1000);
     }
-    printf("%d -1\n", (int)pid);
+    printf("%d %.0f -1\n", (int)pid, mapped);
     return 0;
 }
 
