@@ -135,7 +135,8 @@ engine::SdlWindow::Options::Renderer RendererFor(const Options& options) {
     std::string name = options.renderer.value_or("");
     if (name.empty())
         if (const char* v = std::getenv(kRendererSetting)) name = v;
-    return name == "gpu" ? engine::SdlWindow::Options::Renderer::Gpu : engine::SdlWindow::Options::Renderer::Software;
+    return name == "gpu" ? engine::SdlWindow::Options::Renderer::Gpu
+                         : engine::SdlWindow::Options::Renderer::Software;
 }
 }  // namespace
 
@@ -154,9 +155,9 @@ int RunWindow(const Options& options) {
     SdlLoopScreen screen(*window);
     WindowLoop loop(session.engine(), screen);
     loop.onFirstFrame = [] {
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart)
-                .count();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - processStart)
+                            .count();
         engine::Log::Write("first frame drawn after " + std::to_string(ms) + " ms");
         // Opening the sound device takes a while; the first picture does not wait for it.
         engine::Audio::InstallSink(std::make_unique<engine::SdlAudio>());

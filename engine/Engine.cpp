@@ -590,7 +590,8 @@ std::optional<long> Engine::FramesUntilDue(float dt) const {
     for (const Timer& t : timers_)
         if (t.target) consider(t.remaining, false);
     for (auto& e : routines_)
-        if (e->wait == RoutineEntry::Wait::Seconds && !e->owner.expired()) consider(e->remaining, e->unscaled);
+        if (e->wait == RoutineEntry::Wait::Seconds && !e->owner.expired())
+            consider(e->remaining, e->unscaled);
     return best;
 }
 

@@ -88,8 +88,10 @@ std::vector<PixelBox> BoxesToDraw(const Damage& damage, const PixelBox& output) 
 SDL_Rect ToRect(const PixelBox& b) { return {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}; }
 }  // namespace
 
-std::vector<PixelBox> DisplayListRenderer::DrawDamage(const DisplayList& list, const std::vector<PixelBox>& bounds,
-                                                      const Damage& damage, int outputWidth, int outputHeight) {
+std::vector<PixelBox> DisplayListRenderer::DrawDamage(const DisplayList& list,
+                                                      const std::vector<PixelBox>& bounds,
+                                                      const Damage& damage, int outputWidth,
+                                                      int outputHeight) {
     fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
     const auto vp = fit_.Viewport();
     const PixelBox screen{vp.x, vp.y, vp.x + vp.w, vp.y + vp.h};
@@ -143,7 +145,8 @@ void DisplayListRenderer::DrawCommands(const DisplayList& list, const std::vecto
     }
 }
 
-std::vector<PixelBox> DisplayListRenderer::Bounds(const DisplayList& list, int outputWidth, int outputHeight) {
+std::vector<PixelBox> DisplayListRenderer::Bounds(const DisplayList& list, int outputWidth,
+                                                  int outputHeight) {
     fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
     std::vector<PixelBox> out;
     out.reserve(list.commands.size());
@@ -168,8 +171,9 @@ PixelBox DisplayListRenderer::CommandBounds(const DrawCommand& cmd) {
         Vec2 p[4];
         for (int i = 0; i < 4; ++i) p[i] = Snap(fit_.ToOutput(corners[i]));
         constexpr float eps = 1e-3f;
-        if (std::fabs(p[0].x - p[1].x) < eps && std::fabs(p[3].x - p[2].x) < eps && std::fabs(p[1].y - p[2].y) < eps &&
-            std::fabs(p[0].y - p[3].y) < eps && p[1].x < p[2].x && p[1].y < p[0].y) {
+        if (std::fabs(p[0].x - p[1].x) < eps && std::fabs(p[3].x - p[2].x) < eps &&
+            std::fabs(p[1].y - p[2].y) < eps && std::fabs(p[0].y - p[3].y) < eps && p[1].x < p[2].x &&
+            p[1].y < p[0].y) {
             int w = 0, h = 0;
             SDL_QueryTexture(placed.texture, nullptr, nullptr, &w, &h);
             const int x = static_cast<int>(std::round(p[1].x)), y = static_cast<int>(std::round(p[1].y));
@@ -187,8 +191,10 @@ PixelBox DisplayListRenderer::CommandBounds(const DrawCommand& cmd) {
         }
         if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return {};
         constexpr float kFar = 1e6f;
-        box = {static_cast<int>(std::floor(std::max(x0, -kFar))), static_cast<int>(std::floor(std::max(y0, -kFar))),
-               static_cast<int>(std::ceil(std::min(x1, kFar))), static_cast<int>(std::ceil(std::min(y1, kFar)))};
+        box = {static_cast<int>(std::floor(std::max(x0, -kFar))),
+               static_cast<int>(std::floor(std::max(y0, -kFar))),
+               static_cast<int>(std::ceil(std::min(x1, kFar))),
+               static_cast<int>(std::ceil(std::min(y1, kFar)))};
     }
     // A pixel of slack: edge ramps and rounding may reach just outside the corners.
     const auto vp = fit_.Viewport();
@@ -389,10 +395,11 @@ void DisplayListRenderer::DrawBitmap(const DrawCommand& cmd) {
 }
 
 SDL_Texture* DisplayListRenderer::ScaledBitmap(const Sprite& sprite, Bitmap& bitmap, int width, int height) {
-    if (bitmap.scaled && bitmap.scaledWidth == width && bitmap.scaledHeight == height) return bitmap.scaled.get();
+    if (bitmap.scaled && bitmap.scaledWidth == width && bitmap.scaledHeight == height)
+        return bitmap.scaled.get();
     bitmap.scaled.reset();
-    sdl::SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(sprite.rgba.data()), sprite.width,
-                                                           sprite.height, 32, sprite.width * 4,
+    sdl::SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(sprite.rgba.data()),
+                                                           sprite.width, sprite.height, 32, sprite.width * 4,
                                                            SDL_PIXELFORMAT_RGBA32));
     sdl::SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
     if (!src || !dst) return nullptr;

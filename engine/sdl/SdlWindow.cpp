@@ -69,8 +69,8 @@ SdlWindow::VideoInit::VideoInit() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw BackendError("window: no display to open a window on (" + MissingDisplay() + "; " + SDL_GetError() +
-                           ")");
+        throw BackendError("window: no display to open a window on (" + MissingDisplay() + "; " +
+                           SDL_GetError() + ")");
     // Without a display SDL falls back to drivers that show nothing; a window nobody can see
     // is an error unless someone asked for it by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -94,12 +94,12 @@ SdlWindow::SdlWindow(const Options& options) {
     if (gpu) flags |= SDL_WINDOW_OPENGL;
     // The window surface must be plain memory, not a texture of a GL renderer behind it.
     if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                   h, flags));
+    window_.reset(
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
     if (!window_ && gpu) {
         flags &= ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
-        window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                       h, flags));
+        window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       w, h, flags));
     }
     if (!window_)
         throw BackendError(std::string("window: cannot create the window (") + SDL_GetError() + ")");
@@ -206,8 +206,8 @@ bool SdlWindow::Present(DisplayList list) {
     if (canvas_) return PresentSoftware(std::move(list));
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    const Damage damage =
-        tracker_.Next(std::move(list), [&](const DrawCommand& c) { return drawer_->Bounds(c, w, h); }, w, h);
+    const Damage damage = tracker_.Next(
+        std::move(list), [&](const DrawCommand& c) { return drawer_->Bounds(c, w, h); }, w, h);
     lastPixels_ = 0;
     if (damage.None()) return false;
     // The accelerated renderer's back buffer is undefined after a present: always whole.

@@ -90,8 +90,8 @@ class SdlWindow {
     sdl::WindowPtr window_;
     sdl::RendererPtr renderer_;
     std::unique_ptr<DisplayListRenderer> drawer_;  // Gpu
-    DamageTracker tracker_;                         // Gpu
-    std::unique_ptr<DamageCanvas> canvas_;          // Software
+    DamageTracker tracker_;                        // Gpu
+    std::unique_ptr<DamageCanvas> canvas_;         // Software
     SdlEventTranslator translator_;
     bool shown_ = false;
     std::int64_t lastPixels_ = 0;
