@@ -109,7 +109,7 @@ run_peer() {
   idle=$(cpu_over "$pid" 10)
   local before after
   before=$(balls "$pid" | wc -l)
-  read -r bx by bw _ < <(balls "$pid" | head -1)
+  read -r bx by bw _ < <(balls "$pid" | head -1) || { echo "peer run $1: no balls found" >&2; bx=0 by=0 bw=30; }
   cell=$((bw * 14 / 10))
   "$PROBE" click "$pid" "$bx" "$by"; sleep 0.3
   if ((bx - cell > cell)); then "$PROBE" click "$pid" $((bx - cell)) "$by"; else "$PROBE" click "$pid" $((bx + cell)) "$by"; fi
@@ -117,7 +117,7 @@ run_peer() {
   after=$(balls "$pid" | wc -l)
   ((after > before)) || echo "peer run $1: the move did not take (balls $before -> $after)" >&2
   sleep 1
-  read -r bx by bw _ < <(balls "$pid" | tail -1)
+  read -r bx by bw _ < <(balls "$pid" | tail -1) || true
   "$PROBE" click "$pid" "$bx" "$by"; sleep 0.5
   sel=$(cpu_over "$pid" 2)
   kill "$pid"
@@ -126,8 +126,8 @@ run_peer() {
 
 : >"$work/numbrick" >"$work/peer"
 for i in $(seq 1 "$RUNS"); do
-  if [ -x "$PEER" ]; then run_peer "$i" >>"$work/peer"; fi
-  run_numbrick "$i" >>"$work/numbrick"
+  if [ -x "$PEER" ]; then run_peer "$i" | tee -a "$work/peer" | sed "s/^/peer run $i: /" >&2; fi
+  run_numbrick "$i" | tee -a "$work/numbrick" | sed "s/^/numbrick run $i: /" >&2
 done
 
 median() {  # column $1 of file $2

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <string_view>
 
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
@@ -91,7 +92,8 @@ SdlWindow::SdlWindow(const Options& options) {
     // Hidden until the first picture; made for GL up front when it will get a GL renderer,
     // which would otherwise throw the window away and make a new one.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (gpu) flags |= SDL_WINDOW_OPENGL;
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (gpu && !(driver && std::string_view(driver) == "software")) flags |= SDL_WINDOW_OPENGL;
     // The window surface must be plain memory, not a texture of a GL renderer behind it.
     if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_.reset(
