@@ -111,7 +111,7 @@ run_peer() {
   before=$(balls "$pid" | wc -l)
   read -r bx by bw _ < <(balls "$pid" | head -1) || { echo "peer run $1: no balls found" >&2; bx=0 by=0 bw=30; }
   cell=$((bw * 14 / 10))
-  "$PROBE" click "$pid" "$bx" "$by"; sleep 0.3
+  "$PROBE" click "$pid" "$bx" "$by"; sleep 0.8  # sooner, GTK drops the second click
   if ((bx - cell > cell)); then "$PROBE" click "$pid" $((bx - cell)) "$by"; else "$PROBE" click "$pid" $((bx + cell)) "$by"; fi
   move=$(cpu_over "$pid" 2)
   after=$(balls "$pid" | wc -l)
