@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "app/Scene.hpp"
 #include "app/SceneChrome.hpp"
 #include "app/SceneServices.hpp"
+#include "app/WindowLoop.hpp"
 #include "core/GameSelector.hpp"
 #include "core/GameState.hpp"
 #include "core/UserProgress.hpp"
@@ -220,6 +222,16 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     return driver.Run(in);
 }
 
+namespace {
+engine::SdlWindow::Options::Renderer RendererFor(const Options& options) {
+    std::string name = options.renderer.value_or("");
+    if (name.empty())
+        if (const char* v = std::getenv(kRendererSetting)) name = v;
+    return name == "gpu" ? engine::SdlWindow::Options::Renderer::Gpu
+                         : engine::SdlWindow::Options::Renderer::Software;
+}
+}  // namespace
+
 int RunWindow(const Options& options) {
     // The data folder first: a second copy on it ends before it opens a window.
     std::unique_ptr<Session> started;
@@ -234,38 +246,26 @@ int RunWindow(const Options& options) {
     try {
         engine::SdlWindow::Options wo;
         wo.fonts = Fonts(options);
+        wo.renderer = RendererFor(options);
         window = std::make_unique<engine::SdlWindow>(wo);
     } catch (const engine::BackendError& e) {
         std::cerr << "numbrick: " << e.what() << std::endl;
         return 1;
     }
-    engine::Engine& eng = session.engine();
-    engine::Audio::InstallSink(std::make_unique<engine::SdlAudio>());
     engine::SdlCursor cursor;
     engine::SdlHaptic haptic;
     sdk::Vibration::SetDevice([&haptic](int ms, int amplitude) { return haptic.Rumble(ms, amplitude); });
-
-    constexpr double kFrame = 1.0 / 60;
-    double next = engine::SdlWindow::Now();
-    bool first = true;
-    while (!engine::Platform::QuitRequested()) {
-        const bool busy = first || eng.Busy();
-        engine::WindowEvents ev = busy ? window->WaitUntil(next) : window->Wait(500);
-        next = std::max(next + kFrame, engine::SdlWindow::Now());
-        if (ev.quit) break;
-        for (auto& p : ev.pointers) eng.PushPointer(p);
-        for (auto k : ev.keysDown) eng.PushKey(k);
-        if (!busy && !ev.Any()) continue;
-        eng.Step(static_cast<float>(kFrame));
-        window->Present(eng.Draw());
-        if (first) {
-            first = false;
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - processStart)
-                                .count();
-            engine::Log::Write("first frame drawn after " + std::to_string(ms) + " ms");
-        }
-    }
+    SdlLoopScreen screen(*window);
+    WindowLoop loop(session.engine(), screen);
+    loop.onFirstFrame = [] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - processStart)
+                            .count();
+        engine::Log::Write("first frame drawn after " + std::to_string(ms) + " ms");
+        // Opening the sound device takes a while; the first picture does not wait for it.
+        engine::Audio::InstallSink(std::make_unique<engine::SdlAudio>());
+    };
+    loop.Run();
     engine::Audio::InstallSink(nullptr);
     sdk::Vibration::SetDevice(nullptr);
     return 0;

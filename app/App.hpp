@@ -47,5 +47,7 @@ struct SessionError : std::runtime_error {
 int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 // The window: returns the exit status (non-zero when no window could be opened).
 int RunWindow(const Options& options);
+// How the window draws: `--renderer`, else the setting below, else software.
+inline constexpr const char* kRendererSetting = "NUMBRICK_RENDERER";
 
 }  // namespace app

@@ -16,6 +16,8 @@ std::string HelpText() {
            "                  (default /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)\n"
            "  --verbose       print the whole debug log on the terminal, not only warnings and\n"
            "                  errors (the log file in the data folder always has all of it)\n"
+           "  --renderer R    software (default: redraws only what changed) or gpu\n"
+           "                  (the accelerated renderer; also set by NUMBRICK_RENDERER)\n"
            "  --help          show this text\n"
            "services (stand-ins: nothing leaves the machine):\n"
            "  --ad-fill R         share of ad loads that fill, 0 to 1 (default 1)   NUMBRICK_AD_FILL\n"
@@ -53,6 +55,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!(o.script = value("a file"))) return std::nullopt;
         } else if (a == "--font") {
             if (!(o.font = value("a font file"))) return std::nullopt;
+        } else if (a == "--renderer") {
+            if (!(o.renderer = value("software or gpu"))) return std::nullopt;
+            if (*o.renderer != "software" && *o.renderer != "gpu") {
+                error = "--renderer needs software or gpu, got '" + *o.renderer + "'";
+                return std::nullopt;
+            }
         } else if (a == "--seed") {
             auto v = value("a number");
             if (!v) return std::nullopt;

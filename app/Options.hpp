@@ -14,6 +14,7 @@ struct Options {
     std::optional<std::string> script;
     std::optional<std::string> font;
     bool verbose = false;  // the window's terminal shows the debug log too, not only problems
+    std::optional<std::string> renderer;  // "software" or "gpu"
     bool help = false;
     // The services and their stand-ins (also settable from the environment, see HelpText).
     bool resetData = false;

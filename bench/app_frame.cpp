@@ -7,6 +7,7 @@
 
 #include "app/App.hpp"
 #include "core/GameSelector.hpp"
+#include "engine/headless/DamageCanvas.hpp"
 #include "engine/headless/HeadlessRenderer.hpp"
 
 namespace {
@@ -77,6 +78,49 @@ void BM_HeadlessPictureOfTheBoard(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HeadlessPictureOfTheBoard)->Unit(benchmark::kMillisecond);
+
+// The window's software frame without the window: step, display list, and the damaged
+// boxes redrawn in memory, while bricks move and while one brick is selected (it blinks).
+void BM_FrameByDamageWhileBricksMove(benchmark::State& state) {
+    Fixture f;
+    engine::DamageCanvas canvas(540, 960);
+    double pixels = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        if (!f.session->engine().Busy()) f.StartMove();
+        f.session->engine().Step(1.f / 60);
+        canvas.Draw(f.session->engine().Draw());
+        pixels += static_cast<double>(canvas.lastPixels());
+        ++frames;
+    }
+    state.counters["redrawn_%"] = 100.0 * pixels / (static_cast<double>(frames) * 540 * 960);
+}
+BENCHMARK(BM_FrameByDamageWhileBricksMove)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameByDamageWithABrickSelected(benchmark::State& state) {
+    Fixture f;
+    engine::DamageCanvas canvas(540, 960);
+    auto* g = f.Game();
+    const auto field = g->FieldNumbers();
+    const int h = g->BoardSize().y;
+    for (int i = 0; i < static_cast<int>(field.size()); ++i)
+        if (field[static_cast<size_t>(i)] > 0) {
+            f.Tap(*g->CellScreenPosition({i / h, i % h}));
+            break;
+        }
+    for (int i = 0; i < 30; ++i)
+        canvas.Draw((f.session->engine().Step(1.f / 60), f.session->engine().Draw()));
+    double pixels = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        f.session->engine().Step(1.f / 60);
+        canvas.Draw(f.session->engine().Draw());
+        pixels += static_cast<double>(canvas.lastPixels());
+        ++frames;
+    }
+    state.counters["redrawn_%"] = 100.0 * pixels / (static_cast<double>(frames) * 540 * 960);
+}
+BENCHMARK(BM_FrameByDamageWithABrickSelected)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

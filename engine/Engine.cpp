@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
@@ -583,12 +584,39 @@ void Engine::DispatchPointer(const PointerInput& p) {
     }
 }
 
-bool Engine::Busy() const {
-    if (framesRequested_ || !timers_.empty() || !pointerQueue_.empty() || !keyQueue_.empty()) return true;
-    if (RoutineCount() > 0) return true;
-    for (Component* c : components_)
-        if (auto* a = dynamic_cast<Animator*>(c); a && a->alive() && a->IsAnimating()) return true;
+bool Engine::HasPendingWork() const {
+    if (sceneRequested_ || framesRequested_ || !pointerQueue_.empty() || !keyQueue_.empty()) return true;
+    for (auto& e : routines_)
+        if (e->wait == RoutineEntry::Wait::Frame && !e->owner.expired()) return true;
+    for (Component* c : components_) {
+        if (!c->alive()) continue;
+        if (!c->started_ && c->isActiveAndEnabled()) return true;
+        if (auto* a = dynamic_cast<Animator*>(c); a && a->IsAnimating()) return true;
+    }
     return false;
+}
+
+std::optional<long> Engine::FramesUntilDue(float dt) const {
+    std::optional<long> best;
+    auto consider = [&](double remaining, bool unscaled) {
+        const double step = static_cast<double>(dt) * (unscaled ? 1.0 : Time::timeScale());
+        if (!(step > 0)) return;
+        // The same test the step makes: due once at most 1e-6 s remain.
+        const double frames = std::ceil((remaining - 1e-6) / step - 1e-9);
+        const long n = static_cast<long>(std::clamp(frames, 1.0, 1e9));
+        if (!best || n < *best) best = n;
+    };
+    for (const Timer& t : timers_)
+        if (t.target) consider(t.remaining, false);
+    for (auto& e : routines_)
+        if (e->wait == RoutineEntry::Wait::Seconds && !e->owner.expired())
+            consider(e->remaining, e->unscaled);
+    return best;
+}
+
+bool Engine::Busy() const {
+    if (HasPendingWork() || !timers_.empty()) return true;
+    return RoutineCount() > 0;
 }
 
 // ---------------------------------------------------------------- free functions

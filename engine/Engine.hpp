@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,18 @@ public:
     bool KeyDown(Key k) const;
     DisplayList Draw() const;
     Color clearColor() const;
-    // True while anything animates or waits: the desktop loop keeps 60 frames per second.
+    // True while anything animates or waits (HasPendingWork, or a timer or routine waiting).
     bool Busy() const;
+    // Work the very next frame must do: a scene to load, objects not yet started, queued
+    // input, a running animation, a routine waiting for the next frame, or a component that
+    // asked for frames during the last one. The window sleeps only when this is false.
+    bool HasPendingWork() const;
+    // Frames of `dt` seconds until the earliest delayed destruction or waiting routine is
+    // due (1 = the next frame); none when nothing waits, or all waits are frozen by a time
+    // scale of 0.
+    std::optional<long> FramesUntilDue(float dt) const;
+    // Called from an Update (or a routine) that changes things with no animator to show
+    // for it, such as a timer of its own: the loop keeps stepping while it is asked for.
     void RequestFrames() { framesRequested_ = true; }
     // The topmost raycast target under a screen point (tests, the driver).
     Object* RaycastAt(Vec2 screen) const;

@@ -1,47 +1,151 @@
 #!/usr/bin/env bash
-# Measures the app as a player runs it: start to first frame (headless and windowed under
-# Xvfb), CPU use of the idle window over 10 s, and peak memory. Needs a built tree.
+# Measures the window as a player meets it, side by side with GNOME Five or More, under
+# Xvfb, in interleaved runs (medians): exec to window mapped, exec to content on screen (a
+# pixel probe of the window), peak RSS 3 s after start, idle CPU over 10 s, CPU in the 2 s
+# after one move, and CPU per second with a brick (a ball) selected. CPU comes from
+# /proc/PID/task/*/schedstat, so every thread counts.
+#
+#   scripts/measure-app.sh [--install-peer] [--runs N] [--renderer software|gpu] [BUILD_DIR]
+#
+# The peer is measured only when installed; --install-peer installs Debian's five-or-more
+# (for the measurement only: it is no dependency of the project).
 set -euo pipefail
-BUILD=${1:-build}
+cd "$(dirname "$0")/.."
+BUILD=build RUNS=9 INSTALL_PEER=0 RENDERER=software
+while (($#)); do
+  case "$1" in
+    --install-peer) INSTALL_PEER=1 ;;
+    --runs) RUNS=$2; shift ;;
+    --renderer) RENDERER=$2; shift ;;
+    -h|--help) sed -n 2,11p "$0"; exit 0 ;;
+    *) BUILD=$1 ;;
+  esac
+  shift
+done
 BIN="$BUILD/app/numbrick"
 [ -x "$BIN" ] || { echo "build first: $BIN is missing" >&2; exit 1; }
+PEER=/usr/games/five-or-more
+if [ ! -x "$PEER" ] && ((INSTALL_PEER)); then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends five-or-more >/dev/null
+fi
+command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+gcc -O2 -o "$work/xprobe" scripts/measure/xprobe.c -lX11 -ldl
+PROBE="$work/xprobe"
 
-ms() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# Headless: from process start to the first drawn picture written out.
-best=999999
-for i in 1 2 3 4 5; do
-  t0=$(ms)
-  printf 'screenshot %s/first.png\nquit\n' "$work" | "$BIN" --headless --data "$work/h" --seed 1 >/dev/null
-  t=$(( $(ms) - t0 ))
-  (( t < best )) && best=$t
-done
-echo "headless start to first frame: ${best} ms (best of 5)"
-
-# Windowed under Xvfb.
-Xvfb :97 -screen 0 1080x1920x24 >/dev/null 2>&1 &
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
 sleep 1
-DISPLAY=:97 "$BIN" --data "$work/w" --seed 1 2>"$work/err.log" &
-pid=$!
-sleep 2
-grep -o 'first frame drawn after [0-9]* ms' "$work/w/numbrick.log" | head -1 || echo "no first frame line"
-ticks=$(getconf CLK_TCK)
-cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-c0=$(cpu); t0=$(ms)
-sleep 10
-c1=$(cpu); t1=$(ms)
-awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v hz="$ticks" \
-  'BEGIN { printf "idle window CPU over %.1f s: %.2f %% of one core\n", t / 1000, 100 * (c / hz) / (t / 1000) }'
-echo "peak memory (VmHWM): $(grep VmHWM /proc/$pid/status | awk '{print $2, $3}')"
-kill $pid
-wait $pid 2>/dev/null || true
 
-# Under Xvfb the accelerated renderer is Mesa's software GL, which maps its LLVM code into the
-# process; SDL's own software renderer shows what the game itself takes.
-DISPLAY=:97 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "$BIN" --data "$work/s" --seed 1 2>/dev/null &
-pid=$!
-sleep 3
-echo "peak memory with SDL's software renderer (VmHWM): $(grep VmHWM /proc/$pid/status | awk '{print $2, $3}')"
-kill $pid
+cpu_ns() {  # CPU of every thread of $1 so far, in ns
+  local t=0 a
+  for f in /proc/"$1"/task/*/schedstat; do read -r a _ <"$f" 2>/dev/null && t=$((t + a)); done
+  echo "$t"
+}
+cpu_over() {  # CPU of $1 in ms over $2 seconds
+  local c0 c1
+  c0=$(cpu_ns "$1"); sleep "$2"; c1=$(cpu_ns "$1")
+  awk -v d=$((c1 - c0)) 'BEGIN { printf "%.1f", d / 1e6 }'
+}
+
+# numbrick's start board for the seed, to know where bricks and empty cells are: bricks on
+# the 9 x 9 square board, at 55.56 window pixels a cell from (47.8, 722.2) (window 540 x 960).
+field=$(printf 'frames 2\nstate\nquit\n' | "$BIN" --headless --seed 1 --data "$work/probe" | head -1 |
+  python3 -c 'import json,sys; print(" ".join(map(str, json.load(sys.stdin)["field"])))')
+read -r brick other target < <(python3 - "$field" <<'PY'
+import sys
+f = list(map(int, sys.argv[1].split()))
+bricks = [i for i, v in enumerate(f) if v > 0]
+def empty_next_to(i):
+    x, y = divmod(i, 9)
+    for dx, dy in ((0, -1), (0, 1), (1, 0), (-1, 0)):
+        if 0 <= x + dx < 9 and 0 <= y + dy < 9 and f[(x + dx) * 9 + y + dy] == 0:
+            return (x + dx) * 9 + y + dy
+print(bricks[0], bricks[1], empty_next_to(bricks[0]))
+PY
+)
+cell_xy() { python3 -c "x, y = divmod($1, 9); print(round(47.78 + 55.56 * x), round(960 - (237.78 + 55.56 * y)))"; }
+
+# One run of numbrick: prints mapped content rss idle move selected.
+run_numbrick() {
+  local out pid mapped content rss idle move sel
+  out=$("$PROBE" launch "$BIN" --data "$work/n$1" --seed 1 --renderer "$RENDERER" 2>/dev/null)
+  read -r pid mapped content <<<"$out"
+  pids+=("$pid")
+  sleep 3
+  rss=$(awk '/VmHWM/ { print $2 / 1024 }' /proc/"$pid"/status)
+  idle=$(cpu_over "$pid" 10)
+  "$PROBE" click "$pid" $(cell_xy "$brick"); sleep 0.3
+  "$PROBE" click "$pid" $(cell_xy "$target")
+  move=$(cpu_over "$pid" 2)
+  sleep 1
+  "$PROBE" click "$pid" $(cell_xy "$other"); sleep 0.5
+  sel=$(cpu_over "$pid" 2)
+  kill "$pid"
+  echo "$mapped $content $rss $idle $move $(awk -v c="$sel" 'BEGIN { print c / 2 }')"
+}
+
+# Balls of Five or More: vivid blobs at least 30 px wide, cells about 1.4 ball widths apart.
+balls() { "$PROBE" blobs "$1" | awk '$3 >= 30 && $3 == $4'; }
+run_peer() {
+  local out pid mapped content rss idle move sel h bx by bw cell
+  h="$work/p$1"; mkdir -p "$h"
+  out=$(HOME=$h XDG_CONFIG_HOME=$h/c XDG_DATA_HOME=$h/d XDG_CACHE_HOME=$h/k GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+    "$PROBE" launch "$PEER" 2>/dev/null)
+  read -r pid mapped content <<<"$out"
+  pids+=("$pid")
+  sleep 3
+  rss=$(awk '/VmHWM/ { print $2 / 1024 }' /proc/"$pid"/status)
+  idle=$(cpu_over "$pid" 10)
+  local before after
+  before=$(balls "$pid" | wc -l)
+  read -r bx by bw _ < <(balls "$pid" | head -1) || { echo "peer run $1: no balls found" >&2; bx=0 by=0 bw=30; }
+  cell=$((bw * 14 / 10))
+  "$PROBE" click "$pid" "$bx" "$by"; sleep 0.8  # sooner, GTK drops the second click
+  if ((bx - cell > cell)); then "$PROBE" click "$pid" $((bx - cell)) "$by"; else "$PROBE" click "$pid" $((bx + cell)) "$by"; fi
+  move=$(cpu_over "$pid" 2)
+  after=$(balls "$pid" | wc -l)
+  ((after > before)) || echo "peer run $1: the move did not take (balls $before -> $after)" >&2
+  sleep 1
+  read -r bx by bw _ < <(balls "$pid" | tail -1) || true
+  "$PROBE" click "$pid" "$bx" "$by"; sleep 0.5
+  sel=$(cpu_over "$pid" 2)
+  kill "$pid"
+  echo "$mapped $content $rss $idle $move $(awk -v c="$sel" 'BEGIN { print c / 2 }')"
+}
+
+: >"$work/numbrick" >"$work/peer"
+for i in $(seq 1 "$RUNS"); do
+  if [ -x "$PEER" ]; then run_peer "$i" | tee -a "$work/peer" | sed "s/^/peer run $i: /" >&2; fi
+  run_numbrick "$i" | tee -a "$work/numbrick" | sed "s/^/numbrick run $i: /" >&2
+done
+
+median() {  # column $1 of file $2
+  [ -s "$2" ] || { echo "-"; return; }
+  awk -v c="$1" '{ print $c }' "$2" | sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m }'
+}
+row() {  # label, column, unit
+  local n p
+  n=$(median "$2" "$work/numbrick"); p=$(median "$2" "$work/peer")
+  awk -v l="$1" -v n="$n" -v p="$p" -v u="$3" 'BEGIN {
+    r = (p != "-" && p + 0 > 0) ? sprintf("%.2fx", n / p) : "-"
+    printf "| %-40s | %10s | %10s | %8s |\n", l " (" u ")", p, n, r }'
+}
+echo "runs: $RUNS interleaved, medians; numbrick renderer: $RENDERER; peer: $([ -x "$PEER" ] && echo "Five or More" || echo "not installed (--install-peer)")"
+printf "| %-40s | %10s | %10s | %8s |\n" "" "peer" "numbrick" "ratio"
+row "exec to window mapped" 1 ms
+row "exec to content on screen" 2 ms
+row "peak RSS 3 s after start" 3 MB
+row "idle CPU over 10 s" 4 ms
+row "CPU in the 2 s after one move" 5 ms
+row "CPU per second, one selected" 6 ms

@@ -1,6 +1,7 @@
 #include "engine/headless/DisplayListRenderer.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -44,27 +45,89 @@ Vec2 DisplayListRenderer::Snap(Vec2 p) const {
 DisplayListRenderer::~DisplayListRenderer() = default;
 
 void DisplayListRenderer::Draw(const DisplayList& list, int outputWidth, int outputHeight) {
-    fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    const auto vp = fit_.Viewport();
-    const SDL_Rect screen{vp.x, vp.y, vp.w, vp.h};
-    // Black bars on the two sides the screen does not reach (the software renderer pays per
-    // pixel, so the screen itself is filled once, below).
-    const SDL_Rect bars[2] = {
-        vp.w < outputWidth ? SDL_Rect{0, 0, vp.x, outputHeight} : SDL_Rect{0, 0, outputWidth, vp.y},
-        vp.w < outputWidth ? SDL_Rect{vp.x + vp.w, 0, outputWidth - vp.x - vp.w, outputHeight}
-                           : SDL_Rect{0, vp.y + vp.h, outputWidth, outputHeight - vp.y - vp.h}};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderFillRects(renderer_, bars, 2);
-    const SDL_Color clear = ToSdl(list.clear);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-    SDL_RenderFillRect(renderer_, &screen);
-    SDL_RenderSetClipRect(renderer_, &screen);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    Damage all;
+    all.full = true;
+    DrawDamage(list, {}, all, outputWidth, outputHeight);
+}
 
-    for (const DrawCommand& cmd : list.commands) {
+namespace {
+PixelBox Inflate(const PixelBox& b, int by) { return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by}; }
+PixelBox Hull(const PixelBox& a, const PixelBox& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Each box costs a pass over the list, so touching or overlapping boxes are joined when the
+// join adds little, and a crowd of boxes becomes one.
+std::vector<PixelBox> BoxesToDraw(const Damage& damage, const PixelBox& output) {
+    constexpr std::size_t kMaxBoxes = 32;
+    std::vector<PixelBox> boxes;
+    if (damage.full) return {output};
+    for (const PixelBox& b : damage.boxes)
+        if (PixelBox c = b.Intersect(output); !c.Empty()) boxes.push_back(c);
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < boxes.size() && !merged; ++j) {
+                const PixelBox hull = Hull(boxes[i], boxes[j]);
+                if (!Inflate(boxes[i], 1).Intersects(boxes[j]) ||
+                    hull.Area() > boxes[i].Area() + boxes[j].Area())
+                    continue;
+                boxes[i] = hull;
+                boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+    if (boxes.size() > kMaxBoxes) {
+        PixelBox hull = boxes[0];
+        for (const PixelBox& b : boxes) hull = Hull(hull, b);
+        boxes = {hull};
+    }
+    return boxes;
+}
+
+SDL_Rect ToRect(const PixelBox& b) { return {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}; }
+}  // namespace
+
+std::vector<PixelBox> DisplayListRenderer::DrawDamage(const DisplayList& list,
+                                                      const std::vector<PixelBox>& bounds,
+                                                      const Damage& damage, int outputWidth,
+                                                      int outputHeight) {
+    fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+    const auto vp = fit_.Viewport();
+    const PixelBox screen{vp.x, vp.y, vp.x + vp.w, vp.y + vp.h};
+    const std::vector<PixelBox> boxes = BoxesToDraw(damage, PixelBox{0, 0, outputWidth, outputHeight});
+    const SDL_Color clear = ToSdl(list.clear);
+    for (const PixelBox& box : boxes) {
+        // Bars take the clear colour too, so the screen's edge never shows on a themed window.
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+        const SDL_Rect fill = ToRect(box);
+        SDL_RenderFillRect(renderer_, &fill);
+        const PixelBox inside = box.Intersect(screen);
+        if (inside.Empty()) continue;
+        const SDL_Rect clip = ToRect(inside);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        clip_ = inside;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        DrawCommands(list, damage.full || bounds.size() != list.commands.size() ? nullptr : &bounds, inside);
+        Flush();
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+
+    text_.EndFrame();
+    if (++frame_ % 60 == 0)
+        std::erase_if(bitmaps_,
+                      [&](const auto& kv) { return kv.second.lastUsed + kKeepBitmapFrames < frame_; });
+    return boxes;
+}
+
+void DisplayListRenderer::DrawCommands(const DisplayList& list, const std::vector<PixelBox>* bounds,
+                                       const PixelBox& box) {
+    for (std::size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& cmd = list.commands[i];
         if (cmd.color.a <= 0) continue;
+        if (bounds && !(*bounds)[i].Intersects(box)) continue;
         switch (cmd.kind) {
             case DrawKind::Quad:
                 DrawShape(cmd, SpriteShape::Rect);
@@ -80,13 +143,62 @@ void DisplayListRenderer::Draw(const DisplayList& list, int outputWidth, int out
                 break;
         }
     }
-    Flush();
-    SDL_RenderSetClipRect(renderer_, nullptr);
+}
 
-    text_.EndFrame();
-    if (++frame_ % 60 == 0)
-        std::erase_if(bitmaps_,
-                      [&](const auto& kv) { return kv.second.lastUsed + kKeepBitmapFrames < frame_; });
+std::vector<PixelBox> DisplayListRenderer::Bounds(const DisplayList& list, int outputWidth,
+                                                  int outputHeight) {
+    fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+    std::vector<PixelBox> out;
+    out.reserve(list.commands.size());
+    for (const DrawCommand& cmd : list.commands) out.push_back(CommandBounds(cmd));
+    return out;
+}
+
+PixelBox DisplayListRenderer::Bounds(const DrawCommand& cmd, int outputWidth, int outputHeight) {
+    if (fit_.width != static_cast<float>(outputWidth) || fit_.height != static_cast<float>(outputHeight))
+        fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+    return CommandBounds(cmd);
+}
+
+PixelBox DisplayListRenderer::CommandBounds(const DrawCommand& cmd) {
+    if (cmd.color.a <= 0) return {};
+    std::array<Vec2, 4> corners = cmd.corners;
+    std::optional<PixelBox> exact;
+    if (cmd.kind == DrawKind::Text) {
+        const PlacedText placed = PlaceText(cmd);
+        if (!placed.texture) return {};
+        corners = placed.corners;
+        Vec2 p[4];
+        for (int i = 0; i < 4; ++i) p[i] = Snap(fit_.ToOutput(corners[i]));
+        constexpr float eps = 1e-3f;
+        if (std::fabs(p[0].x - p[1].x) < eps && std::fabs(p[3].x - p[2].x) < eps &&
+            std::fabs(p[1].y - p[2].y) < eps && std::fabs(p[0].y - p[3].y) < eps && p[1].x < p[2].x &&
+            p[1].y < p[0].y) {
+            int w = 0, h = 0;
+            SDL_QueryTexture(placed.texture, nullptr, nullptr, &w, &h);
+            const int x = static_cast<int>(std::round(p[1].x)), y = static_cast<int>(std::round(p[1].y));
+            exact = PixelBox{x, y, x + w, y + h};
+        }
+    }
+    PixelBox box;
+    if (exact) {
+        box = *exact;
+    } else {
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (Vec2 c : corners) {
+            const Vec2 p = fit_.ToOutput(c);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return {};
+        constexpr float kFar = 1e6f;
+        box = {static_cast<int>(std::floor(std::max(x0, -kFar))),
+               static_cast<int>(std::floor(std::max(y0, -kFar))),
+               static_cast<int>(std::ceil(std::min(x1, kFar))),
+               static_cast<int>(std::ceil(std::min(y1, kFar)))};
+    }
+    // A pixel of slack: edge ramps and rounding may reach just outside the corners.
+    const auto vp = fit_.Viewport();
+    return Inflate(box, 1).Intersect(PixelBox{vp.x, vp.y, vp.x + vp.w, vp.y + vp.h});
 }
 
 void DisplayListRenderer::DrawShape(const DrawCommand& cmd, SpriteShape shape) {
@@ -197,9 +309,10 @@ void DisplayListRenderer::FillRows(const std::vector<Vec2>& points, SDL_Color co
     if (n < 3) return;
     float top = points[0].y, bottom = points[0].y;
     for (Vec2 p : points) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-    const auto vp = fit_.Viewport();
-    const int firstRow = std::max(vp.y, static_cast<int>(std::ceil(top - 0.5f)));
-    const int endRow = std::min(vp.y + vp.h, static_cast<int>(std::ceil(bottom - 0.5f)));
+    // Only the rows and columns this pass may touch: a redraw of a small box must not pay
+    // for the whole of a large shape behind it.
+    const int firstRow = std::max(clip_.y0, static_cast<int>(std::ceil(top - 0.5f)));
+    const int endRow = std::min(clip_.y1, static_cast<int>(std::ceil(bottom - 0.5f)));
     rows_.clear();
     for (int row = firstRow; row < endRow; ++row) {
         // Where the row's pixel centres cross the outline (convex: one interval).
@@ -213,8 +326,8 @@ void DisplayListRenderer::FillRows(const std::vector<Vec2>& points, SDL_Color co
             }
         }
         if (!(left < right)) continue;
-        const int x0 = std::max(vp.x, static_cast<int>(std::ceil(left - 0.5f)));
-        const int x1 = std::min(vp.x + vp.w, static_cast<int>(std::ceil(right - 0.5f)));
+        const int x0 = std::max(clip_.x0, static_cast<int>(std::ceil(left - 0.5f)));
+        const int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(right - 0.5f)));
         if (x1 <= x0) continue;
         if (!rows_.empty() && rows_.back().x == x0 && rows_.back().w == x1 - x0 &&
             rows_.back().y + rows_.back().h == row)
@@ -242,8 +355,34 @@ void DisplayListRenderer::DrawBitmap(const DrawCommand& cmd) {
     auto [it, created] = bitmaps_.try_emplace(sprite.id);
     Bitmap& bitmap = it->second;
     bitmap.lastUsed = frame_;
-    if (created && sprite.width > 0 && sprite.height > 0 &&
-        sprite.rgba.size() >= static_cast<std::size_t>(sprite.width) * sprite.height * 4) {
+    const bool valid = sprite.width > 0 && sprite.height > 0 &&
+                       sprite.rgba.size() >= static_cast<std::size_t>(sprite.width) * sprite.height * 4;
+    if (wholePixels_ && valid) {
+        // Stretched copies cut by a clip rect sample differently from whole ones, so in
+        // software a bitmap is scaled once to its whole-pixel box and then copied 1:1: a
+        // redraw of part of the screen then matches a redraw of all of it.
+        Vec2 p[4];
+        for (int i = 0; i < 4; ++i) p[i] = fit_.ToOutput(cmd.corners[i]);
+        constexpr float eps = 1e-3f;
+        const bool upright = std::fabs(p[0].x - p[1].x) < eps && std::fabs(p[3].x - p[2].x) < eps &&
+                             std::fabs(p[1].y - p[2].y) < eps && std::fabs(p[0].y - p[3].y) < eps &&
+                             p[1].x < p[2].x && p[1].y < p[0].y;
+        if (upright) {
+            const int x0 = static_cast<int>(std::lround(p[1].x)), y0 = static_cast<int>(std::lround(p[1].y));
+            const int x1 = static_cast<int>(std::lround(p[2].x)), y1 = static_cast<int>(std::lround(p[0].y));
+            if (x1 <= x0 || y1 <= y0) return;
+            SDL_Texture* scaled = ScaledBitmap(sprite, bitmap, x1 - x0, y1 - y0);
+            if (!scaled) return;
+            const SDL_Color c = ToSdl(cmd.color);
+            SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(scaled, c.a);
+            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            Flush();
+            SDL_RenderCopy(renderer_, scaled, nullptr, &dst);
+            return;
+        }
+    }
+    if (created && valid) {
         bitmap.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                                sprite.width, sprite.height));
         if (bitmap.texture) {
@@ -255,19 +394,47 @@ void DisplayListRenderer::DrawBitmap(const DrawCommand& cmd) {
     if (bitmap.texture) DrawTextured(bitmap.texture.get(), cmd.corners, cmd.color, false);
 }
 
-void DisplayListRenderer::DrawText(const DrawCommand& cmd) {
+SDL_Texture* DisplayListRenderer::ScaledBitmap(const Sprite& sprite, Bitmap& bitmap, int width, int height) {
+    if (bitmap.scaled && bitmap.scaledWidth == width && bitmap.scaledHeight == height)
+        return bitmap.scaled.get();
+    bitmap.scaled.reset();
+    sdl::SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(sprite.rgba.data()),
+                                                           sprite.width, sprite.height, 32, sprite.width * 4,
+                                                           SDL_PIXELFORMAT_RGBA32));
+    sdl::SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!src || !dst) return nullptr;
+    if (width == sprite.width && height == sprite.height) {
+        SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(src.get(), nullptr, dst.get(), nullptr);
+    } else if (SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0) {
+        SDL_SoftStretch(src.get(), nullptr, dst.get(), nullptr);
+    }
+    bitmap.scaled.reset(SDL_CreateTextureFromSurface(renderer_, dst.get()));
+    if (!bitmap.scaled) return nullptr;
+    SDL_SetTextureBlendMode(bitmap.scaled.get(), SDL_BLENDMODE_BLEND);
+    bitmap.scaledWidth = width;
+    bitmap.scaledHeight = height;
+    return bitmap.scaled.get();
+}
+
+DisplayListRenderer::PlacedText DisplayListRenderer::PlaceText(const DrawCommand& cmd) {
     const QuadFrame q(cmd.corners);
-    if (q.width <= 0 || q.height <= 0) return;
+    if (q.width <= 0 || q.height <= 0) return {};
     const int pixelSize = static_cast<int>(std::lround(cmd.fontSize * std::fabs(cmd.textScale) * fit_.scale));
     const auto tex = text_.Get(cmd.text, pixelSize, cmd.bold, cmd.align);
-    if (!tex.texture) return;
+    if (!tex.texture) return {};
     const float w = tex.width / fit_.scale, h = tex.height / fit_.scale;
     const float x0 = cmd.align == TextAlign::Left    ? 0.f
                      : cmd.align == TextAlign::Right ? q.width - w
                                                      : (q.width - w) * 0.5f;
     const float y0 = (q.height - h) * 0.5f;
     const float s0 = x0 / q.width, s1 = (x0 + w) / q.width, t0 = y0 / q.height, t1 = (y0 + h) / q.height;
-    DrawTextured(tex.texture, {q.At(s0, t0), q.At(s0, t1), q.At(s1, t1), q.At(s1, t0)}, cmd.color, true);
+    return {tex.texture, {q.At(s0, t0), q.At(s0, t1), q.At(s1, t1), q.At(s1, t0)}};
+}
+
+void DisplayListRenderer::DrawText(const DrawCommand& cmd) {
+    const PlacedText placed = PlaceText(cmd);
+    if (placed.texture) DrawTextured(placed.texture, placed.corners, cmd.color, true);
 }
 
 void DisplayListRenderer::DrawTextured(SDL_Texture* texture, const std::array<Vec2, 4>& corners, Color color,

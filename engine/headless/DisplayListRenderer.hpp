@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Damage.hpp"
 #include "engine/DisplayList.hpp"
 #include "engine/headless/ScreenFit.hpp"
 #include "engine/headless/SdlHandles.hpp"
@@ -34,9 +35,17 @@ class DisplayListRenderer {
     DisplayListRenderer(const DisplayListRenderer&) = delete;
     DisplayListRenderer& operator=(const DisplayListRenderer&) = delete;
 
-    // Clears the whole output black, fills the letterboxed logical screen with the list's
-    // clear colour and draws the commands in order (later ones on top).
+    // Fills the whole output, bars included, with the list's clear colour and draws the
+    // commands in order (later ones on top), clipped to the letterboxed logical screen.
     void Draw(const DisplayList& list, int outputWidth, int outputHeight);
+    // Where each command touches output pixels at this size (empty for what draws nothing).
+    std::vector<PixelBox> Bounds(const DisplayList& list, int outputWidth, int outputHeight);
+    PixelBox Bounds(const DrawCommand& cmd, int outputWidth, int outputHeight);
+    // Redraws only inside the damage: each box is cleared and gets every command that
+    // touches it, so the result equals a full Draw of the list. `bounds` from Bounds().
+    // Returns the boxes drawn (many small boxes are merged into fewer).
+    std::vector<PixelBox> DrawDamage(const DisplayList& list, const std::vector<PixelBox>& bounds,
+                                     const Damage& damage, int outputWidth, int outputHeight);
 
     const ScreenFit& Fit() const { return fit_; }
     std::size_t CachedTextures() const { return bitmaps_.size() + text_.CachedStrings(); }
@@ -45,6 +54,13 @@ class DisplayListRenderer {
     void DrawShape(const DrawCommand& cmd, SpriteShape shape);
     void DrawBitmap(const DrawCommand& cmd);
     void DrawText(const DrawCommand& cmd);
+    struct PlacedText {
+        SDL_Texture* texture = nullptr;
+        std::array<Vec2, 4> corners{};  // logical
+    };
+    PlacedText PlaceText(const DrawCommand& cmd);
+    PixelBox CommandBounds(const DrawCommand& cmd);
+    void DrawCommands(const DisplayList& list, const std::vector<PixelBox>* bounds, const PixelBox& box);
     void DrawTextured(SDL_Texture* texture, const std::array<Vec2, 4>& corners, Color color, bool snap);
     void AddConvexPolygon(const std::vector<Vec2>& points, SDL_Color color, bool smoothEdges);
     void FillRows(const std::vector<Vec2>& points, SDL_Color color);
@@ -60,11 +76,15 @@ class DisplayListRenderer {
     std::vector<int> indices_;
     std::vector<Vec2> outline_, inner_, outer_;  // scratch, kept to avoid allocating per shape
     std::vector<SDL_Rect> rows_;
+    PixelBox clip_;  // what the current pass may touch, in output pixels
 
     struct Bitmap {
         sdl::TexturePtr texture;
+        sdl::TexturePtr scaled;  // software: the pixels at the size last drawn
+        int scaledWidth = 0, scaledHeight = 0;
         std::uint64_t lastUsed = 0;
     };
+    SDL_Texture* ScaledBitmap(const Sprite& sprite, Bitmap& bitmap, int width, int height);
     std::unordered_map<std::uint64_t, Bitmap> bitmaps_;  // by Sprite::id
     std::uint64_t frame_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include "engine/headless/BackendError.hpp"
 
@@ -13,11 +12,15 @@ constexpr std::uint64_t kKeepFrames = 240;
 constexpr std::size_t kMaxStrings = 2048;
 
 std::vector<unsigned char> ReadFont(const std::string& path, const char* setting) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw BackendError("font file not found: " + path + " (install fonts-dejavu-core, or set " + setting +
                            " to the path of a TrueType font)");
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: a byte-by-byte copy cost milliseconds at start.
+    const std::streamoff size = in.tellg();
+    std::vector<unsigned char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
     if (bytes.empty())
         throw BackendError("font file is empty: " + path + " (set " + std::string(setting) +
                            " to the path of a TrueType font)");

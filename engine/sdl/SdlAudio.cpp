@@ -106,7 +106,12 @@ SdlAudio::SdlAudio() {
                 mixer_ = Mixer(have.freq);
             }
         }
-        if (device_ == 0) reason = SDL_GetError();
+        if (device_ == 0) {
+            reason = SDL_GetError();
+            // Nothing to play on: the subsystem's device-watching thread would only burn CPU.
+            if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            subsystem_ = false;
+        }
     }
     if (device_ == 0) {
         Log::Warning("sound: no audio device (" + reason + "), running silent");

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <string_view>
 
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
@@ -50,19 +51,34 @@ std::pair<int, int> DefaultSize() {
 
 }  // namespace
 
+namespace {
+// Which display the environment named and could not be reached, for the error line.
+std::string MissingDisplay() {
+    std::string named;
+    for (const char* var : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* v = SDL_getenv(var);
+        if (!v || !*v) continue;
+        if (!named.empty()) named += " nor ";
+        named += std::string(var) + "=" + v;
+    }
+    if (named.empty()) return "DISPLAY and WAYLAND_DISPLAY are not set";
+    return "cannot connect to " + named + "; is its display server running?";
+}
+}  // namespace
+
 SdlWindow::VideoInit::VideoInit() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw BackendError(std::string("window: no display to open a window on (") + SDL_GetError() + ")");
+        throw BackendError("window: no display to open a window on (" + MissingDisplay() + "; " +
+                           SDL_GetError() + ")");
     // Without a display SDL falls back to drivers that show nothing; a window nobody can see
     // is an error unless someone asked for it by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw BackendError(
-            "window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+        throw BackendError("window: no display to open a window on (" + MissingDisplay() + ")");
     }
 }
 SdlWindow::VideoInit::~VideoInit() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
@@ -72,23 +88,44 @@ SdlWindow::SdlWindow() : SdlWindow(Options{}) {}
 SdlWindow::SdlWindow(const Options& options) {
     auto [w, h] =
         options.width > 0 && options.height > 0 ? std::pair{options.width, options.height} : DefaultSize();
-    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                   h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    const bool gpu = options.renderer == Options::Renderer::Gpu;
+    // Hidden until the first picture; made for GL up front when it will get a GL renderer,
+    // which would otherwise throw the window away and make a new one.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (gpu && !(driver && std::string_view(driver) == "software")) flags |= SDL_WINDOW_OPENGL;
+    // The window surface must be plain memory, not a texture of a GL renderer behind it.
+    if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_.reset(
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    if (!window_ && gpu) {
+        flags &= ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
+        window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       w, h, flags));
+    }
     if (!window_)
         throw BackendError(std::string("window: cannot create the window (") + SDL_GetError() + ")");
     SDL_SetWindowMinimumSize(window_.get(), 135, 240);
-    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!renderer_)
-        throw BackendError(std::string("window: cannot create a renderer (") + SDL_GetError() + ")");
-    drawer_ = std::make_unique<DisplayListRenderer>(renderer_.get(), options.fonts);
+    if (gpu) {
+        const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
+        if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+        if (!renderer_)
+            throw BackendError(std::string("window: cannot create a renderer (") + SDL_GetError() + ")");
+        drawer_ = std::make_unique<DisplayListRenderer>(renderer_.get(), options.fonts);
+    } else {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (!surface)
+            throw BackendError(std::string("window: cannot draw into the window (") + SDL_GetError() + ")");
+        canvas_ = std::make_unique<DamageCanvas>(surface->w, surface->h, options.fonts);
+    }
     Platform::SetOpenUrlHandler(OpenUrl);
 }
 
 SdlWindow::~SdlWindow() {
     Platform::SetOpenUrlHandler(nullptr);
     drawer_.reset();
+    canvas_.reset();
 }
 
 double SdlWindow::Now() {
@@ -104,7 +141,10 @@ ScreenFit SdlWindow::InputFit() const {
 
 ScreenFit SdlWindow::PixelFit() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+    if (canvas_)
+        SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
+    else
+        SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
     return ScreenFit::For(static_cast<float>(w), static_cast<float>(h));
 }
 
@@ -149,16 +189,84 @@ WindowEvents SdlWindow::WaitUntil(double deadline) {
     return out;
 }
 
-void SdlWindow::Present(DisplayList list) {
-    shown_ = std::move(list);
-    Redraw();
+WindowEvents SdlWindow::Wait() {
+    WindowEvents out;
+    SDL_Event e;
+    if (SDL_WaitEvent(&e)) translator_.Translate(e, InputFit(), out);
+    Drain(out);
+    Finish(out);
+    return out;
+}
+
+void SdlWindow::Show() {
+    if (shown_) return;
+    shown_ = true;
+    SDL_ShowWindow(window_.get());
+}
+
+bool SdlWindow::Present(DisplayList list) {
+    if (canvas_) return PresentSoftware(std::move(list));
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+    const Damage damage = tracker_.Next(
+        std::move(list), [&](const DrawCommand& c) { return drawer_->Bounds(c, w, h); }, w, h);
+    lastPixels_ = 0;
+    if (damage.None()) return false;
+    // The accelerated renderer's back buffer is undefined after a present: always whole.
+    drawer_->Draw(tracker_.last(), w, h);
+    SDL_RenderPresent(renderer_.get());
+    lastPixels_ = std::int64_t{w} * h;
+    Show();
+    return true;
+}
+
+bool SdlWindow::PresentSoftware(DisplayList list) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface) return false;
+    canvas_->Resize(surface->w, surface->h);
+    const std::vector<PixelBox>& boxes = canvas_->Draw(std::move(list));
+    lastPixels_ = canvas_->lastPixels();
+    if (boxes.empty()) return false;
+    CopyToWindow(boxes);
+    if (!shown_ && canvas_->lastDamage().full) {
+        Show();
+        CopyToWindow({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
+    }
+    return true;
+}
+
+void SdlWindow::CopyToWindow(const std::vector<PixelBox>& boxes) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface || surface->w != canvas_->width() || surface->h != canvas_->height()) return;
+    std::vector<SDL_Rect> rects;
+    for (const PixelBox& b : boxes) {
+        SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+        SDL_Rect dst = r;
+        SDL_BlitSurface(canvas_->surface(), &r, surface, &dst);
+        rects.push_back(r);
+    }
+    SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
 }
 
 RgbaImage SdlWindow::Capture() {
+    RgbaImage image;
+    if (canvas_) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (!surface) return image;
+        image.width = surface->w;
+        image.height = surface->h;
+        image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+        SDL_LockSurface(surface);
+        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4);
+        SDL_UnlockSurface(surface);
+        // The window surface has no alpha of its own: what is on screen is opaque.
+        for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+        return image;
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    drawer_->Draw(shown_, w, h);
-    RgbaImage image;
+    drawer_->Draw(tracker_.last(), w, h);
     image.width = w;
     image.height = h;
     image.rgba.resize(static_cast<std::size_t>(w) * h * 4);
@@ -168,9 +276,21 @@ RgbaImage SdlWindow::Capture() {
 }
 
 void SdlWindow::Redraw() {
+    if (!shown_) return;  // nothing drawn yet; the first Present shows the window
+    if (canvas_) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (!surface) return;
+        if (surface->w != canvas_->width() || surface->h != canvas_->height()) {
+            DisplayList last = canvas_->last();
+            canvas_->Resize(surface->w, surface->h);
+            canvas_->Draw(std::move(last));
+        }
+        CopyToWindow({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
+        return;
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    drawer_->Draw(shown_, w, h);
+    drawer_->Draw(tracker_.last(), w, h);
     SDL_RenderPresent(renderer_.get());
 }
 

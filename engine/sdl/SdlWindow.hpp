@@ -1,8 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/Damage.hpp"
 #include "engine/DisplayList.hpp"
+#include "engine/headless/DamageCanvas.hpp"
 #include "engine/headless/HeadlessRenderer.hpp"
 #include "engine/headless/ScreenFit.hpp"
 #include "engine/headless/SdlHandles.hpp"
@@ -14,21 +17,17 @@ namespace engine {
 class DisplayListRenderer;
 
 // The desktop window: portrait logical screen scaled to fit a resizable, high-DPI aware
-// window with bars where the shape differs, mouse and touch as pointers, keys, and the
-// close button as quit. While it exists, Platform::OpenURL opens pages in the browser.
+// window with bars (in the clear colour) where the shape differs, mouse and touch as
+// pointers, keys, and the close button as quit. While it exists, Platform::OpenURL opens
+// pages in the browser.
 //
-// A main loop:
-//     SdlWindow window;
-//     Audio::InstallSink(std::make_unique<SdlAudio>());
-//     double next = SdlWindow::Now();
-//     while (!Platform::QuitRequested()) {
-//         // Busy: one frame every 1/60 s. Idle: sleep until input (or a timer the game set).
-//         WindowEvents ev = busy ? window.WaitUntil(next) : window.Wait(500);
-//         next = std::max(next + 1.0 / 60, SdlWindow::Now());
-//         ... hand ev.pointers / ev.keysDown to the engine, step it ...
-//         window.Present(engine.Draw());
-//     }
-//     Audio::InstallSink(nullptr);
+// Two ways to draw. Software (the default): the frame is drawn in memory redrawing only
+// what changed since the last one, and just those boxes go to the window's surface; no GPU
+// driver is loaded. Gpu: SDL's accelerated renderer redraws the whole frame, and only when
+// something changed. The window stays hidden until its first complete picture.
+//
+// The main loop lives in app::WindowLoop; it steps the engine, hands the display list to
+// Present and sleeps in Wait while nothing changes.
 class SdlWindow {
   public:
     struct Options {
@@ -36,6 +35,7 @@ class SdlWindow {
         // Window size in screen points; 0 picks 540 x 960 shrunk to fit the desktop.
         int width = 0, height = 0;
         bool vsync = true;
+        enum class Renderer { Software, Gpu } renderer = Renderer::Software;
         FontPaths fonts = FontPaths::FromEnvironment();
     };
     // Throws BackendError when there is no display or no renderer, or a font is missing.
@@ -49,18 +49,27 @@ class SdlWindow {
     WindowEvents Poll();
     // Sleeps until something happens or `timeoutMs` passes, then takes all pending events.
     WindowEvents Wait(int timeoutMs);
+    // Sleeps until something happens, with no timeout.
+    WindowEvents Wait();
     // Collects events until the clock (Now) reaches `deadline`, sleeping in between.
     WindowEvents WaitUntil(double deadline);
-    // Draws the list and shows it. The window keeps it to redraw itself after a resize.
-    void Present(DisplayList list);
+    // Brings the window up to the list, drawing only what changed; false when nothing did.
+    // The window keeps the list to redraw itself after a resize or when uncovered. The
+    // first complete picture shows the window.
+    bool Present(DisplayList list);
 
-    // The last presented frame as drawn at the window's pixel size (a screenshot).
+    // What the window shows now at its pixel size (a screenshot).
     RgbaImage Capture();
+    // Pixels the last Present redrew (the whole window for a full frame).
+    std::int64_t lastPresentPixels() const { return lastPixels_; }
+    bool shown() const { return shown_; }
+    bool software() const { return canvas_ != nullptr; }
 
     // The logical screen in window points (input) and in drawing pixels (high DPI).
     ScreenFit InputFit() const;
     ScreenFit PixelFit() const;
     SDL_Window* window() const { return window_.get(); }
+    // The accelerated renderer, null when drawing in software.
     SDL_Renderer* renderer() const { return renderer_.get(); }
 
     // Seconds from an arbitrary start, for frame timing.
@@ -70,6 +79,9 @@ class SdlWindow {
     void Drain(WindowEvents& out);
     void Finish(WindowEvents& out);
     void Redraw();
+    void Show();
+    bool PresentSoftware(DisplayList list);
+    void CopyToWindow(const std::vector<PixelBox>& boxes);
 
     struct VideoInit {
         VideoInit();
@@ -77,9 +89,12 @@ class SdlWindow {
     } video_;
     sdl::WindowPtr window_;
     sdl::RendererPtr renderer_;
-    std::unique_ptr<DisplayListRenderer> drawer_;
+    std::unique_ptr<DisplayListRenderer> drawer_;  // Gpu
+    DamageTracker tracker_;                        // Gpu
+    std::unique_ptr<DamageCanvas> canvas_;         // Software
     SdlEventTranslator translator_;
-    DisplayList shown_;
+    bool shown_ = false;
+    std::int64_t lastPixels_ = 0;
 };
 
 }  // namespace engine

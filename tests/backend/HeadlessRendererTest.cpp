@@ -68,7 +68,7 @@ TEST_F(HeadlessRendererTest, QuadsLandWhereTheLogicalScreenPutsThemWithYUp) {
     EXPECT_TRUE(Near(img.At(0, 959), 255, 0, 0)) << "a quad on the screen edge fills the edge pixel";
 }
 
-TEST_F(HeadlessRendererTest, LetterboxBarsStayBlackAndNothingDrawsIntoThem) {
+TEST_F(HeadlessRendererTest, LetterboxBarsTakeTheClearColourAndNothingDrawsIntoThem) {
     struct Case {
         int w, h;
         int barX, barY;        // a pixel inside a bar
@@ -82,7 +82,7 @@ TEST_F(HeadlessRendererTest, LetterboxBarsStayBlackAndNothingDrawsIntoThem) {
         list.clear = kBlue;
         list.commands.push_back(Box(-200, -200, 1000, 1400, Color{1, 0, 0, 0.5f}));  // larger than the screen
         const RgbaImage img = r.Render(list);
-        EXPECT_TRUE(Near(img.At(c.barX, c.barY), 0, 0, 0));
+        EXPECT_TRUE(Near(img.At(c.barX, c.barY), 0, 0, 255)) << "the clear colour, untouched by the red";
         EXPECT_TRUE(Near(img.At(c.insideX, c.insideY), 128, 0, 128)) << "half red over the blue clear colour";
     }
 }

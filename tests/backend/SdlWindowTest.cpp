@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -38,19 +39,30 @@ class Env {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST(SdlWindow, WithoutADisplayStartingFailsWithOneClearLine) {
-    Env env;
-    env.Set("DISPLAY", nullptr);
-    env.Set("WAYLAND_DISPLAY", nullptr);
-    env.Set("SDL_VIDEODRIVER", nullptr);
-    try {
-        SdlWindow window;
-        GTEST_SKIP() << "this machine opened a window without a display (" << SDL_GetCurrentVideoDriver()
-                     << ")";
-    } catch (const BackendError& e) {
-        const std::string what = e.what();
-        EXPECT_EQ(what.rfind("window: no display", 0), 0u) << what;
-        EXPECT_EQ(what.find('\n'), std::string::npos);
+TEST(SdlWindow, WithoutADisplayStartingFailsWithOneLineNamingIt) {
+    struct Case {
+        const char* display;  // DISPLAY, with no server behind it
+        const char* says;
+    };
+    for (const Case c : {Case{nullptr, "DISPLAY and WAYLAND_DISPLAY are not set"},
+                         Case{":55", "cannot connect to DISPLAY=:55"}}) {
+        SCOPED_TRACE(c.display ? c.display : "unset");
+        if (c.display && std::filesystem::exists("/tmp/.X11-unix/X55"))
+            GTEST_SKIP() << "a server runs on :55";
+        Env env;
+        env.Set("DISPLAY", c.display);
+        env.Set("WAYLAND_DISPLAY", nullptr);
+        env.Set("SDL_VIDEODRIVER", nullptr);
+        try {
+            SdlWindow window;
+            GTEST_SKIP() << "this machine opened a window without a display (" << SDL_GetCurrentVideoDriver()
+                         << ")";
+        } catch (const BackendError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("window: no display", 0), 0u) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos);
+        }
     }
 }
 
@@ -89,7 +101,47 @@ TEST_F(OffscreenWindow, PresentsTheListLetterboxed) {
     ASSERT_EQ(shot.height, 960);
     EXPECT_TRUE(backend_test::Near(shot.At(400, 910), 255, 0, 0)) << "bottom strip";
     EXPECT_TRUE(backend_test::Near(shot.At(400, 400), 0, 0, 255)) << "clear colour";
-    EXPECT_TRUE(backend_test::Near(shot.At(50, 910), 0, 0, 0)) << "left bar";
+    EXPECT_TRUE(backend_test::Near(shot.At(50, 910), 0, 0, 255)) << "left bar, in the clear colour";
+}
+
+// Both renderers: hidden until the first picture, which shows it; a frame like the last
+// changes nothing; a changed one shows.
+TEST(OffscreenRenderers, ShowOnTheFirstPictureAndPresentOnlyChanges) {
+    Env env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    env.Set("SDL_RENDER_DRIVER", "software");  // the leak checker and GL drivers disagree
+    for (auto renderer : {SdlWindow::Options::Renderer::Software, SdlWindow::Options::Renderer::Gpu}) {
+        SCOPED_TRACE(renderer == SdlWindow::Options::Renderer::Gpu ? "gpu" : "software");
+        SdlWindow::Options options;
+        options.width = 540;
+        options.height = 960;
+        options.vsync = false;
+        options.renderer = renderer;
+        options.fonts = FontPaths{};
+        std::optional<SdlWindow> window;
+        try {
+            window.emplace(options);
+        } catch (const BackendError& e) {
+            GTEST_SKIP() << e.what();
+        }
+        EXPECT_EQ(window->software(), renderer == SdlWindow::Options::Renderer::Software);
+        EXPECT_FALSE(window->shown());
+        EXPECT_FALSE(SDL_GetWindowFlags(window->window()) & SDL_WINDOW_SHOWN);
+        DisplayList list;
+        list.clear = Color{0, 0, 1, 1};
+        list.commands.push_back(backend_test::Box(0, 0, 540, 100, Color{1, 0, 0, 1}));
+        EXPECT_TRUE(window->Present(list));
+        EXPECT_TRUE(window->shown());
+        EXPECT_TRUE(SDL_GetWindowFlags(window->window()) & SDL_WINDOW_SHOWN);
+        EXPECT_FALSE(window->Present(list)) << "nothing changed";
+        EXPECT_EQ(window->lastPresentPixels(), 0);
+        list.commands.push_back(backend_test::Box(100, 500, 50, 50, Color{0, 1, 0, 1}));
+        EXPECT_TRUE(window->Present(list));
+        const RgbaImage shot = window->Capture();
+        EXPECT_TRUE(backend_test::Near(shot.At(125, 960 - 525), 0, 255, 0)) << "the new box";
+        EXPECT_TRUE(backend_test::Near(shot.At(270, 910), 255, 0, 0)) << "the strip, kept";
+        EXPECT_TRUE(backend_test::Near(shot.At(270, 400), 0, 0, 255)) << "the clear colour";
+    }
 }
 
 TEST_F(OffscreenWindow, MouseEventsArriveInLogicalCoordinatesAndCloseQuits) {

@@ -1,0 +1,82 @@
+#include "app/WindowLoop.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Platform.hpp"
+#include "engine/sdl/SdlWindow.hpp"
+
+namespace app {
+
+double SdlLoopScreen::Now() { return engine::SdlWindow::Now(); }
+
+engine::WindowEvents SdlLoopScreen::Wait(std::optional<double> deadline) {
+    if (!deadline) return window_.Wait();
+    const double left = *deadline - Now();
+    if (left <= 0) return window_.Poll();
+    // Within a frame, gather everything until the frame is due; a longer sleep (a timer far
+    // off) ends at the first event.
+    if (left <= WindowLoop::kFrame * 1.5) return window_.WaitUntil(*deadline);
+    return window_.Wait(static_cast<int>(std::ceil(left * 1000.0)));
+}
+
+bool SdlLoopScreen::Present(engine::DisplayList list) { return window_.Present(std::move(list)); }
+
+bool SdlLoopScreen::HasEvents() { return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE; }
+
+WindowLoop::Plan WindowLoop::NextPlan() const {
+    Plan p;
+    if (first_) {
+        p.wait = false;
+        p.deadline = screen_.Now();
+    } else if (changed_ || engine_.HasPendingWork()) {
+        p.deadline = nextFrame_;
+    } else if (auto due = engine_.FramesUntilDue(static_cast<float>(kFrame))) {
+        p.dueFrames = *due;
+        p.deadline = lastStep_ + static_cast<double>(*due) * kFrame;
+    }
+    return p;
+}
+
+WindowLoop::Result WindowLoop::RunOnce(Until until) {
+    if (engine::Platform::QuitRequested()) return Result::Quit;
+    const Plan plan = NextPlan();
+    if (!plan.deadline && until == Until::Idle && !screen_.HasEvents()) return Result::Idle;
+    engine::WindowEvents ev = screen_.Wait(plan.deadline);
+    ++turns_;
+    const double now = screen_.Now();
+    nextFrame_ = std::max(nextFrame_ + kFrame, now);
+    if (ev.quit || engine::Platform::QuitRequested()) return Result::Quit;
+
+    // Waking at (or before) a timer's deadline: step the frames that passed, the input
+    // going into the last of them, as if every frame had been stepped.
+    long frames = 1;
+    if (plan.dueFrames > 0)
+        frames =
+            std::clamp(static_cast<long>(std::floor((now - lastStep_) / kFrame + 1e-6)), 1L, plan.dueFrames);
+    for (long i = 1; i < frames; ++i) {
+        engine_.Step(static_cast<float>(kFrame));
+        ++steps_;
+    }
+    for (auto& p : ev.pointers) engine_.PushPointer(p);
+    for (auto k : ev.keysDown) engine_.PushKey(k);
+    engine_.Step(static_cast<float>(kFrame));
+    ++steps_;
+    lastStep_ = now;
+
+    changed_ = screen_.Present(engine_.Draw());
+    if (changed_) ++drawn_;
+    if (first_) {
+        first_ = false;
+        if (onFirstFrame) onFirstFrame();
+    }
+    if (onTurn) onTurn();
+    return Result::Ran;
+}
+
+void WindowLoop::Run() {
+    while (RunOnce(Until::Quit) == Result::Ran) {
+    }
+}
+
+}  // namespace app

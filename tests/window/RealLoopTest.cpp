@@ -1,0 +1,161 @@
+// The window's own loop, run for real on SDL's offscreen driver: after each action, with no
+// input after it, the window must show the same picture the headless renderer draws for
+// the same state, and an idle window must not wake up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/GameSelector.hpp"
+#include "engine/Prefs.hpp"
+#include "engine/SqlitePrefStore.hpp"
+#include "support/RealWindow.hpp"
+
+using testing_support::RealWindow;
+using testing_support::SamePicture;
+
+namespace {
+
+game::GameSelector* Selector(engine::Engine& eng) {
+    engine::Object* o = eng.Find("GameSelector");
+    return o ? o->GetComponent<game::GameSelector>() : nullptr;
+}
+
+// Shows the window's state and the headless one side by side when they differ.
+::testing::AssertionResult ShowsTheState(RealWindow& w) {
+    std::string where;
+    if (SamePicture(w.Screen(), w.Expected(), &where)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "window and headless pictures differ: " << where;
+}
+
+engine::Vec2 CellAt(game::GameSelector* sel, game::Cell c) {
+    auto p = sel && sel->CurrentGame() ? sel->CurrentGame()->CellScreenPosition(c) : std::nullopt;
+    EXPECT_TRUE(p.has_value()) << "no cell " << c.x << "," << c.y;
+    return p.value_or(engine::Vec2{});
+}
+
+app::Options Seeded() {
+    app::Options o;
+    o.seed = 7;
+    return o;
+}
+
+}  // namespace
+
+TEST(RealLoop, RestartPlayAgainAndUnlockAreOnScreenWithoutFurtherInput) {
+    // A board one move from its end (as in the headless game-over scenario): moving the brick
+    // at (3, 0) left and dropping three previews fills it.
+    testing_support::TempDir dir;
+    {
+        std::string f;
+        for (int x = 0; x < 9; ++x)
+            for (int y = 0; y < 9; ++y) {
+                const bool empty = y == 0 && (x == 0 || x == 1 || x == 2);
+                f += std::string(f.empty() ? "" : ",") +
+                     (empty ? "0" : std::to_string(16 << ((x + 2 * y) % 4)));
+            }
+        engine::OpenPrefStore(dir.path())
+            ->SetString("path", R"({"score":40,"topScore":40,"field":[)" + f + "]}");
+    }
+    app::Options options = Seeded();
+    options.dataDir = dir.path().string();
+    RealWindow w(options);
+    if (!w.ok()) GTEST_SKIP() << w.why();
+
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_TRUE(w.window().shown()) << "shown once the first picture is complete";
+    EXPECT_TRUE(ShowsTheState(w)) << "start";
+
+    // Play the last move: the game ends and its panel shows.
+    game::GameSelector* sel = Selector(w.engine());
+    ASSERT_NE(sel, nullptr);
+    ASSERT_NE(sel->CurrentGame(), nullptr);
+    w.Click(CellAt(sel, {3, 0}));
+    ASSERT_TRUE(w.RunFor(0.2)) << "the selected brick blinks";
+    w.Click(CellAt(sel, {2, 0}));
+    ASSERT_TRUE(w.RunUntilIdle());
+    ASSERT_TRUE(sel->gameOver && sel->gameOver->activeSelf()) << "the move should end the game";
+    EXPECT_TRUE(ShowsTheState(w)) << "game over";
+
+    // PLAY AGAIN reloads the scene.
+    ASSERT_TRUE(w.Click("gameOver/playAgain"));
+    ASSERT_TRUE(w.RunUntilIdle());
+    sel = Selector(w.engine());
+    ASSERT_NE(sel, nullptr);
+    EXPECT_FALSE(sel->gameOver && sel->gameOver->activeSelf());
+    EXPECT_TRUE(ShowsTheState(w)) << "after PLAY AGAIN";
+
+    // The top bar's restart reloads it too.
+    ASSERT_TRUE(w.Click("restartButton"));
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_TRUE(ShowsTheState(w)) << "after restart";
+
+    // Page to a locked game and unlock it with the testing key.
+    ASSERT_TRUE(w.Click("previous"));
+    ASSERT_TRUE(w.RunUntilIdle());
+    sel = Selector(w.engine());
+    ASSERT_FALSE(sel->isGameAvailable) << "the game before the first is locked on a new run";
+    EXPECT_TRUE(ShowsTheState(w)) << "locked game";
+    w.Key(SDLK_a);
+    ASSERT_TRUE(w.RunUntilIdle());
+    sel = Selector(w.engine());
+    EXPECT_TRUE(sel->isGameAvailable);
+    EXPECT_TRUE(ShowsTheState(w)) << "after unlocking";
+}
+
+TEST(RealLoop, AnIdleWindowSleepsWithNoTimeout) {
+    RealWindow w(Seeded());
+    if (!w.ok()) GTEST_SKIP() << w.why();
+    ASSERT_TRUE(w.RunUntilIdle());
+    // A selected brick blinks: frames keep coming while it does.
+    game::GameSelector* sel = Selector(w.engine());
+    ASSERT_NE(sel->CurrentGame(), nullptr);
+
+    const app::WindowLoop::Plan plan = w.loop().NextPlan();
+    EXPECT_FALSE(plan.deadline.has_value()) << "idle: no timer or routine is due";
+    EXPECT_FALSE(w.engine().HasPendingWork());
+
+    // Really block: only the quit pushed from another thread a second later may wake it.
+    const long turns = w.loop().turns();
+    std::thread later([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = w.loop().RunOnce();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    later.join();
+    EXPECT_EQ(result, app::WindowLoop::Result::Quit);
+    EXPECT_EQ(w.loop().turns(), turns + 1) << "one wake-up: the quit";
+    EXPECT_GE(waited, 0.9);
+}
+
+TEST(RealLoop, ASelectedBrickRedrawsOnlyItsOwnBox) {
+    RealWindow w(Seeded());
+    if (!w.ok()) GTEST_SKIP() << w.why();
+    ASSERT_TRUE(w.RunUntilIdle());
+    game::GameSelector* sel = Selector(w.engine());
+    auto* game = sel->CurrentGame();
+    ASSERT_NE(game, nullptr);
+    // Select the first brick on the board.
+    const auto numbers = game->FieldNumbers();
+    const game::Cell size = game->BoardSize();
+    int cell = -1;
+    for (int i = 0; i < static_cast<int>(numbers.size()); ++i)
+        if (numbers[static_cast<std::size_t>(i)] > 0) {
+            cell = i;
+            break;
+        }
+    ASSERT_GE(cell, 0);
+    w.Click(CellAt(sel, {cell / size.y, cell % size.y}));
+    // The blink never ends: run a second of it.
+    EXPECT_TRUE(w.RunFor(1.0)) << "a blinking brick keeps the loop stepping";
+    const long steps = w.loop().steps();
+    ASSERT_TRUE(w.RunFor(0.5));
+    EXPECT_GT(w.loop().steps() - steps, 20) << "fixed frames keep coming while it animates";
+    EXPECT_GT(w.window().lastPresentPixels(), 0);
+    EXPECT_LT(w.window().lastPresentPixels(), 540 * 960 / 50) << "only the brick's box";
+    EXPECT_TRUE(ShowsTheState(w));
+}

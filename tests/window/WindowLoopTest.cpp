@@ -1,0 +1,154 @@
+// The loop's timing against a stand-in screen with its own clock: when it sleeps, for how
+// long, and that frames skipped while asleep are stepped so game time runs as usual.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "app/WindowLoop.hpp"
+#include "engine/Damage.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Platform.hpp"
+#include "engine/Time.hpp"
+#include "engine/UI.hpp"
+
+using app::WindowLoop;
+using namespace engine;
+
+namespace {
+
+// A clock that moves only when the loop waits; events are handed out at set times.
+class FakeScreen : public app::LoopScreen {
+  public:
+    struct Arrival {
+        double at;
+        WindowEvents events;
+    };
+    double Now() override { return now; }
+    WindowEvents Wait(std::optional<double> deadline) override {
+        waits.push_back(deadline);
+        if (!arrivals.empty() && (!deadline || arrivals.front().at <= *deadline)) {
+            now = std::max(now, arrivals.front().at);
+            WindowEvents ev = arrivals.front().events;
+            arrivals.pop_front();
+            return ev;
+        }
+        if (!deadline) {  // nothing would ever wake it
+            WindowEvents ev;
+            ev.quit = true;
+            return ev;
+        }
+        now = std::max(now, *deadline);
+        return {};
+    }
+    bool Present(DisplayList list) override {
+        std::vector<PixelBox> boxes(list.commands.size(), PixelBox{0, 0, 1, 1});
+        return !tracker.Next(std::move(list), std::move(boxes), 1, 1).None();
+    }
+    bool HasEvents() override { return !arrivals.empty() && arrivals.front().at <= now; }
+
+    double now = 100;
+    std::deque<Arrival> arrivals;
+    std::vector<std::optional<double>> waits;
+    DamageTracker tracker;
+};
+
+// Turns its picture red `delay` seconds after it starts; counts frames, remembers when.
+class Delayed : public Component {
+  public:
+    float delay = 2;
+    long firedAtFrame = -1;
+    int keyFrames = 0;
+    int requestFor = 0;  // frames to ask for with RequestFrames
+
+  protected:
+    void Start() override { StartRoutine(Fire()); }
+    void Update() override {
+        if (Input::GetKeyDown(Key::Space)) ++keyFrames;
+        if (requestFor > 0) {
+            --requestFor;
+            Engine::Current().RequestFrames();
+        }
+    }
+
+  private:
+    Routine Fire() {
+        co_await Seconds{delay};
+        firedAtFrame = Time::frameCount();
+        object().GetComponent<Image>()->color = Color{1, 0, 0, 1};
+    }
+};
+
+class LoopTiming : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Platform::ClearQuit();
+        Object* o = eng.CreateObject("delayed");
+        o->AddComponent<Image>();
+        delayed = o->AddComponent<Delayed>();
+    }
+    void TearDown() override { Platform::ClearQuit(); }
+    Engine eng;
+    Delayed* delayed = nullptr;
+    FakeScreen screen;
+    WindowLoop loop{eng, screen};
+};
+
+}  // namespace
+
+TEST_F(LoopTiming, SleepsUntilARoutineIsDueAndStepsTheFramesItSlept) {
+    ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);  // first frame: starts the routine
+    ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);  // the picture changed: one more
+    const long stepsBefore = loop.steps();
+    const double sleptFrom = screen.now;
+
+    const WindowLoop::Plan plan = loop.NextPlan();
+    ASSERT_TRUE(plan.deadline.has_value());
+    EXPECT_EQ(plan.dueFrames, 119) << "2 s of 1/60 s frames, one already stepped";
+    EXPECT_NEAR(*plan.deadline - sleptFrom, 119.0 / 60, 1e-3);
+    ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);
+    EXPECT_EQ(loop.steps() - stepsBefore, 119) << "one wake-up steps every frame it slept through";
+    EXPECT_EQ(delayed->firedAtFrame, 121) << "the frame it fires at when every frame is stepped";
+    EXPECT_TRUE(loop.lastFrameChanged());
+
+    // Nothing waits any more: after the frame that shows the change, it sleeps with no
+    // timeout (the stand-in answers that sleep with a quit).
+    const long turns = loop.turns();
+    while (loop.RunOnce() == WindowLoop::Result::Ran) {
+    }
+    EXPECT_FALSE(screen.waits.back().has_value());
+    EXPECT_EQ(loop.turns() - turns, 2) << "the frame after the change, then the endless sleep";
+}
+
+TEST_F(LoopTiming, InputDuringALongSleepComesAtTheRightFrame) {
+    loop.RunOnce();
+    loop.RunOnce();
+    WindowEvents key;
+    key.keysDown.push_back(Key::Space);
+    screen.arrivals.push_back({screen.now + 0.5, key});
+    const long steps = loop.steps();
+    ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);
+    EXPECT_EQ(loop.steps() - steps, 30) << "half a second of frames, the key in the last";
+    EXPECT_EQ(delayed->keyFrames, 1);
+    EXPECT_EQ(delayed->firedAtFrame, -1) << "not due yet";
+}
+
+TEST_F(LoopTiming, FramesKeepComingWhileAComponentAsksForThem) {
+    delayed->delay = 1000;
+    loop.RunOnce();
+    delayed->requestFor = 10;  // asked for in each of the next ten Updates
+    const long steps = loop.steps();
+    const std::size_t firstWait = screen.waits.size();
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);
+    EXPECT_EQ(loop.steps() - steps, 10) << "one frame per turn";
+    for (std::size_t i = firstWait + 1; i < screen.waits.size(); ++i) {
+        ASSERT_TRUE(screen.waits[i].has_value());
+        EXPECT_NEAR(*screen.waits[i] - *screen.waits[i - 1], 1.0 / 60, 1e-9) << "at the frame pace";
+    }
+    // The tenth asked for one more frame; after it, the loop sleeps until the far-off routine.
+    EXPECT_EQ(loop.NextPlan().dueFrames, 0);
+    loop.RunOnce();
+    const WindowLoop::Plan plan = loop.NextPlan();
+    EXPECT_GT(plan.dueFrames, 59000);
+}
