@@ -172,10 +172,23 @@ try {
     const frames = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
     const idle = async () => { do await frames(); while (!window.numbrick.idle()); };
     const out = {};
-    for (const [name, degrees] of [['title/Text', 180], ['soundButton/Icon', 90]]) {
+    // The title's box reaches under the buttons beside it, which do not turn with the text:
+    // its grab is narrowed around its centre to end short of them.
+    const row = ['pauseButton', 'helpButton', 'themeButton'];
+    const clearOf = (box, beside) => {
+      let half = box.w / 2;
+      for (const name of beside) {
+        const o = window.numbrick.object(name);
+        if (!o || 2 * Math.abs(o.y - box.y) >= o.h + box.h) continue;
+        half = Math.min(half, Math.abs(o.x - box.x) - o.w / 2 - 2);
+      }
+      return half;
+    };
+    for (const [name, degrees, beside] of [['title/Text', 180, row], ['soundButton/Icon', 90, []]]) {
       const box = window.numbrick.object(name);
       const n = Math.floor(Math.min(box.w, box.h)) & ~1;
-      const side = degrees === 180 ? { w: Math.floor(box.w) & ~1, h: Math.floor(box.h) & ~1 } : { w: n, h: n };
+      const side = degrees === 180 ? { w: Math.floor(2 * clearOf(box, beside)) & ~1, h: Math.floor(box.h) & ~1 }
+                                   : { w: n, h: n };
       const upright = grab(box, side);
       window.numbrick.turn(name, degrees);
       await idle();
@@ -187,13 +200,14 @@ try {
       const rotated = degrees === 180 ? differ(upright, after, (x, y) => [W - x, H - y])
                                       : Math.min(differ(upright, after, (x, y) => [y, W - x]),
                                                  differ(upright, after, (x, y) => [H - y, x]));
-      out[name] = { same, rotated };
+      out[name] = { same, rotated, w: side.w, h: side.h };
     }
     return out;
   });
   for (const [name, d] of Object.entries(turned))
     check(d.rotated < 6 && d.same > 3 * d.rotated, `${name} is drawn turned`,
-          `mean difference ${d.rotated.toFixed(2)} from the upright picture turned, ${d.same.toFixed(2)} from it unturned`);
+          `${d.w}x${d.h} pixels, mean difference ${d.rotated.toFixed(2)} from the upright picture turned, ` +
+          `${d.same.toFixed(2)} from it unturned`);
 
   // ---- a path-game turn: touch a brick, click an empty neighbour
   const H = start.h, at = (x, y) => start.field[x * H + y];
