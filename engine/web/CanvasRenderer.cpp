@@ -8,6 +8,7 @@
 namespace engine::web {
 namespace {
 constexpr std::uint64_t kKeepBitmapFrames = 600;
+constexpr size_t kMaxClipBoxes = 16;  // past this, one box around them all clips faster
 
 int Channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 float Alpha(float v) { return std::clamp(v, 0.f, 1.f); }
@@ -32,47 +33,39 @@ void CanvasRenderer::Resize(int pixelWidth, int pixelHeight) {
     fullRedraw_ = true;
 }
 
-std::vector<Box> CanvasRenderer::Boxes(const DisplayList& list) const {
-    std::vector<Box> out;
-    out.reserve(list.commands.size());
-    for (const engine::DrawCommand& cmd : list.commands) {
-        std::array<Vec2, 4> c = cmd.corners;
-        if (cmd.kind == DrawKind::Text && !cmd.text.empty()) {
-            // Text is centred in its quad but may run past it: widen the quad to one em per
-            // byte and the height to its lines, around the quad's centre.
-            const Vec2 centre = (c[0] + c[2]) * 0.5f;
-            const Vec2 along = c[3] - c[0], up = c[1] - c[0];
-            const float w = Length(along), h = Length(up);
-            const float em = cmd.fontSize * std::fabs(cmd.textScale);
-            const float lines = 1.f + static_cast<float>(std::count(cmd.text.begin(), cmd.text.end(), '\n'));
-            const float tw = std::max(w, em * static_cast<float>(cmd.text.size())) + 2 * em;
-            const float th = std::max(h, em * 1.5f * lines);
-            const Vec2 ax = w > 0 ? along * (tw * 0.5f / w) : Vec2{tw * 0.5f, 0};
-            const Vec2 ay = h > 0 ? up * (th * 0.5f / h) : Vec2{0, th * 0.5f};
-            c = {centre - ax - ay, centre - ax + ay, centre + ax + ay, centre + ax - ay};
-        }
-        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-        for (Vec2 p : c) {
-            const Vec2 o = fit_.ToOutput(p);
-            x0 = std::min(x0, o.x), y0 = std::min(y0, o.y), x1 = std::max(x1, o.x), y1 = std::max(y1, o.y);
-        }
-        if (!(x0 <= x1) || !(y0 <= y1)) {
-            out.push_back({});
-            continue;
-        }
-        // Two more pixels on each side for the anti-aliased edges.
-        const auto clampX = [&](float v) { return static_cast<int>(std::clamp(v, -1.f, fit_.width + 1)); };
-        const auto clampY = [&](float v) { return static_cast<int>(std::clamp(v, -1.f, fit_.height + 1)); };
-        out.push_back({clampX(std::floor(x0) - 2), clampY(std::floor(y0) - 2), clampX(std::ceil(x1) + 2),
-                       clampY(std::ceil(y1) + 2)});
+PixelBox CanvasRenderer::BoxOf(const engine::DrawCommand& cmd) const {
+    std::array<Vec2, 4> c = cmd.corners;
+    if (cmd.kind == DrawKind::Text && !cmd.text.empty()) {
+        // Text is centred in its quad but may run past it: widen the quad to one em per
+        // byte and the height to its lines, around the quad's centre.
+        const Vec2 centre = (c[0] + c[2]) * 0.5f;
+        const Vec2 along = c[3] - c[0], up = c[1] - c[0];
+        const float w = Length(along), h = Length(up);
+        const float em = cmd.fontSize * std::fabs(cmd.textScale);
+        const float lines = 1.f + static_cast<float>(std::count(cmd.text.begin(), cmd.text.end(), '\n'));
+        const float tw = std::max(w, em * static_cast<float>(cmd.text.size())) + 2 * em;
+        const float th = std::max(h, em * 1.5f * lines);
+        const Vec2 ax = w > 0 ? along * (tw * 0.5f / w) : Vec2{tw * 0.5f, 0};
+        const Vec2 ay = h > 0 ? up * (th * 0.5f / h) : Vec2{0, th * 0.5f};
+        c = {centre - ax - ay, centre - ax + ay, centre + ax + ay, centre + ax - ay};
     }
-    return out;
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (Vec2 p : c) {
+        const Vec2 o = fit_.ToOutput(p);
+        x0 = std::min(x0, o.x), y0 = std::min(y0, o.y), x1 = std::max(x1, o.x), y1 = std::max(y1, o.y);
+    }
+    if (!(x0 <= x1) || !(y0 <= y1)) return {};
+    // Two more pixels on each side for the anti-aliased edges.
+    const auto clampX = [&](float v) { return static_cast<int>(std::clamp(v, -1.f, fit_.width + 1)); };
+    const auto clampY = [&](float v) { return static_cast<int>(std::clamp(v, -1.f, fit_.height + 1)); };
+    return {clampX(std::floor(x0) - 2), clampY(std::floor(y0) - 2), clampX(std::ceil(x1) + 2),
+            clampY(std::ceil(y1) + 2)};
 }
 
-long long CanvasRenderer::Draw(const DisplayList& list, const std::vector<Box>& boxes,
-                               const FrameChange& change) {
+long long CanvasRenderer::Draw(const DisplayList& list, const std::vector<PixelBox>& boxes,
+                               const Damage& damage) {
     const auto vp = fit_.Viewport();
-    const Box screen{vp.x, vp.y, vp.x + vp.w, vp.y + vp.h};
+    const PixelBox screen{vp.x, vp.y, vp.x + vp.w, vp.y + vp.h};
     const int r = Channel(list.clear.r), g = Channel(list.clear.g), b = Channel(list.clear.b);
     if (!(list.clear == shownClear_)) fullRedraw_ = true;  // the bars take the clear colour too
     shownClear_ = list.clear;
@@ -80,13 +73,17 @@ long long CanvasRenderer::Draw(const DisplayList& list, const std::vector<Box>& 
     if (fullRedraw_) {
         nb_fill_pixels(0, 0, fit_.width, fit_.height, r, g, b, 1);
         clip_.push_back(screen);
-    } else if (change.full) {
+    } else if (damage.full) {
         clip_.push_back(screen);
     } else {
-        for (const Box& d : change.boxes) {
-            const Box c{std::max(d.x0, screen.x0), std::max(d.y0, screen.y0), std::min(d.x1, screen.x1),
-                        std::min(d.y1, screen.y1)};
-            if (!c.Empty()) clip_.push_back(c);
+        for (const PixelBox& d : damage.boxes)
+            if (const PixelBox c = d.Intersect(screen); !c.Empty()) clip_.push_back(c);
+        if (clip_.size() > kMaxClipBoxes) {
+            PixelBox all = clip_.front();
+            for (const PixelBox& c : clip_)
+                all = {std::min(all.x0, c.x0), std::min(all.y0, c.y0), std::max(all.x1, c.x1),
+                       std::max(all.y1, c.y1)};
+            clip_ = {all};
         }
     }
     fullRedraw_ = false;
@@ -94,12 +91,12 @@ long long CanvasRenderer::Draw(const DisplayList& list, const std::vector<Box>& 
     ++frame_;
     pixelRects_.clear();
     long long pixels = 0;
-    for (const Box& c : clip_) {
+    for (const PixelBox& c : clip_) {
         pixelRects_.insert(pixelRects_.end(), {c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0});
         pixels += static_cast<long long>(c.x1 - c.x0) * (c.y1 - c.y0);
     }
     nb_clip_begin(pixelRects_.data(), static_cast<int>(clip_.size()));
-    for (const Box& c : clip_)
+    for (const PixelBox& c : clip_)
         nb_fill_pixels(static_cast<float>(c.x0), static_cast<float>(c.y0), static_cast<float>(c.x1 - c.x0),
                        static_cast<float>(c.y1 - c.y0), r, g, b, 1);
     const bool everything = clip_.size() == 1 && clip_[0].x0 == screen.x0 && clip_[0].y0 == screen.y0 &&
@@ -109,7 +106,8 @@ long long CanvasRenderer::Draw(const DisplayList& list, const std::vector<Box>& 
         if (cmd.color.a <= 0) continue;
         // Outside every damaged box a command has nothing to draw.
         if (!everything && i < boxes.size() &&
-            std::none_of(clip_.begin(), clip_.end(), [&](const Box& c) { return c.Intersects(boxes[i]); }))
+            std::none_of(clip_.begin(), clip_.end(),
+                         [&](const PixelBox& c) { return c.Intersects(boxes[i]); }))
             continue;
         DrawCommand(cmd);
     }

@@ -3,9 +3,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Damage.hpp"
 #include "engine/DisplayList.hpp"
 #include "engine/headless/ScreenFit.hpp"
-#include "engine/web/FrameDamage.hpp"
 
 namespace engine::web {
 
@@ -16,12 +16,12 @@ class CanvasRenderer {
   public:
     // The canvas's size in device pixels.
     void Resize(int pixelWidth, int pixelHeight);
-    // The canvas pixels each command may touch (anti-aliased edges and text that runs past
-    // its quad included).
-    std::vector<Box> Boxes(const DisplayList& list) const;
-    // Redraws what `change` names with `list` (`boxes` from Boxes(list)); after a resize,
-    // Invalidate or a new clear colour, the whole canvas. Returns the pixels drawn.
-    long long Draw(const DisplayList& list, const std::vector<Box>& boxes, const FrameChange& change);
+    // The canvas pixels a command may touch (anti-aliased edges and text that runs past its
+    // quad included): the boxes the damage diff compares.
+    PixelBox BoxOf(const engine::DrawCommand& cmd) const;
+    // Redraws what `damage` names with `list` (`boxes[i]` from BoxOf(list.commands[i])); after
+    // a resize, Invalidate or a new clear colour, the whole canvas. Returns the pixels drawn.
+    long long Draw(const DisplayList& list, const std::vector<PixelBox>& boxes, const Damage& damage);
     bool NeedsFullRedraw() const { return fullRedraw_; }
     void Invalidate() { fullRedraw_ = true; }
     const ScreenFit& Fit() const { return fit_; }
@@ -36,7 +36,7 @@ class CanvasRenderer {
     Color shownClear_{};
     std::uint64_t frame_ = 0;
     std::unordered_map<std::uint64_t, std::uint64_t> bitmapsUsed_;  // sprite id -> last frame drawn
-    std::vector<Box> clip_;
+    std::vector<PixelBox> clip_;
     std::vector<int> pixelRects_;  // x, y, w, h per clip box
 };
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "engine/Audio.hpp"
+#include "engine/Damage.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
 #include "engine/TextPrefStore.hpp"
 #include "engine/web/CanvasRenderer.hpp"
-#include "engine/web/FrameDamage.hpp"
 #include "engine/web/JsCalls.hpp"
 
 namespace engine::web {
@@ -78,9 +78,8 @@ struct Backend {
     Engine* engine = nullptr;
     CanvasRenderer renderer;
     ScreenFit pageFit = ScreenFit::For(kScreenWidth, kScreenHeight);  // CSS pixels, for input
-    std::optional<DisplayList> shown;                                 // what the canvas shows
-    std::vector<Box> shownBoxes;
-    long long pixels = 0;  // drawn since start
+    DamageTracker shown;                                              // what the canvas shows
+    long long pixels = 0;                                             // drawn since start
     int frames = 0, drawn = 0;
 };
 
@@ -182,11 +181,12 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
     // A frame after a pause (hidden tab, slow device) advances at most a tenth of a second.
     const float dt = static_cast<float>(std::clamp(seconds, 0.0, 0.1));
     b.engine->Step(dt > 0 ? dt : 1.f / 60);
-    engine::DisplayList list = b.engine->Draw();
-    std::vector<engine::web::Box> boxes = b.renderer.Boxes(list);
-    const auto change = engine::web::FrameDamage(b.shown ? &*b.shown : nullptr, b.shownBoxes, list, boxes);
-    const bool changed = !change.None();
-    const long long pixels = b.renderer.Draw(list, boxes, change);
+    const engine::ScreenFit& fit = b.renderer.Fit();
+    const engine::Damage damage = b.shown.Next(
+        b.engine->Draw(), [&](const engine::DrawCommand& c) { return b.renderer.BoxOf(c); },
+        static_cast<int>(fit.width), static_cast<int>(fit.height));
+    const bool changed = !damage.None();
+    const long long pixels = b.renderer.Draw(b.shown.last(), b.shown.lastBoxes(), damage);
     ++b.frames;
     if (pixels > 0) {
         if (++b.drawn == 1) {
@@ -196,8 +196,6 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
         }
         b.pixels += pixels;
     }
-    b.shown = std::move(list);
-    b.shownBoxes = std::move(boxes);
     nb_frame_drawn(b.frames, b.drawn, static_cast<double>(b.pixels));
     // One more frame after a change: the loop sleeps once a step changes nothing.
     return b.engine->Busy() || changed || b.renderer.NeedsFullRedraw();
