@@ -30,6 +30,9 @@ Module.onAbort = function (what) {
     return withString(name, function (p) { return point(_numbrick_object_point(p)); });
   };
   hooks.timeScale = function (scale) { _numbrick_time_scale(scale); };
+  hooks.destroyLater = function (name, seconds) {
+    withString(name, function (p) { _numbrick_destroy_later(p, seconds); });
+  };
   hooks.turn = function (name, degrees) {
     return withString(name, function (p) { return _numbrick_turn(p, degrees) !== 0; });
   };

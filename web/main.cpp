@@ -9,6 +9,7 @@
 #include "core/GameSelector.hpp"
 #include "core/GameState.hpp"
 #include "core/UserProgress.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
@@ -81,6 +82,13 @@ EMSCRIPTEN_KEEPALIVE int numbrick_turn(const char* name, float degrees) {
     o->rect().setLocalRotation(degrees);
     nb_wake();
     return 1;
+}
+
+// Makes an empty object named `name` that destroys itself after `seconds` (the browser test
+// checks with it that the page sleeps while only a timer waits, and wakes when it is due).
+EMSCRIPTEN_KEEPALIVE void numbrick_destroy_later(const char* name, float seconds) {
+    engine::Destroy(engine::CreateObject(name), seconds);
+    nb_wake();
 }
 
 // Sets the global time scale (the browser test freezes an animation with 0).

@@ -18,6 +18,8 @@
 namespace engine::web {
 namespace {
 
+constexpr float kFrame = 1.f / 60;
+
 // A string the page malloc'd for us.
 std::optional<std::string> Take(char* p) {
     if (!p) return std::nullopt;
@@ -81,6 +83,8 @@ struct Backend {
     DamageTracker shown;                                              // what the canvas shows
     long long pixels = 0;                                             // drawn since start
     int frames = 0, drawn = 0;
+    double lastStepMs = 0;  // when the last frame was stepped
+    long dueFrames = 0;     // frames to the timer the page sleeps on, or 0
 };
 
 Backend& B() {
@@ -135,6 +139,7 @@ void Boot(std::function<Engine*()> start) {
 // ---------------------------------------------------------------- called by the page
 
 using engine::web::B;
+using engine::web::kFrame;
 
 extern "C" {
 
@@ -174,13 +179,25 @@ EMSCRIPTEN_KEEPALIVE int nb_key(const char* name) {
     return 1;
 }
 
-// One animation frame; returns whether another is wanted.
+// One animation frame. Returns what the page does next: 0 run the next animation frame, a
+// positive number wake after that many milliseconds (only a timer waits), -1 sleep until
+// input wakes it.
 EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
     auto& b = B();
-    if (!b.engine) return 0;
+    if (!b.engine) return -1;
+    const double now = nb_now_ms();
+    // Woken after sleeping while a timer waited: step the frames that passed, as if every
+    // frame had been stepped, so the timer is due when it should be.
+    long steps = 1;
+    if (b.dueFrames > 0)
+        steps = std::clamp(static_cast<long>(std::floor((now - b.lastStepMs) / (1000 * kFrame) + 1e-6)), 1L,
+                           b.dueFrames);
+    b.dueFrames = 0;
+    for (long i = 1; i < steps; ++i) b.engine->Step(kFrame);
     // A frame after a pause (hidden tab, slow device) advances at most a tenth of a second.
     const float dt = static_cast<float>(std::clamp(seconds, 0.0, 0.1));
-    b.engine->Step(dt > 0 ? dt : 1.f / 60);
+    b.engine->Step(dt > 0 ? dt : kFrame);
+    b.lastStepMs = now;
     const engine::ScreenFit& fit = b.renderer.Fit();
     const engine::Damage damage = b.shown.Next(
         b.engine->Draw(), [&](const engine::DrawCommand& c) { return b.renderer.BoxOf(c); },
@@ -198,7 +215,11 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
     }
     nb_frame_drawn(b.frames, b.drawn, static_cast<double>(b.pixels));
     // One more frame after a change: the loop sleeps once a step changes nothing.
-    return b.engine->Busy() || changed || b.renderer.NeedsFullRedraw();
+    if (changed || b.renderer.NeedsFullRedraw() || b.engine->HasPendingWork()) return 0;
+    const auto due = b.engine->FramesUntilDue(kFrame);
+    if (!due) return -1;
+    b.dueFrames = *due;
+    return static_cast<int>(std::clamp(std::ceil(static_cast<double>(*due) * 1000 * kFrame), 1.0, 1e9));
 }
 
 }  // extern "C"

@@ -14,7 +14,8 @@ namespace engine::web {
 // tab holds the one-tab lock (a second tab says the game is open elsewhere and takes over
 // when that one closes) and calls `start`, which builds the store, the scene and returns the
 // engine to drive. Frames then run on requestAnimationFrame while anything moves or the
-// picture changes, and stop when nothing does; input wakes them.
+// picture changes, and stop when nothing does; input wakes them, and so does a timer when
+// it is due (the frames it slept through are stepped then).
 void Boot(std::function<Engine*()> start);
 
 // The preference store on the page's localStorage (see engine/TextPrefStore.hpp for the

@@ -8,6 +8,7 @@ mergeInto(LibraryManager.library, {
     ctx: null,
     fontFamily: 'sans-serif',
     running: false,
+    timer: 0,           // setTimeout id while the loop sleeps on a timer
     last: 0,
     pointer: null,      // the one pointer followed: its pointerId while pressed
     bitmaps: null,      // sprite id -> {width, height, source, pixels, tinted: Map}
@@ -28,23 +29,35 @@ mergeInto(LibraryManager.library, {
       NB.wake();
     },
     wake: function () {
+      if (NB.timer) {
+        clearTimeout(NB.timer);
+        NB.timer = 0;
+      }
       if (NB.running) return;
       NB.running = true;
       NB.last = 0;
       requestAnimationFrame(NB.tick);
     },
+    // What a frame asked for: the next animation frame (0), none until a timer is due (its
+    // milliseconds), or none until input (-1).
+    next: function (wanted) {
+      if (wanted === 0) {
+        requestAnimationFrame(NB.tick);
+        return;
+      }
+      NB.running = false;
+      if (wanted > 0) NB.timer = setTimeout(function () { NB.timer = 0; NB.wake(); }, wanted);
+    },
     // The first frame is drawn at once, not at the next animation frame.
     runNow: function () {
       NB.running = true;
       NB.last = 0;
-      if (_nb_frame(1 / 60)) requestAnimationFrame(NB.tick);
-      else NB.running = false;
+      NB.next(_nb_frame(1 / 60));
     },
     tick: function (t) {
       var dt = NB.last ? (t - NB.last) / 1000 : 1 / 60;
       NB.last = t;
-      if (_nb_frame(dt)) requestAnimationFrame(NB.tick);
-      else NB.running = false;
+      NB.next(_nb_frame(dt));
     },
     local: function (e) {
       var r = NB.canvas.getBoundingClientRect();
@@ -165,7 +178,10 @@ mergeInto(LibraryManager.library, {
     if (family) NB.fontFamily = family;
     NB.listen();
     var hooks = Module.numbrick || (Module.numbrick = {});
-    hooks.idle = function () { return !NB.running; };
+    // Settled: no frames run and no timer waits.
+    hooks.idle = function () { return !NB.running && !NB.timer; };
+    // No frames run, whether or not a timer waits.
+    hooks.asleep = function () { return !NB.running; };
     hooks.redrawAll = function () { _nb_redraw(); NB.wake(); };
     NB.resize();
   },

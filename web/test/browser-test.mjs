@@ -276,6 +276,21 @@ try {
   check(loop.frames === framesIdle && loop.drawn < loop.frames, 'no frames run while nothing moves',
         `${loop.frames} frames stepped, ${loop.drawn} drawn so far`);
 
+  // While only a timer waits the page runs no frames, and wakes when it is due: the timer
+  // ends on time, as if every frame had been stepped.
+  const timer = await page.evaluate(async () => {
+    const n = window.numbrick, before = n.frames, t0 = performance.now();
+    n.destroyLater('webTestTimer', 1);
+    await new Promise((ok) => setTimeout(ok, 500));
+    const asleep = n.asleep() && !n.idle() && n.object('webTestTimer') !== null;
+    const waiting = n.frames - before;
+    while (n.object('webTestTimer') && performance.now() - t0 < 5000) await new Promise((ok) => setTimeout(ok, 20));
+    return { asleep, waiting, gone: !n.object('webTestTimer'), ms: performance.now() - t0, frames: n.frames - before };
+  });
+  check(timer.asleep && timer.waiting <= 4 && timer.gone && timer.ms > 950 && timer.ms < 3000 && timer.frames <= 6,
+        'while only a timer waits no frames run, and it ends on time',
+        `${timer.waiting} frames in its first half second, gone after ${timer.ms.toFixed(0)} ms, ${timer.frames} frames in all`);
+
   // ---- a page flip
   const next = await page.evaluate(() => window.numbrick.object('navigation/next'));
   await page.mouse.click(next.x, next.y);
