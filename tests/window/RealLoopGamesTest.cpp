@@ -64,8 +64,9 @@ TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePau
     const int pausedAt = BrickY(w);
     EXPECT_LE(pausedAt, row);
     EXPECT_TRUE(ShowsTheState(w)) << "paused";
-    const long drawn = w.loop().framesDrawn();
+    const long turns = w.loop().turns(), drawn = w.loop().framesDrawn();
     EXPECT_FALSE(w.RunFor(1.2)) << "asleep: no turn to take";
+    EXPECT_EQ(w.loop().turns(), turns);
     EXPECT_EQ(w.loop().framesDrawn(), drawn);
     EXPECT_EQ(BrickY(w), pausedAt) << "the brick stays put under the pause screen";
 
@@ -74,6 +75,15 @@ TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePau
     ASSERT_TRUE(w.RunFor(1.3)) << "the loop went idle after RESUME";
     EXPECT_LT(BrickY(w), pausedAt);
     EXPECT_TRUE(ShowsTheState(w)) << "resumed";
+
+    // Down drops it: it lands, and the next brick enters and falls with no more input.
+    const int dropFrom = BrickY(w);
+    w.Key(SDLK_DOWN);
+    ASSERT_TRUE(w.RunFor(1.0)) << "the loop went idle after a drop";
+    EXPECT_GT(BrickY(w), dropFrom) << "a new brick entered at the top";
+    EXPECT_EQ(BrickX(w), column) << "in the entry column";
+    EXPECT_FALSE(w.session().State()["isFalling"].get<bool>());
+    EXPECT_TRUE(ShowsTheState(w)) << "after the drop";
 }
 
 TEST(RealLoopGames, AFigureDraggedByTheMouseIsPlacedAndTheLoopGoesIdle) {
@@ -106,8 +116,21 @@ TEST(RealLoopGames, AFigureDraggedByTheMouseIsPlacedAndTheLoopGoesIdle) {
     const int before = filled();
     const int score = w.session().State()["score"].get<int>();
 
-    // Press: the figure grows to full scale above the pointer, then the loop rests.
+    // Let go over the tray: refused, it glides back to its place and size with no more input.
     const engine::Vec2 press = game->PressPoint(*slot);
+    w.Press(press);
+    ASSERT_TRUE(w.RunUntilIdle());
+    ASSERT_TRUE(slot->IsHeld());
+    w.Release(press);
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_FALSE(slot->IsHeld());
+    EXPECT_EQ(static_cast<int>(slot->bricks.size()), bricks);
+    EXPECT_EQ(slot->rect().localScale(), slot->CachedScale());
+    EXPECT_EQ(slot->rect().anchoredPosition(), slot->CachedPosition());
+    EXPECT_EQ(filled(), before);
+    EXPECT_TRUE(ShowsTheState(w)) << "back in the tray";
+
+    // Press: the figure grows to full scale above the pointer, then the loop rests.
     w.Press(press);
     ASSERT_TRUE(w.RunUntilIdle());
     EXPECT_TRUE(slot->IsHeld());
