@@ -86,6 +86,18 @@ TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePau
     EXPECT_TRUE(ShowsTheState(w)) << "after the drop";
 }
 
+TEST(RealLoopGames, ALockedFallingGameIsFrozenAndLetsTheLoopSleep) {
+    testing_support::TempDir dir;
+    RealWindow w(SeededIn(dir));
+    if (!w.ok()) GTEST_SKIP() << w.why();
+    ASSERT_TRUE(w.RunUntilIdle());
+    ASSERT_TRUE(PageTo(w, "falling"));
+    ASSERT_TRUE(w.session().State()["locked"].get<bool>());
+    ASSERT_TRUE(w.RunUntilIdle()) << "a locked game's brick must not keep the loop awake";
+    EXPECT_EQ(BrickY(w), 7);
+    EXPECT_TRUE(ShowsTheState(w)) << "locked";
+}
+
 TEST(RealLoopGames, AFigureDraggedByTheMouseIsPlacedAndTheLoopGoesIdle) {
     testing_support::TempDir dir;
     realloop::StoreBought(dir.path(), "figures");

@@ -38,6 +38,16 @@ TEST(RealLoopOverlays, ARewardedVideoCountsDownAndUnlocksTheGameWithNoInputThenT
     ASSERT_TRUE(w.RunUntilIdle());
     ASSERT_TRUE(w.session().State()["locked"].get<bool>()) << "the video-priced game is locked on a new run";
 
+    // Closed early with Escape: no reward, and the loop sleeps once the next video has loaded.
+    ASSERT_TRUE(w.Click("gamePurchase/watchAds"));
+    ASSERT_TRUE(w.RunFor(0.2)) << "the loop went idle under a running countdown";
+    ASSERT_EQ(Overlay(w), "rewardedVideo");
+    w.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_EQ(Overlay(w), "none");
+    EXPECT_TRUE(w.session().State()["locked"].get<bool>()) << "a video closed early grants nothing";
+    EXPECT_TRUE(ShowsTheState(w)) << "closed early";
+
     ASSERT_TRUE(w.Click("gamePurchase/watchAds"));
     ASSERT_TRUE(w.RunFor(0.3)) << "the loop went idle under a running countdown";
     ASSERT_EQ(Overlay(w), "rewardedVideo");
@@ -62,7 +72,11 @@ TEST(RealLoopOverlays, ARewardedVideoCountsDownAndUnlocksTheGameWithNoInputThenT
     EXPECT_TRUE(ShowsTheState(w)) << "closed";
 }
 
-TEST(RealLoopOverlays, TheFirstStartTutorialPlaysUntilItsCloseButtonThenTheLoopSleeps) {
+// The tutorial ends by its PLAY button or by Escape.
+class TutorialClosedBy : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TutorialClosedBy, TheFirstStartTutorialPlaysUntilClosedThenTheLoopSleeps) {
+    const bool byEscape = GetParam();
     app::Options o;
     o.seed = 7;
     RealWindow w(o, RealWindow::FirstStart::ShowTutorial);
@@ -80,11 +94,18 @@ TEST(RealLoopOverlays, TheFirstStartTutorialPlaysUntilItsCloseButtonThenTheLoopS
     EXPECT_NE(player->frame(), frame) << "the clip moves on with no input";
     EXPECT_TRUE(ShowsTheState(w)) << "playing";
 
-    ASSERT_TRUE(w.Click("tutorialClose"));
+    if (byEscape)
+        w.Key(SDLK_ESCAPE);
+    else
+        ASSERT_TRUE(w.Click("tutorialClose"));
     ASSERT_TRUE(w.RunUntilIdle()) << "a closed tutorial must let the loop sleep";
     EXPECT_EQ(Overlay(w), "none");
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(w.session().State()["timeScale"].get<double>(), 1.0);
+    EXPECT_FALSE(w.engine().Find("pauseScreen")->activeSelf()) << "Escape closed the tutorial only";
     EXPECT_FALSE(w.loop().NextPlan().deadline.has_value());
     EXPECT_TRUE(ShowsTheState(w)) << "closed";
 }
+
+INSTANTIATE_TEST_SUITE_P(RealLoopOverlays, TutorialClosedBy, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Escape" : "PlayButton"; });
