@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 #include "games/figures/GameController1010.hpp"
 #include "support/TempDir.hpp"
@@ -64,11 +66,25 @@ TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePau
     const int pausedAt = BrickY(w);
     EXPECT_LE(pausedAt, row);
     EXPECT_TRUE(ShowsTheState(w)) << "paused";
+    // Really sleep: only an unrelated event pushed from another thread wakes the loop, once,
+    // and that turn finds nothing to draw.
     const long turns = w.loop().turns(), drawn = w.loop().framesDrawn();
-    EXPECT_FALSE(w.RunFor(1.2)) << "asleep: no turn to take";
-    EXPECT_EQ(w.loop().turns(), turns);
-    EXPECT_EQ(w.loop().framesDrawn(), drawn);
+    std::thread later([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        SDL_Event nudge{};
+        nudge.type = SDL_USEREVENT;
+        SDL_PushEvent(&nudge);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = w.loop().RunOnce();
+    const double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    later.join();
+    EXPECT_EQ(result, app::WindowLoop::Result::Ran);
+    EXPECT_GE(slept, 0.5);
+    EXPECT_EQ(w.loop().turns(), turns + 1);
+    EXPECT_EQ(w.loop().framesDrawn(), drawn) << "nothing new to present";
     EXPECT_EQ(BrickY(w), pausedAt) << "the brick stays put under the pause screen";
+    EXPECT_TRUE(w.RunUntilIdle());
 
     // RESUME wakes the loop and the brick falls on from where it stopped.
     ASSERT_TRUE(w.Click("resumeButton"));
