@@ -1,6 +1,7 @@
 #include "support/RealWindow.hpp"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/UserProgressForTests.hpp"
 #include "engine/Platform.hpp"
@@ -10,7 +11,10 @@
 
 namespace testing_support {
 
-RealWindow::RealWindow(app::Options options, int width, int height) {
+RealWindow::RealWindow(app::Options options, int width, int height)
+    : RealWindow(std::move(options), FirstStart::SkipTutorial, width, height) {}
+
+RealWindow::RealWindow(app::Options options, FirstStart firstStart, int width, int height) {
     auto set = [this](const char* name, const char* value) {
         const char* old = std::getenv(name);
         env_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
@@ -22,7 +26,7 @@ RealWindow::RealWindow(app::Options options, int width, int height) {
         options.dataDir = temp_->path().string();
     }
     dataDir_ = *options.dataDir;
-    SkipFirstStartTutorial(dataDir_);
+    if (firstStart == FirstStart::SkipTutorial) SkipFirstStartTutorial(dataDir_);
     engine::Platform::ClearQuit();
     game::ResetUserProgressForTests();
     game::ThemeController::ResetInstance();
@@ -61,19 +65,36 @@ RealWindow::~RealWindow() {
     }
 }
 
-void RealWindow::Click(engine::Vec2 logical) {
+void RealWindow::PushButton(Uint32 type, engine::Vec2 logical) {
     const engine::Vec2 at = window_->InputFit().ToOutput(logical);
     SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
+    e.type = type;
     e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
     e.button.windowID = SDL_GetWindowID(window_->window());
     e.button.x = static_cast<int>(at.x);
     e.button.y = static_cast<int>(at.y);
     SDL_PushEvent(&e);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
+}
+
+void RealWindow::Click(engine::Vec2 logical) {
+    Press(logical);
+    Release(logical);
+}
+
+void RealWindow::Press(engine::Vec2 logical) { PushButton(SDL_MOUSEBUTTONDOWN, logical); }
+
+void RealWindow::Release(engine::Vec2 logical) { PushButton(SDL_MOUSEBUTTONUP, logical); }
+
+void RealWindow::Move(engine::Vec2 logical) {
+    const engine::Vec2 at = window_->InputFit().ToOutput(logical);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.windowID = SDL_GetWindowID(window_->window());
+    e.motion.x = static_cast<int>(at.x);
+    e.motion.y = static_cast<int>(at.y);
     SDL_PushEvent(&e);
 }
 

@@ -12,7 +12,7 @@
 //
 // A game that moves on its own (a falling brick) runs with RunFor(seconds), which waits as
 // the loop decides in real time; loop().turns() and loop().steps() count its wake-ups and
-// frames.
+// frames. A drag is Press, Move and Release with turns of the loop between them.
 #include <SDL.h>
 
 #include <memory>
@@ -32,8 +32,12 @@ namespace testing_support {
 
 class RealWindow {
   public:
+    // Whether the run starts past the first-start tutorial (most tests) or shows it.
+    enum class FirstStart { SkipTutorial, ShowTutorial };
+
     // `options.dataDir` defaults to a fresh temporary folder.
     explicit RealWindow(app::Options options = {}, int width = 540, int height = 960);
+    RealWindow(app::Options options, FirstStart firstStart, int width = 540, int height = 960);
     ~RealWindow();
     RealWindow(const RealWindow&) = delete;
     RealWindow& operator=(const RealWindow&) = delete;
@@ -53,6 +57,10 @@ class RealWindow {
     void Click(engine::Vec2 logical);
     bool Click(std::string_view objectName);
     void Key(SDL_Keycode key);
+    // The left mouse button held down, moved while held and let go, at logical points.
+    void Press(engine::Vec2 logical);
+    void Move(engine::Vec2 logical);
+    void Release(engine::Vec2 logical);
 
     // Turns of the loop until it would sleep with no timeout; false if still busy after
     // `maxTurns`.
@@ -66,6 +74,7 @@ class RealWindow {
     engine::RgbaImage Expected();
 
   private:
+    void PushButton(Uint32 type, engine::Vec2 logical);
     struct SavedEnv {
         std::string name;
         std::optional<std::string> value;

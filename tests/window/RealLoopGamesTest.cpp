@@ -1,0 +1,188 @@
+// The falling-bricks and figure games in the window's own loop: what moves on its own keeps
+// the loop stepping, input shows in the next frame, a frozen game lets it sleep, and the
+// window always shows the state's picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <optional>
+#include <thread>
+
+#include "games/figures/GameController1010.hpp"
+#include "support/TempDir.hpp"
+#include "window/RealLoopChecks.hpp"
+
+using realloop::PageTo;
+using realloop::Selector;
+using realloop::ShowsTheState;
+using testing_support::RealWindow;
+
+namespace {
+
+app::Options SeededIn(const testing_support::TempDir& dir) {
+    app::Options o;
+    o.seed = 7;
+    o.dataDir = dir.path().string();
+    return o;
+}
+
+int BrickX(RealWindow& w) { return w.session().State()["currentBrick"][0].get<int>(); }
+int BrickY(RealWindow& w) { return w.session().State()["currentBrick"][1].get<int>(); }
+
+}  // namespace
+
+TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePauseScreen) {
+    testing_support::TempDir dir;
+    realloop::StoreBought(dir.path(), "falling");
+    RealWindow w(SeededIn(dir));
+    if (!w.ok()) GTEST_SKIP() << w.why();
+    ASSERT_TRUE(w.RunUntilIdle());
+    ASSERT_TRUE(PageTo(w, "falling"));
+    ASSERT_FALSE(w.session().State()["locked"].get<bool>());
+    ASSERT_EQ(BrickY(w), 7) << "a new brick enters at the top row";
+    const int column = BrickX(w);
+
+    // No input: the brick falls a row a second, and the loop never goes idle meanwhile.
+    const long steps = w.loop().steps();
+    ASSERT_TRUE(w.RunFor(2.5)) << "the loop went idle under a falling brick";
+    EXPECT_LE(BrickY(w), 5) << "after " << w.loop().steps() - steps << " frames";
+    EXPECT_EQ(BrickX(w), column);
+    EXPECT_TRUE(ShowsTheState(w)) << "falling";
+
+    // A Left key moves it one column, on screen in the very next frame.
+    const int row = BrickY(w);
+    w.Key(SDLK_LEFT);
+    ASSERT_EQ(w.loop().RunOnce(app::WindowLoop::Until::Idle), app::WindowLoop::Result::Ran);
+    EXPECT_EQ(BrickX(w), column - 1);
+    EXPECT_TRUE(w.loop().lastFrameChanged());
+    EXPECT_TRUE(ShowsTheState(w)) << "after Left";
+
+    // Escape pauses: game time stops, and with it the loop.
+    w.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(w.RunUntilIdle()) << "a paused game must let the loop sleep";
+    ASSERT_TRUE(w.engine().Find("pauseScreen") && w.engine().Find("pauseScreen")->activeSelf());
+    EXPECT_FALSE(w.loop().NextPlan().deadline.has_value());
+    const int pausedAt = BrickY(w);
+    EXPECT_LE(pausedAt, row);
+    EXPECT_TRUE(ShowsTheState(w)) << "paused";
+    // Really sleep: only an unrelated event pushed from another thread wakes the loop, once,
+    // and that turn finds nothing to draw.
+    const long turns = w.loop().turns(), drawn = w.loop().framesDrawn();
+    std::thread later([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        SDL_Event nudge{};
+        nudge.type = SDL_USEREVENT;
+        SDL_PushEvent(&nudge);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = w.loop().RunOnce();
+    const double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    later.join();
+    EXPECT_EQ(result, app::WindowLoop::Result::Ran);
+    EXPECT_GE(slept, 0.5);
+    EXPECT_EQ(w.loop().turns(), turns + 1);
+    EXPECT_EQ(w.loop().framesDrawn(), drawn) << "nothing new to present";
+    EXPECT_EQ(BrickY(w), pausedAt) << "the brick stays put under the pause screen";
+    EXPECT_TRUE(w.RunUntilIdle());
+
+    // RESUME wakes the loop and the brick falls on from where it stopped.
+    ASSERT_TRUE(w.Click("resumeButton"));
+    ASSERT_TRUE(w.RunFor(1.3)) << "the loop went idle after RESUME";
+    EXPECT_LT(BrickY(w), pausedAt);
+    EXPECT_TRUE(ShowsTheState(w)) << "resumed";
+
+    // Down drops it: it lands, and the next brick enters and falls with no more input.
+    const int dropFrom = BrickY(w);
+    w.Key(SDLK_DOWN);
+    ASSERT_TRUE(w.RunFor(1.0)) << "the loop went idle after a drop";
+    EXPECT_GT(BrickY(w), dropFrom) << "a new brick entered at the top";
+    EXPECT_EQ(BrickX(w), column) << "in the entry column";
+    EXPECT_FALSE(w.session().State()["isFalling"].get<bool>());
+    EXPECT_TRUE(ShowsTheState(w)) << "after the drop";
+}
+
+TEST(RealLoopGames, ALockedFallingGameIsFrozenAndLetsTheLoopSleep) {
+    testing_support::TempDir dir;
+    RealWindow w(SeededIn(dir));
+    if (!w.ok()) GTEST_SKIP() << w.why();
+    ASSERT_TRUE(w.RunUntilIdle());
+    ASSERT_TRUE(PageTo(w, "falling"));
+    ASSERT_TRUE(w.session().State()["locked"].get<bool>());
+    ASSERT_TRUE(w.RunUntilIdle()) << "a locked game's brick must not keep the loop awake";
+    EXPECT_EQ(BrickY(w), 7);
+    EXPECT_TRUE(ShowsTheState(w)) << "locked";
+}
+
+TEST(RealLoopGames, AFigureDraggedByTheMouseIsPlacedAndTheLoopGoesIdle) {
+    testing_support::TempDir dir;
+    realloop::StoreBought(dir.path(), "figures");
+    RealWindow w(SeededIn(dir));
+    if (!w.ok()) GTEST_SKIP() << w.why();
+    ASSERT_TRUE(w.RunUntilIdle());
+    ASSERT_TRUE(PageTo(w, "figures"));
+    ASSERT_TRUE(w.RunUntilIdle()) << "a figure game at rest lets the loop sleep";
+    EXPECT_TRUE(ShowsTheState(w)) << "start";
+
+    auto* game = dynamic_cast<game::GameController1010*>(Selector(w.engine())->CurrentGame());
+    ASSERT_NE(game, nullptr);
+    game::FigureController* slot = game->Slot(0);
+    ASSERT_NE(slot, nullptr);
+    const auto bricks = static_cast<int>(slot->bricks.size());
+    ASSERT_GT(bricks, 0);
+    // The first cell, bottom-up, where the figure fits as turned.
+    std::optional<game::Cell> target;
+    const game::Cell size = game->BoardSize();
+    for (int y = 0; y < size.y && !target; ++y)
+        for (int x = 0; x < size.x && !target; ++x)
+            if (game->IsCanPlaceFigure(x, y, *slot)) target = game::Cell{x, y};
+    ASSERT_TRUE(target.has_value());
+    const auto filled = [&] {
+        const auto f = game->FieldNumbers();
+        return std::accumulate(f.begin(), f.end(), 0);
+    };
+    const int before = filled();
+    const int score = w.session().State()["score"].get<int>();
+
+    // Let go over the tray: refused, it glides back to its place and size with no more input.
+    const engine::Vec2 press = game->PressPoint(*slot);
+    w.Press(press);
+    ASSERT_TRUE(w.RunUntilIdle());
+    ASSERT_TRUE(slot->IsHeld());
+    w.Release(press);
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_FALSE(slot->IsHeld());
+    EXPECT_EQ(static_cast<int>(slot->bricks.size()), bricks);
+    EXPECT_EQ(slot->rect().localScale(), slot->CachedScale());
+    EXPECT_EQ(slot->rect().anchoredPosition(), slot->CachedPosition());
+    EXPECT_EQ(filled(), before);
+    EXPECT_TRUE(ShowsTheState(w)) << "back in the tray";
+
+    // Press: the figure grows to full scale above the pointer, then the loop rests.
+    w.Press(press);
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_TRUE(slot->IsHeld());
+    EXPECT_EQ(slot->rect().localScale(), (engine::Vec2{1, 1}));
+    EXPECT_TRUE(ShowsTheState(w)) << "held";
+
+    // Drag over the board: halfway, then to where the corner lands on the target cell.
+    const engine::Vec2 release = game->ReleasePoint(*slot, *target);
+    w.Move({(press.x + release.x) / 2, (press.y + release.y) / 2});
+    ASSERT_TRUE(w.RunUntilIdle());
+    w.Move(release);
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_EQ(static_cast<int>(game->ShownPreview().cells.size()), bricks) << "the preview of a fit";
+    EXPECT_TRUE(ShowsTheState(w)) << "dragged";
+
+    // Release: placed with no further input, and then nothing is left to do.
+    w.Release(release);
+    ASSERT_TRUE(w.RunUntilIdle()) << "the loop should go idle after a placement";
+    EXPECT_TRUE(slot->bricks.empty()) << "the slot's figure went onto the board";
+    EXPECT_GE(w.session().State()["score"].get<int>(), score + bricks);
+    EXPECT_TRUE(game->ShownPreview().cells.empty());
+    const int lines = w.session().State()["score"].get<int>() - score - bricks;
+    EXPECT_EQ(filled(), before + bricks - lines) << "the bricks stay unless a line cleared";
+    EXPECT_FALSE(w.loop().NextPlan().deadline.has_value());
+    EXPECT_FALSE(w.engine().HasPendingWork());
+    EXPECT_TRUE(ShowsTheState(w)) << "placed";
+}
