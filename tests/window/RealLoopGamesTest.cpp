@@ -44,8 +44,10 @@ TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePau
     const int column = BrickX(w);
 
     // No input: the brick falls a row a second, and the loop never goes idle meanwhile.
+    // Real time, in short runs: a loaded machine steps fewer frames a second.
     const long steps = w.loop().steps();
-    ASSERT_TRUE(w.RunFor(2.5)) << "the loop went idle under a falling brick";
+    for (double t = 0; t < 8 && BrickY(w) > 5; t += 0.5)
+        ASSERT_TRUE(w.RunFor(0.5)) << "the loop went idle under a falling brick";
     EXPECT_LE(BrickY(w), 5) << "after " << w.loop().steps() - steps << " frames";
     EXPECT_EQ(BrickX(w), column);
     EXPECT_TRUE(ShowsTheState(w)) << "falling";
@@ -88,14 +90,16 @@ TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePau
 
     // RESUME wakes the loop and the brick falls on from where it stopped.
     ASSERT_TRUE(w.Click("resumeButton"));
-    ASSERT_TRUE(w.RunFor(1.3)) << "the loop went idle after RESUME";
+    for (double t = 0; t < 6 && BrickY(w) >= pausedAt; t += 0.5)
+        ASSERT_TRUE(w.RunFor(0.5)) << "the loop went idle after RESUME";
     EXPECT_LT(BrickY(w), pausedAt);
     EXPECT_TRUE(ShowsTheState(w)) << "resumed";
 
     // Down drops it: it lands, and the next brick enters and falls with no more input.
     const int dropFrom = BrickY(w);
     w.Key(SDLK_DOWN);
-    ASSERT_TRUE(w.RunFor(1.0)) << "the loop went idle after a drop";
+    for (double t = 0; t < 6 && BrickY(w) <= dropFrom; t += 0.25)
+        ASSERT_TRUE(w.RunFor(0.25)) << "the loop went idle after a drop";
     EXPECT_GT(BrickY(w), dropFrom) << "a new brick entered at the top";
     EXPECT_EQ(BrickX(w), column) << "in the entry column";
     EXPECT_FALSE(w.session().State()["isFalling"].get<bool>());

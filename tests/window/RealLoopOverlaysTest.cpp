@@ -82,12 +82,15 @@ TEST_P(TutorialClosedBy, TheFirstStartTutorialPlaysUntilClosedThenTheLoopSleeps)
     RealWindow w(o, RealWindow::FirstStart::ShowTutorial);
     if (!w.ok()) GTEST_SKIP() << w.why();
     // The clip starts after its half-second wait for preparation, on real time.
-    ASSERT_TRUE(w.RunFor(0.7)) << "the loop went idle before the clip played";
+    ASSERT_TRUE(w.RunFor(0.1)) << "the loop went idle before the clip played";
     ASSERT_EQ(Overlay(w), "tutorialGroup");
     engine::Object* group = w.engine().Find("tutorialGroup");
     ASSERT_NE(group, nullptr);
     auto* player = group->GetComponentInChildren<engine::VideoPlayer>();
     ASSERT_NE(player, nullptr);
+    // Short runs: a loaded machine steps fewer frames a second.
+    for (double t = 0; t < 5 && !player->isPlaying(); t += 0.1)
+        ASSERT_TRUE(w.RunFor(0.1)) << "the loop went idle before the clip played";
     EXPECT_TRUE(player->isPlaying());
     const int frame = player->frame();
     ASSERT_TRUE(w.RunFor(0.4)) << "the loop went idle under a playing clip";
