@@ -222,13 +222,14 @@ void BuildScene() {
     shop->AddComponent<KeepOnTop>();
     shop->SetActive(false);
 
-    // Game over: a strip below the board, which stays in sight (covered against taps); it
-    // names what ended the game. A new game starts from here or by paging.
-    Object* over = Node("gameOver", nullptr, {0, -312}, {500, 100});
+    // Game over: a strip below the shrunk board, which stays in sight (covered against taps),
+    // and above the paging row, whose buttons stay whole; it names what ended the game. A new
+    // game starts from here or by paging.
+    Object* over = Node("gameOver", nullptr, {0, -286}, {500, 76});
     Picture(over, art.brick, ColorType::Field, 0, true);
-    Object* overTitle = Node("Title", over, {-100, 18}, {290, 40});
+    Object* overTitle = Node("Title", over, {-100, 14}, {290, 36});
     Label(overTitle, "Text", "GAME OVER", 30, true);
-    Object* overHint = Node("Hint", over, {-100, -22}, {290, 28});
+    Object* overHint = Node("Hint", over, {-100, -19}, {290, 26});
     over->AddComponent<GameOverReason>()->reason = Label(overHint, "Text", "", 18);
     auto* again = MakeButton("playAgain", over, {148, 0}, {188, 64}, "PLAY AGAIN", nullptr, 4);
     again->object().AddComponent<game::RestartButton>();

@@ -130,6 +130,9 @@ TEST_F(PlayThrough, GameOverPanelNamesTheReasonAndLeavesTheBoardInSight) {
         EXPECT_EQ(shown->GameOverReason(), c.reason);
         const auto board = shown->fieldTransform->rect().worldCorners();
         EXPECT_FALSE(Overlap(panel->rect().worldCorners(), board));
+        // Nor does it cover the paging buttons.
+        const auto paging = engine::Find("navigation")->rect().worldCorners();
+        EXPECT_FALSE(Overlap(panel->rect().worldCorners(), paging));
         const auto field = shown->FieldNumbers();
         EXPECT_EQ(std::count(field.begin(), field.end(), 0), 0);  // the final board stays
         session.reset();

@@ -15,8 +15,10 @@ using testing_support::TestWorld;
 
 game::FiguresSetup TestSetup(game::Cell bricksCount) {
     game::FiguresSetup setup;
+    // The carousel's cell size, whatever the board's count.
+    const float cell = setup.boardSize.x / static_cast<float>(setup.bricksCount.x);
     setup.bricksCount = bricksCount;
-    setup.boardSize = {44.f * static_cast<float>(bricksCount.x), 44.f * static_cast<float>(bricksCount.y)};
+    setup.boardSize = {cell * static_cast<float>(bricksCount.x), cell * static_cast<float>(bricksCount.y)};
     setup.coinProbability = 0;
     setup.sounds = false;
     return setup;

@@ -1,0 +1,207 @@
+// The screen's layout on the real scene: every game's board, tray and resting figures stay
+// clear of the chrome around them (title row, counters, top bar, paging row, banner strip),
+// and a figure pressed anywhere in the tray and let go unmoved stays in its slot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/App.hpp"
+#include "core/GameSelector.hpp"
+#include "core/UserProgressForTests.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "engine/SqlitePrefStore.hpp"
+#include "engine/UI.hpp"
+#include "games/figures/Figures1010.hpp"
+#include "games/figures/GameController1010.hpp"
+#include "support/FirstStart.hpp"
+#include "support/TempDir.hpp"
+#include "ui/ThemeController.hpp"
+
+namespace {
+
+constexpr float kFrame = 1.f / 60;
+
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+// The upright bounds of a rect as drawn, turned or not.
+Box WorldBox(const engine::Object& o) {
+    const auto c = o.rect().worldCorners();
+    Box b{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const engine::Vec2& p : c) {
+        b.x0 = std::min(b.x0, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.x1 = std::max(b.x1, p.x);
+        b.y1 = std::max(b.y1, p.y);
+    }
+    return b;
+}
+
+bool Overlap(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+std::string Show(const Box& b) {
+    return "(" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ")-(" + std::to_string(b.x1) + ", " +
+           std::to_string(b.y1) + ")";
+}
+
+class Layout : public ::testing::Test {
+  protected:
+    void Store(const std::string& key, const std::string& text) {
+        engine::OpenPrefStore(dir->path())->SetString(key, text);
+    }
+    void Start() {
+        game::ResetUserProgressForTests();
+        game::ThemeController::ResetInstance();
+        app::Options o;
+        o.seed = 7;
+        o.dataDir = dir->path().string();
+        testing_support::SkipFirstStartTutorial(dir->path());
+        session = std::make_unique<app::Session>(o, false);
+        Frames(2);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) session->engine().Step(kFrame);
+    }
+    void Key(engine::Key k) {
+        session->engine().PushKey(k);
+        Frames(2);
+    }
+    void Push(engine::PointerInput::Phase phase, engine::Vec2 at) {
+        session->engine().PushPointer({phase, at, 0});
+        Frames(1);
+    }
+    static game::GameSelector* Selector() {
+        return engine::Find("GameSelector")->GetComponent<game::GameSelector>();
+    }
+    // Pages to `id`, buys it with shortcut coins, and waits out the board's grow animation.
+    void ShowUnlocked(const std::string& id) {
+        for (int i = 0; i < 5 && Selector()->CurrentGame()->name() != id; ++i) {
+            Selector()->OnNextClick();
+            Frames(1);
+        }
+        ASSERT_EQ(Selector()->CurrentGame()->name(), id);
+        if (!Selector()->isGameAvailable) {
+            Key(engine::Key::C);
+            Key(engine::Key::A);
+        }
+        ASSERT_TRUE(Selector()->isGameAvailable);
+        Frames(60);
+    }
+    // The chrome a game's pieces must keep clear of, by name.
+    static std::vector<std::pair<std::string, Box>> Chrome() {
+        std::vector<std::pair<std::string, Box>> boxes;
+        for (const char* name : {"navigation", "banner", "title", "score", "topScore", "pauseButton",
+                                 "themeButton", "helpButton", "coins", "soundButton", "restartButton"}) {
+            engine::Object* o = engine::Find(name);
+            EXPECT_TRUE(o && o->activeInHierarchy()) << name << " is not shown";
+            if (o && o->activeInHierarchy()) boxes.emplace_back(name, WorldBox(*o));
+        }
+        return boxes;
+    }
+    // Every visible picture of the shown game: board frame, cells, bricks, previews, tray.
+    static std::vector<std::pair<std::string, Box>> GamePictures() {
+        std::vector<engine::Image*> images;
+        Selector()->CurrentGame()->object().GetComponentsInChildren(images);
+        std::vector<std::pair<std::string, Box>> boxes;
+        for (engine::Image* img : images)
+            if (img->color.a > 0) boxes.emplace_back(img->object().name(), WorldBox(img->object()));
+        return boxes;
+    }
+    static void ExpectApart(const std::vector<std::pair<std::string, Box>>& pieces,
+                            const std::vector<std::pair<std::string, Box>>& chrome) {
+        for (const auto& [piece, p] : pieces)
+            for (const auto& [name, c] : chrome)
+                EXPECT_FALSE(Overlap(p, c))
+                    << piece << " " << Show(p) << " overlaps " << name << " " << Show(c);
+    }
+
+    void TearDown() override {
+        session.reset();
+        engine::Log::Drain();
+    }
+
+    // A fresh folder per start, so no later-run prompt (rating) comes up.
+    std::unique_ptr<testing_support::TempDir> dir = std::make_unique<testing_support::TempDir>();
+    std::unique_ptr<app::Session> session;
+};
+
+}  // namespace
+
+TEST_F(Layout, EveryGameKeepsClearOfTheChromeOnceUnlocked) {
+    Start();
+    for (const char* id : {"hex", "path", "tap", "falling", "figures"}) {
+        SCOPED_TRACE(id);
+        ShowUnlocked(id);
+        const auto pieces = GamePictures();
+        ASSERT_FALSE(pieces.empty());
+        ExpectApart(pieces, Chrome());
+        // The board itself is on the screen.
+        const Box field = WorldBox(*Selector()->CurrentGame()->fieldTransform);
+        EXPECT_GE(field.x0, 0);
+        EXPECT_LE(field.x1, 540);
+    }
+}
+
+// Every shape in every turn and every slot rests clear of the chrome and of the board; held
+// unmoved after a press at the top of its bricks or its slot, it is refused and stays.
+TEST_F(Layout, EveryFigureRestsClearAndAPressInTheTrayPlacesNothing) {
+    const int shapes = static_cast<int>(game::Figures1010::Figures.size());
+    for (int shape = 0; shape < shapes; ++shape)
+        for (float turn : {0.f, 90.f, 180.f, 270.f}) {
+            SCOPED_TRACE(testing::Message() << "shape " << shape << " turned " << turn);
+            nlohmann::json record = {{"score", 0},
+                                     {"topScore", 0},
+                                     {"field", std::vector<int>(100, 0)},
+                                     {"figures", {shape, shape, shape}},
+                                     {"figureRotations", {turn, turn, turn}}};
+            Store("UserProgress", R"({"coins":0,"purchasedItems":["figures"]})");
+            Store("figures", record.dump());
+            Start();
+            ShowUnlocked("figures");
+            auto* game = dynamic_cast<game::GameController1010*>(Selector()->CurrentGame());
+            ASSERT_NE(game, nullptr);
+            auto chrome = Chrome();
+            chrome.emplace_back("board", WorldBox(*game->fieldTransform->parent()));
+            const Box field = WorldBox(*game->fieldTransform);
+
+            for (int i = 0; i < game->SlotCount(); ++i) {
+                SCOPED_TRACE(testing::Message() << "slot " << i + 1);
+                game::FigureController& slot = *game->Slot(i);
+                ASSERT_FALSE(slot.bricks.empty());
+                std::vector<std::pair<std::string, Box>> bricks;
+                // The highest point a press in the slot can take: its own top or a brick's.
+                const Box rest = WorldBox(slot.object());
+                engine::Vec2 press{(rest.x0 + rest.x1) / 2, rest.y1 - 1};
+                for (const auto& b : slot.bricks) {
+                    const Box box = WorldBox(b->object());
+                    bricks.emplace_back("brick", box);
+                    EXPECT_GE(box.x0, 0);
+                    EXPECT_LE(box.x1, 540);
+                    if (box.y1 - 1 > press.y) press = {(box.x0 + box.x1) / 2, box.y1 - 1};
+                }
+                ExpectApart(bricks, chrome);
+
+                Push(engine::PointerInput::Phase::Down, press);
+                ASSERT_TRUE(slot.IsHeld())
+                    << "the press at " << press.x << ", " << press.y << " missed the slot";
+                Frames(12);  // past the lift
+                EXPECT_FALSE(slot.IsGliding());
+                float lowest = 1e9f;
+                for (const auto& b : slot.bricks) lowest = std::min(lowest, b->rect().worldCenter().y);
+                EXPECT_LT(lowest, field.y0) << "lifted onto the board";
+                Push(engine::PointerInput::Phase::Up, press);
+                Frames(12);
+                EXPECT_FALSE(slot.bricks.empty()) << "placed by a press in the tray";
+                const auto numbers = game->FieldNumbers();
+                EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 0), 100);
+            }
+            session.reset();
+            dir = std::make_unique<testing_support::TempDir>();
+        }
+}
