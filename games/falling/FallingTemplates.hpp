@@ -8,14 +8,14 @@
 namespace game {
 
 // The scene values of a falling-bricks game. The defaults are the carousel's board: 5 columns
-// of 8 rows in cells of 68, a tall board left of the middle of the 540 x 960 portrait screen
+// of 8 rows in cells of 62, a tall board left of the middle of the 540 x 960 portrait screen
 // with the preview of the next brick in the band to its right, steered by swipes and the
 // arrow keys.
 struct FallingSetup {
     Cell bricksCount{5, 8};
-    engine::Vec2 boardSize{340, 544};
+    engine::Vec2 boardSize{310, 496};
     // Offset of the board's centre from the centre of the screen.
-    engine::Vec2 boardPosition{-50, -40};
+    engine::Vec2 boardPosition{-50, -30};
     // Offset of the preview's centre from the centre of the screen.
     engine::Vec2 previewPosition{199, 150};
     GameController_2048Bricks::Controls controls = GameController_2048Bricks::Controls::Swipe;
