@@ -49,16 +49,31 @@ game::GameSelector* Selector() {
 Session::Session(const Options& options, bool logToStderr) {
     if (logToStderr)
         sinks_.push_back(engine::Log::AddSink([](std::string_view line) { std::cerr << line << '\n'; }));
-    const auto dir = engine::DataDir::Prepare(options.dataDir ? std::filesystem::path(*options.dataDir)
-                                                              : std::filesystem::path{});
-    if (int id = engine::InstallLogFile(dir)) sinks_.push_back(id);
-    engine::Prefs::Install(engine::OpenPrefStore(dir));
-    engine::Random::Seed(SeedFrom(options));
+    fonts_ = Fonts(options);
+    std::uint64_t seed = 0;
+    if (options.replay) {
+        // A replay never opens the data folder: its store lives in memory, filled from the file.
+        replay_ = std::make_unique<RunRecord>(RunRecord::Read(*options.replay));
+        auto store = std::make_unique<engine::MemoryPrefStore>();
+        StoreFromJson(replay_->startStore, *store);
+        engine::Prefs::Install(std::move(store));
+        seed = replay_->seed;
+    } else {
+        const auto dir = engine::DataDir::Prepare(options.dataDir ? std::filesystem::path(*options.dataDir)
+                                                                  : std::filesystem::path{});
+        if (int id = engine::InstallLogFile(dir)) sinks_.push_back(id);
+        engine::Prefs::Install(engine::OpenPrefStore(dir));
+        seed = SeedFrom(options);
+    }
+    engine::Random::Seed(seed);
+    if (options.record)
+        recorder_ = std::make_unique<RunRecorder>(*options.record, seed, engine::Prefs::Store());
     RegisterMainScene(eng_);
     eng_.LoadSceneNow(kSceneName);
 }
 
 Session::~Session() {
+    if (recorder_) recorder_->Finish(eng_.Draw(), fonts_);
     eng_.LoadSceneNow("");  // destroy the scene while the store is still open
     engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
     for (int id : sinks_) engine::Log::RemoveSink(id);
@@ -91,6 +106,48 @@ nlohmann::ordered_json Session::State() const {
     return j;
 }
 
+namespace {
+
+// Plays the record's commands, then compares the store and the picture with the recorded
+// end. 0 when they match (or the record has no end), 3 when they differ, 2 on a bad line.
+int Replay(const RunRecord& record, const std::string& file, tools::Driver& driver, engine::Engine& eng,
+           const engine::FontPaths& fonts, std::ostream& err) {
+    for (const auto& [number, line] : record.commands) {
+        try {
+            driver.Execute(line, number);
+        } catch (const tools::DriverError& e) {
+            err << file << " line " << e.line << ": " << e.what() << std::endl;
+            return 2;
+        }
+    }
+    int status = 0;
+    if (record.endStore) {
+        const nlohmann::json now = StoreToJson(engine::Prefs::Store());
+        if (now != *record.endStore) {
+            status = 3;
+            err << "numbrick: the replay ends with another store than the recorded run\n  recorded: "
+                << record.endStore->dump() << "\n  replayed: " << now.dump() << std::endl;
+        }
+    }
+    if (record.endPicture) {
+        try {
+            const std::string hash = PictureHash(eng.Draw(), fonts);
+            if (hash != *record.endPicture) {
+                status = 3;
+                err << "numbrick: the replay ends with another picture than the recorded run (" << hash
+                    << ", recorded " << *record.endPicture << ")" << std::endl;
+            }
+        } catch (const std::exception& e) {
+            err << "numbrick: the last picture cannot be compared: " << e.what() << std::endl;
+        }
+    }
+    return status;
+}
+
+int RunDriver(const Options& options, tools::Driver& driver, std::istream& in, std::ostream& err);
+
+}  // namespace
+
 int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
     std::unique_ptr<Session> session;
     try {
@@ -116,7 +173,22 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
             return false;
         }
     };
+    if (RunRecorder* rec = session->recorder()) {
+        hooks.pointerPushed = [rec](const engine::PointerInput& p) { rec->Pointer(p); };
+        hooks.keyPushed = [rec](engine::Key k) { rec->Key(k); };
+    }
     tools::Driver driver(session->engine(), hooks, out, err);
+    int replayed = 0;
+    if (const RunRecord* replay = session->replay()) {
+        replayed = Replay(*replay, *options.replay, driver, session->engine(), Fonts(options), err);
+        if (replayed == 2) return 2;
+    }
+    const int status = RunDriver(options, driver, in, err);
+    return status != 0 ? status : replayed;
+}
+
+namespace {
+int RunDriver(const Options& options, tools::Driver& driver, std::istream& in, std::ostream& err) {
     if (options.script) {
         std::ifstream file(*options.script);
         if (!file) {
@@ -127,6 +199,7 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     }
     return driver.Run(in);
 }
+}  // namespace
 
 int RunWindow(const Options& options) {
     std::unique_ptr<engine::SdlWindow> window;
@@ -152,6 +225,7 @@ int RunWindow(const Options& options) {
         if (ev.quit) break;
         for (auto& p : ev.pointers) eng.PushPointer(p);
         for (auto k : ev.keysDown) eng.PushKey(k);
+        if (RunRecorder* rec = session.recorder()) rec->Frame(ev.pointers, ev.keysDown);
         if (!busy && !ev.Any()) continue;
         eng.Step(static_cast<float>(kFrame));
         window->Present(eng.Draw());

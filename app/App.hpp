@@ -1,10 +1,10 @@
 #pragma once
 #include <iosfwd>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "app/Options.hpp"
+#include "app/RunRecord.hpp"
 #include "engine/Engine.hpp"
 
 namespace app {
@@ -12,7 +12,7 @@ namespace app {
 // One run of the game: the data folder, the log file, the preference store, the seed, the
 // engine and the scene, set up the same way for the window and the headless driver.
 class Session {
-public:
+  public:
     // `logToStderr`: also echo the debug log on standard error (the window; the driver keeps
     // its standard streams for commands and answers).
     Session(const Options& options, bool logToStderr);
@@ -23,9 +23,16 @@ public:
     engine::Engine& engine() { return eng_; }
     // The driver's `state` answer.
     nlohmann::ordered_json State() const;
+    // The run being written (--record), or null.
+    RunRecorder* recorder() { return recorder_.get(); }
+    // The run being replayed (--replay), or null.
+    const RunRecord* replay() const { return replay_.get(); }
 
-private:
+  private:
     std::vector<int> sinks_;
+    std::unique_ptr<RunRecord> replay_;
+    std::unique_ptr<RunRecorder> recorder_;
+    engine::FontPaths fonts_;
     engine::Engine eng_;
 };
 

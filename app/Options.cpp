@@ -13,6 +13,9 @@ std::string HelpText() {
            "  --script FILE   read driver commands from FILE instead of standard input\n"
            "  --font FILE     the TrueType font to draw text with\n"
            "                  (default /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)\n"
+           "  --record FILE   write the run to FILE: its seed, its store at start and every input\n"
+           "  --replay FILE   replay a recorded run (with --headless) on a store of its own,\n"
+           "                  never the data folder; driver commands may follow\n"
            "  --help          show this text\n";
 }
 
@@ -35,6 +38,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!(o.dataDir = value("a folder"))) return std::nullopt;
         } else if (a == "--script") {
             if (!(o.script = value("a file"))) return std::nullopt;
+        } else if (a == "--record") {
+            if (!(o.record = value("a file"))) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!(o.replay = value("a file"))) return std::nullopt;
         } else if (a == "--font") {
             if (!(o.font = value("a font file"))) return std::nullopt;
         } else if (a == "--seed") {
@@ -54,6 +61,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.script && !o.headless) {
         error = "--script goes with --headless";
+        return std::nullopt;
+    }
+    if (o.replay && !o.headless) {
+        error = "--replay goes with --headless";
+        return std::nullopt;
+    }
+    if (o.replay && (o.dataDir || o.seed)) {
+        error = "--replay takes its seed and store from the recording, not from --data or --seed";
         return std::nullopt;
     }
     return o;

@@ -13,6 +13,10 @@ struct Options {
     bool headless = false;
     std::optional<std::string> script;
     std::optional<std::string> font;
+    // Writes the run (seed, start-up store, every input by frame) to this file.
+    std::optional<std::string> record;
+    // Plays a recorded run on a store of its own filled from the file (headless only).
+    std::optional<std::string> replay;
     bool help = false;
 };
 

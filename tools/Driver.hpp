@@ -1,11 +1,11 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/Engine.hpp"
 
@@ -18,6 +18,10 @@ struct DriverHooks {
     std::function<std::optional<engine::Vec2>(int x, int y)> cellCenter;
     // Writes the current frame as PNG; false with a reason on failure.
     std::function<bool(const std::string& file, std::string& error)> screenshot;
+    // Told of every input the driver hands the engine, before the frame that takes it (a
+    // run being recorded).
+    std::function<void(const engine::PointerInput&)> pointerPushed;
+    std::function<void(engine::Key)> keyPushed;
 };
 
 // A malformed or failed command: its line number and why.
@@ -28,7 +32,7 @@ struct DriverError : std::runtime_error {
 
 // Runs the real scene from a script of commands, one per line, frames of 1/60 s.
 class Driver {
-public:
+  public:
     static constexpr float kFrame = 1.f / 60.f;
 
     Driver(engine::Engine& eng, DriverHooks hooks, std::ostream& out, std::ostream& err);
@@ -38,10 +42,21 @@ public:
     bool Execute(const std::string& line, int lineNumber);
 
     static std::optional<engine::Key> ParseKey(const std::string& name);
+    // The name ParseKey reads back; empty for Key::None and Key::Count.
+    static std::string KeyName(engine::Key k);
+    // The command that hands the engine exactly this pointer input ("press X Y [ID]", window
+    // coordinates written so they read back to the same screen point).
+    static std::string PointerCommand(const engine::PointerInput& p);
 
-private:
+  private:
     void Frames(int n);
-    engine::Vec2 WindowToScreen(float x, float y) const;
+    // Runs frames until `frame` frames have run since the engine started.
+    void RunUntil(long frame, int lineNumber);
+    // press/drag/release/tap/cell/key from word `at` on: hands the inputs to the engine.
+    void Input(const std::vector<std::string>& w, size_t at, int lineNumber);
+    void Push(const engine::PointerInput& p);
+    void Push(engine::Key k);
+    engine::Vec2 WindowToScreen(double x, double y) const;
     engine::Object* LiveObject(const std::string& path, int lineNumber) const;
 
     engine::Engine& eng_;

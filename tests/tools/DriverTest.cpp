@@ -90,7 +90,7 @@ TEST_F(DriverTest, BadLinesStopWithTheirNumberAndStatusTwo) {
         {"frames 1\nfly away\n", "line 2: unknown command 'fly'\n"},
         {"frames x\n", "line 1: N must be a number, got 'x'\n"},
         {"frames 1.5\n", "line 1: N must be a whole number, got '1.5'\n"},
-        {"press 10\n", "line 1: usage: press X Y\n"},
+        {"press 10\n", "line 1: usage: press X Y [ID]\n"},
         {"\n\ntap nothing\n", "line 3: no live object named 'nothing'\n"},
         {"key F13\n", "line 1: unknown key 'F13'\n"},
         {"cell 0 0\n", "line 1: no cell (0, 0) on the shown board\n"},
