@@ -150,7 +150,8 @@ std::string Driver::KeyName(engine::Key k) {
 std::string Driver::PointerCommand(const engine::PointerInput& p) {
     using Phase = engine::PointerInput::Phase;
     char buf[96];
-    // %.9g gives a float back exactly; the y flip is exact in double and needs 17 digits.
+    // %.9g gives a float back exactly. The y flip is exact in double for every point a window
+    // delivers (0, or at least 2^-20 from it), and needs 17 digits.
     std::snprintf(buf, sizeof buf, "%s %.9g %.17g",
                   p.phase == Phase::Down   ? "press"
                   : p.phase == Phase::Move ? "drag"
