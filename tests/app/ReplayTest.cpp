@@ -157,3 +157,98 @@ TEST_F(Replay, ADifferentEndIsReportedAndABadRecordRefused) {
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.text << r.err;
     }
 }
+
+namespace {
+
+// Pushes a player's clicks and keys into the window loop from another thread, then closes
+// the window. Their frames depend on timing; the record holds whichever frames they got.
+void PlayInTheWindow() {
+    SDL_Window* window = nullptr;
+    for (int tries = 0; !window && tries < 500; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    if (!window) {
+        SDL_PushEvent(&quit);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const float scale = std::min(w / 540.f, h / 960.f);
+    const float left = (w - 540 * scale) / 2, top = (h - 960 * scale) / 2;
+    auto click = [&](float x, float y) {  // a logical point, y up
+        SDL_Event e{};
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(left + x * scale);
+        e.button.y = static_cast<int>(top + (960 - y) * scale);
+        e.type = SDL_MOUSEBUTTONDOWN;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    auto key = [](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    click(40, 430);   // a path brick's neighbourhood: select or nothing
+    click(500, 700);  // and a far cell
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(480, 70);  // next: the group-tap game
+    key(SDLK_a);     // bought by the shortcut
+    for (float y = 300; y < 700; y += 90) click(270, y);
+    key(SDLK_c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SDL_PushEvent(&quit);
+}
+
+}  // namespace
+
+TEST_F(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
+    const char* vars[] = {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_AUDIODRIVER"};
+    std::vector<std::optional<std::string>> old;
+    for (const char* v : vars)
+        old.push_back(std::getenv(v) ? std::optional<std::string>(std::getenv(v)) : std::nullopt);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    game::ResetUserProgressForTests();
+    game::ThemeController::ResetInstance();
+    engine::Platform::ClearQuit();
+    app::Options o;
+    o.seed = 3;
+    o.dataDir = data.path().string();
+    o.record = record.string();
+    std::thread player(PlayInTheWindow);
+    const int status = app::RunWindow(o);
+    player.join();
+    engine::Platform::ClearQuit();
+    for (size_t i = 0; i < std::size(vars); ++i) {
+        if (old[i])
+            setenv(vars[i], old[i]->c_str(), 1);
+        else
+            unsetenv(vars[i]);
+    }
+    if (status != 0) GTEST_SKIP() << "no offscreen window here";
+
+    const std::string text = Text();
+    EXPECT_NE(text.find(" key A\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" press "), std::string::npos) << text;
+    EXPECT_NE(text.find("end-picture "), std::string::npos) << text;
+    auto replayed = Play("state\n");
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const Json state = Json::parse(replayed.out);
+    EXPECT_EQ(state["game"], "tap");
+    EXPECT_EQ(state["locked"], false);
+    EXPECT_GE(state["coins"].get<int>(), 500);
+    // The replay's store is the one the window left on disk.
+    auto record = app::RunRecord::Read(this->record);
+    EXPECT_EQ(*record.endStore, DiskStore());
+}
