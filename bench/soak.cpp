@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         peakAt1000 ? 100.0 * static_cast<double>(peak - peakAt1000) / static_cast<double>(peakAt1000) : 0.0,
         rssAt1000, rss);
     std::printf("findings %zu%s\n", r.findings.size() + static_cast<size_t>(r.findingsDropped),
-                r.findingsDropped ? " (first 100 shown)" : "");
+                r.findingsDropped ? " (repeats not shown)" : "");
     for (const auto& f : r.findings)
         std::printf("  %s turn %ld: %s\n", f.game.c_str(), f.turn, f.what.c_str());
     bool ok = r.findings.empty();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -183,7 +184,7 @@ void GameSelector::Update() {
         OnGamePurchased();
     } else if (engine::Input::GetKeyDown(engine::Key::C)) {
         auto& progress = UserProgress::Current();
-        progress.SetCoins(progress.Coins() + 500);
+        progress.SetCoins(SaturatingAdd(progress.Coins(), 500));
     } else if (engine::Input::GetKeyDown(engine::Key::F)) {
         if (engine::Object* obj = engine::Find("MonetizeButton"))
             if (auto* button = obj->GetComponent<MonetizeButton>()) button->reward_themePurchase();

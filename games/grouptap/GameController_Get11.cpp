@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
 #include "core/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
@@ -263,14 +264,14 @@ void GameController_Get11::OnGroupArrived(Cell cell, std::shared_ptr<MergePass> 
     survivor->object().SetAsLastSibling();
     survivor->DoMergingAnimation(
         Bound([this, ref = engine::Ref<NumberedBrick>(survivor), pass] { OnMergeAnimated(ref, pass); }));
-    gameState->SetScore(gameState->Score() + number);
+    gameState->SetScore(SaturatingAdd(gameState->Score(), number));
 }
 
 void GameController_Get11::OnMergeAnimated(engine::Ref<NumberedBrick> survivor,
                                            std::shared_ptr<MergePass> pass) {
     if (engine::Random::Value() < coinProbability) {
         UserProgress& progress = UserProgress::Current();
-        progress.SetCoins(progress.Coins() + 1);
+        progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
         if (survivor) ShowCoinEffect(*survivor);
     }
     Normalize(Bound([this, pass](const std::vector<Cell>& fell) {

@@ -405,7 +405,7 @@ void GameController::OnGroupMerged(engine::Ref<NumberedBrick> survivor, std::sha
 void GameController::AwardCoin(const NumberedBrick& survivor) {
     if (!(engine::Random::Value() < coinProbability)) return;
     UserProgress& progress = UserProgress::Current();
-    progress.SetCoins(progress.Coins() + 1);
+    progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
     // The effect sits beside the board, so the board's own layout never moves it.
     engine::Object* parent = fieldTransform ? fieldTransform->parent() : nullptr;
     ShowCoinVFX(parent, survivor.rect().worldTransform().Apply({0, 0}));

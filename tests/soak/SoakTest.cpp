@@ -31,3 +31,16 @@ TEST(Soak, EveryGameHoldsItsInvariantsForAFewHundredTurns) {
     EXPECT_GE(r.reopened, 3);
     EXPECT_GE(r.purchases, 3);  // hex and falling by coins, the group-tap game by the shortcut
 }
+
+TEST(Soak, CoinsNearTheIntLimitSaturate) {
+    // Coins awarded by merges and key C's 500 must stop at the limit, never wrap.
+    testing_support::TempDir dir;
+    soak::Options o;
+    o.seed = 77;
+    o.turnsPerGame = 150;
+    o.reopenEvery = 0;
+    o.startCoins = 2147483647 - 600;
+    const soak::Report r = soak::Run(dir.path(), o);
+    EXPECT_TRUE(r.findings.empty()) << Describe(r);
+    for (const char* id : {"path", "hex", "tap", "falling"}) EXPECT_EQ(r.turns.at(id), 150) << id;
+}

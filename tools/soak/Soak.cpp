@@ -1,6 +1,7 @@
 #include "tools/soak/Soak.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "app/RunRecord.hpp"
 #include "core/GameState.hpp"
@@ -226,9 +227,23 @@ int Table::Draw(int n) {
 
 namespace {
 
+// The data folder, with the progress the options ask for stored before the first start.
+std::filesystem::path Prepared(const std::filesystem::path& dir, const Options& o) {
+    if (o.startCoins) {
+        Json progress = {{"coins", *o.startCoins},
+                         {"purchasedItems", Json::array()},
+                         {"purchaseInProgress", Json::array()},
+                         {"currentGameId", ""},
+                         {"currentThemeId", ""}};
+        engine::OpenPrefStore(dir)->SetString("UserProgress", progress.dump());
+    }
+    return dir;
+}
+
 class Runner {
   public:
-    Runner(const std::filesystem::path& dir, const Options& o) : dir_(dir), o_(o), t_(dir, o.seed) {}
+    Runner(const std::filesystem::path& dir, const Options& o)
+        : dir_(dir), o_(o), t_(Prepared(dir, o), o.seed) {}
 
     Report Go() {
         const Json start = t_.State();
@@ -259,6 +274,11 @@ class Runner {
 
   private:
     void Find(const std::string& game, const std::string& what) {
+        // The same fault seen again is counted, not listed again.
+        if (!seen_.insert(game + ": " + what.substr(0, 24)).second) {
+            ++r_.findingsDropped;
+            return;
+        }
         if (r_.findings.size() >= 100) {
             ++r_.findingsDropped;
             return;
@@ -454,6 +474,7 @@ class Runner {
     std::map<std::string, Scores> last_;
     std::map<std::string, long> stuck_;
     std::map<std::string, bool> ended_;
+    std::set<std::string> seen_;
 };
 
 }  // namespace

@@ -83,6 +83,8 @@ struct Options {
     long turnsPerGame = 300;
     long reopenEvery = 1000;  // turns over all games
     std::vector<GameBot> bots = DefaultBots();
+    // Coins stored before the first start (coins near the int limit try the saturation).
+    std::optional<int> startCoins;
     // Called after every 1,000 turns over all games (figures, memory).
     std::function<void(long turns)> progress;
 };
