@@ -6,7 +6,9 @@
 #include "tools/soak/Soak.hpp"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +18,20 @@
 
 namespace {
 
-long PeakRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 long RssKb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The kernel's high-water mark lags behind the resident size; the larger of the two.
+long PeakRssKb() {
+    static long sampled = 0;
+    sampled = std::max(sampled, RssKb());
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return std::max(sampled, static_cast<long>(u.ru_maxrss));
 }
 
 }  // namespace
@@ -58,6 +63,7 @@ int main(int argc, char** argv) {
     };
     long peakAt1000 = 0, rssAt1000 = 0;
     o.progress = [&](long turns) {
+        PeakRssKb();
         if (turns == 1000) peakAt1000 = PeakRssKb(), rssAt1000 = RssKb();
         if (turns % 5000 == 0)
             std::printf("  %ld turns, %.1f s, RSS %ld KB, peak %ld KB\n", turns, seconds(), RssKb(),
