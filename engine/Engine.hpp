@@ -95,6 +95,7 @@ private:
     };
 
     void DispatchPointer(const PointerInput& p);
+    void StartPending();
     void RunRoutines();
     void Resume(RoutineEntry* e);
     void EndOfFrame();

@@ -445,6 +445,9 @@ class Runner {
                 Find(bot.id, "the stored coins are not the " + std::to_string(coins) + " in memory");
             for (const auto& [id, rec] : records) {
                 const Json stored = Json::parse(disk->GetString(id, "{}"), nullptr, false);
+                // A game shown but never played has no stored record yet.
+                if (!disk->HasKey(id) && rec["score"] == 0 && rec["topScore"] == 0 && rec["field"].empty())
+                    continue;
                 // A game without a saved board starts afresh next time: only its top score lasts.
                 const bool inPlay = !rec["field"].empty();
                 for (const char* member : {"score", "topScore", "field"})
