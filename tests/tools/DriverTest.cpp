@@ -13,12 +13,12 @@ using namespace engine;
 namespace {
 
 class Clicks : public Component, public IPointerClickHandler {
-  public:
+public:
     int clicks = 0;
     int keyFrames = 0;
     void OnPointerClick(const PointerEventData&) override { ++clicks; }
 
-  protected:
+protected:
     void Update() override {
         if (Input::GetKeyDown(Key::C)) ++keyFrames;
     }
@@ -30,7 +30,7 @@ struct ScriptRun {
 };
 
 class DriverTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Object* panel = CreateObject("panel");
         panel->rect().setSizeDelta({100, 100});
