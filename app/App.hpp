@@ -1,6 +1,7 @@
 #pragma once
 #include <iosfwd>
 #include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "app/Options.hpp"
@@ -12,7 +13,7 @@ namespace app {
 // One run of the game: the data folder, the log file, the preference store, the seed, the
 // engine and the scene, set up the same way for the window and the headless driver.
 class Session {
-  public:
+public:
     // `logToStderr`: also echo the debug log on standard error (the window; the driver keeps
     // its standard streams for commands and answers).
     Session(const Options& options, bool logToStderr);
@@ -28,7 +29,7 @@ class Session {
     // The run being replayed (--replay), or null.
     const RunRecord* replay() const { return replay_.get(); }
 
-  private:
+private:
     std::vector<int> sinks_;
     std::unique_ptr<RunRecord> replay_;
     std::unique_ptr<RunRecorder> recorder_;
