@@ -101,6 +101,9 @@ std::vector<std::string> PathCheck(Table& t) {
     std::vector<std::string> out;
     const Json s = t.State();
     if (s["gameOver"].get<bool>()) return out;
+    const auto f = Field(s);
+    if (std::find(f.begin(), f.end(), 0) == f.end())
+        out.push_back("the board is full but the game is not over");
     for (const auto& n : s["next"])
         if (!n.is_number_integer() || !PowerOfTwo(n.get<int>()))
             out.push_back("a preview brick is " + n.dump());
@@ -361,6 +364,7 @@ class Runner {
             return t_.GameId() == id;
         }
         if (t_.Draw(300) == 0) t_.Key(engine::Key::C);
+        const Json before = t_.State();
         const bool moved = bot.turn(t_);
         if (!t_.Settle()) Find(id, "the game still runs a turn after 30 s");
         if (!moved && !t_.State()["gameOver"].get<bool>()) {
@@ -370,6 +374,7 @@ class Runner {
             NewGame(id, "restartButton");
             return t_.GameId() == id;
         }
+        before_ = before;
         ++r_.turns[id];
         ++total_;
         Note(id, "turn, score " + std::to_string(t_.State()["score"].get<int>()));
@@ -412,7 +417,7 @@ class Runner {
         last = {score, top};
         if (coins < 0) Find(id, "coins are " + std::to_string(coins));
         if (bot.check)
-            for (auto& what : bot.check(t_)) Find(id, what);
+            for (auto& what : bot.check(t_)) Find(id, what + "; the turn began on " + before_.dump());
     }
 
     // Closes the store, reads it back from disk and compares it with what the run held.
@@ -428,6 +433,7 @@ class Runner {
                     {"score", st->Score()}, {"topScore", st->TopScore()}, {"field", st->GetField()}};
         const nlohmann::json held = app::StoreToJson(engine::Prefs::Store());
         const auto shownBefore = Field(t_.State());
+        const bool overBefore = t_.State()["gameOver"].get<bool>();  // a finished game comes back fresh
         t_.Close();
         {
             auto disk = engine::OpenPrefStore(dir_);
@@ -461,8 +467,10 @@ class Runner {
         }
         t_.Open();
         // The shown game comes back with its board.
-        if (Show(bot.id) && !t_.State()["gameOver"].get<bool>() && Field(t_.State()) != shownBefore)
-            Find(bot.id, "the board shown after reopening is not the one before");
+        if (Show(bot.id) && !overBefore && Field(t_.State()) != shownBefore)
+            Find(bot.id, "the board shown after reopening " + Json(Field(t_.State())).dump() +
+                             " is not the one before " + Json(shownBefore).dump() + " (" + t_.State().dump() +
+                             ")");
     }
 
     struct Scores {
@@ -478,6 +486,7 @@ class Runner {
     std::map<std::string, long> stuck_;
     std::map<std::string, bool> ended_;
     std::set<std::string> seen_;
+    Json before_;
 };
 
 }  // namespace
