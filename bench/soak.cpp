@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
 
     long total = 0;
     for (const auto& [id, n] : r.turns) {
-        std::printf("  %-8s %6ld turns, %4ld games\n", id.c_str(), n,
-                    r.games.count(id) ? r.games.at(id) + 1 : 1);
+        std::printf("  %-8s %6ld turns, %4ld games (%ld fresh boards as the bot found no move)\n", id.c_str(),
+                    n, r.games.count(id) ? r.games.at(id) + 1 : 1, r.noMove.count(id) ? r.noMove.at(id) : 0);
         total += n;
     }
     for (const auto& id : r.unplayed) std::printf("  %-8s not played: no bot\n", id.c_str());

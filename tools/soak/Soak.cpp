@@ -27,7 +27,7 @@ std::vector<int> Field(const Json& s) { return s["field"].get<std::vector<int>>(
 // Selects a random brick and sends it to a random empty cell; a few tries, as a move
 // without a path is refused.
 bool PathTurn(Table& t) {
-    for (int attempt = 0; attempt < 24; ++attempt) {
+    for (int attempt = 0; attempt < 48; ++attempt) {
         const Json s = t.State();
         const int h = s["h"];
         const auto f = Field(s);
@@ -40,6 +40,42 @@ bool PathTurn(Table& t) {
         t.TapCell({from / h, from % h});
         t.TapCell({to / h, to % h});
         if (IsSet(t.State()["isAnimating"])) return true;
+    }
+    return false;
+}
+
+// On the square board: a random brick and a random empty cell its path over empty cells
+// reaches; false only when no brick can move at all.
+bool SquarePathTurn(Table& t) {
+    const Json s = t.State();
+    const int w = s["w"], h = s["h"];
+    const auto f = Field(s);
+    std::vector<int> bricks;
+    for (int i = 0; i < w * h; ++i)
+        if (f[static_cast<size_t>(i)]) bricks.push_back(i);
+    for (size_t k = bricks.size(); k > 1; --k)
+        std::swap(bricks[k - 1], bricks[static_cast<size_t>(t.Draw(static_cast<int>(k)))]);
+    for (int from : bricks) {
+        std::vector<char> seen(static_cast<size_t>(w * h), 0);
+        std::vector<int> queue{from}, reached;
+        seen[static_cast<size_t>(from)] = 1;
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int x = queue[q] / h, y = queue[q] % h;
+            const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+            for (auto& n : next) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+                const int i = n[0] * h + n[1];
+                if (seen[static_cast<size_t>(i)] || f[static_cast<size_t>(i)]) continue;
+                seen[static_cast<size_t>(i)] = 1;
+                queue.push_back(i);
+                reached.push_back(i);
+            }
+        }
+        if (reached.empty()) continue;
+        const int to = reached[static_cast<size_t>(t.Draw(static_cast<int>(reached.size())))];
+        t.TapCell({from / h, from % h});
+        t.TapCell({to / h, to % h});
+        return IsSet(t.State()["isAnimating"]);
     }
     return false;
 }
@@ -122,7 +158,7 @@ bool IsSet(const Json& v) {
 std::vector<GameBot> DefaultBots() {
     auto positive = [](int n) { return n >= 1 && n < 10'000'000; };
     return {
-        {"path", PathTurn, PowerOfTwo, PathCheck},
+        {"path", SquarePathTurn, PowerOfTwo, PathCheck},
         {"hex", PathTurn, PowerOfTwo, PathCheck},
         {"tap", GroupTapTurn, positive, nullptr},
         {"falling", FallingTurn, [](int n) { return n >= 2 && PowerOfTwo(n); }, FallingCheck},
@@ -368,8 +404,9 @@ class Runner {
         const bool moved = bot.turn(t_);
         if (!t_.Settle()) Find(id, "the game still runs a turn after 30 s");
         if (!moved && !t_.State()["gameOver"].get<bool>()) {
-            // No move found (the path bot's tries can all miss): a fresh board goes on.
-            ++stuck_[id];
+            // No move found (the hex bot's random tries can all miss; a square board can be
+            // walled in): a fresh board goes on.
+            ++r_.noMove[id];
             if (id == "tap") Find(id, "no two equal bricks touch, yet the game is not over");
             NewGame(id, "restartButton");
             return t_.GameId() == id;
@@ -483,7 +520,6 @@ class Runner {
     long total_ = 0;
     std::map<std::string, std::string> trail_;
     std::map<std::string, Scores> last_;
-    std::map<std::string, long> stuck_;
     std::map<std::string, bool> ended_;
     std::set<std::string> seen_;
     Json before_;

@@ -90,9 +90,10 @@ struct Options {
 };
 
 struct Report {
-    std::map<std::string, long> turns;  // settled turns per game
-    std::map<std::string, long> games;  // games started per game (restarts, game overs)
-    long reopened = 0;                  // times the store was closed and read back
+    std::map<std::string, long> turns;   // settled turns per game
+    std::map<std::string, long> games;   // games started per game (restarts, game overs)
+    std::map<std::string, long> noMove;  // fresh boards started as the bot found no move
+    long reopened = 0;                   // times the store was closed and read back
     long purchases = 0;
     std::vector<Finding> findings;
     std::vector<std::string> unplayed;  // games in the carousel with no bot
