@@ -165,6 +165,18 @@ std::vector<GameBot> DefaultBots() {
     };
 }
 
+std::vector<SideAction> DefaultSideActions() {
+    return {{"coins by key C", 300, [](Table& t) {
+                 const int before = game::UserProgress::Current().Coins();
+                 t.Key(engine::Key::C);
+                 const int after = game::UserProgress::Current().Coins();
+                 std::vector<std::string> out;
+                 if (after != (before > 2147483647 - 500 ? 2147483647 : before + 500))
+                     out.push_back(std::to_string(before) + " coins became " + std::to_string(after));
+                 return out;
+             }}};
+}
+
 // ---------------------------------------------------------------- the table
 
 Table::Table(std::filesystem::path dataDir, std::uint64_t seed)
@@ -399,7 +411,11 @@ class Runner {
             NewGame(id, "restartButton");
             return t_.GameId() == id;
         }
-        if (t_.Draw(300) == 0) t_.Key(engine::Key::C);
+        for (const auto& a : o_.sideActions)
+            if (a.run && t_.Draw(a.oneIn) == 0) {
+                Note(id, a.name);
+                for (auto& what : a.run(t_)) Find(id, a.name + ": " + what);
+            }
         const Json before = t_.State();
         const bool moved = bot.turn(t_);
         if (!t_.Settle()) Find(id, "the game still runs a turn after 30 s");

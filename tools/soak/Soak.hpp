@@ -75,6 +75,17 @@ struct GameBot {
     std::function<std::vector<std::string>(Table&)> check;
 };
 
+// Something a player does now and then between turns (a theme try-on, a rewarded video): run
+// before a turn with a chance of one in `oneIn`; each failure is returned as a sentence.
+struct SideAction {
+    std::string name;
+    int oneIn = 100;
+    std::function<std::vector<std::string>(Table&)> run;
+};
+
+// The built-in side actions: coins by key C.
+std::vector<SideAction> DefaultSideActions();
+
 // The built-in bots: the path and hex games, the group-tap game, the falling-bricks game.
 std::vector<GameBot> DefaultBots();
 
@@ -83,6 +94,7 @@ struct Options {
     long turnsPerGame = 300;
     long reopenEvery = 1000;  // turns over all games
     std::vector<GameBot> bots = DefaultBots();
+    std::vector<SideAction> sideActions = DefaultSideActions();
     // Coins stored before the first start (coins near the int limit try the saturation).
     std::optional<int> startCoins;
     // Called after every 1,000 turns over all games (figures, memory).
