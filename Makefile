@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test play bench asan clean web-deps web serve web-test web-measure
+.PHONY: deps configure build test play bench asan soak clean web-deps web serve web-test web-measure
 
 deps:
 	@bash scripts/install-deps.sh
@@ -55,6 +55,17 @@ web-test: web build
 # Module size and time from navigation to the first frame, against their targets.
 web-measure: web
 	@node web/test/measure.mjs $(WEB_BUILD)
+
+# The long soak: every game 10,000 turns under the sanitizers, then the release build's
+# memory check (peak RSS at the end within 10 % of that after 1,000 turns).
+SOAK_TURNS ?= 10000
+soak:
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNUMBRICK_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS) --target bench_soak
+	@build-asan/bench/bench_soak --turns $(SOAK_TURNS)
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_soak
+	@$(BUILD)/bench/bench_soak --turns $(SOAK_TURNS) --memory-limit 10
 
 clean:
 	rm -rf $(BUILD) build-asan $(WEB_BUILD)

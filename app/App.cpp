@@ -115,25 +115,40 @@ std::unique_ptr<engine::DataDirLock> LockFolder(const std::filesystem::path& dir
 }  // namespace
 
 Session::Session(const Options& options, bool logToStderr, std::ostream* err)
-    : dir_(DataFolder(options)), lock_(LockFolder(dir_)) {
-    const auto& dir = dir_;
+    : dir_(options.replay ? std::filesystem::path{} : DataFolder(options)),
+      lock_(options.replay ? std::unique_ptr<engine::DataDirLock>{} : LockFolder(dir_)) {
     if (logToStderr)
         sinks_.push_back(
             engine::Log::AddSink([](std::string_view line) { std::cerr << line << '\n'; },
                                  options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning));
-    if (int id = engine::InstallLogFile(dir)) sinks_.push_back(id);
-    std::string notKept;
-    engine::Prefs::Install(engine::OpenPrefStore(dir, &notKept));
-    if (!notKept.empty())
-        *(err ? err : &std::cerr) << "numbrick: progress will not be kept: " << notKept
-                                  << "; this run plays on a copy in memory" << std::endl;
-    engine::Random::Seed(SeedFrom(options));
+    fonts_ = Fonts(options);
+    std::uint64_t seed = 0;
+    if (options.replay) {
+        // A replay never opens the data folder: its store lives in memory, filled from the file.
+        replay_ = std::make_unique<RunRecord>(RunRecord::Read(*options.replay));
+        auto store = std::make_unique<engine::MemoryPrefStore>();
+        StoreFromJson(replay_->startStore, *store);
+        engine::Prefs::Install(std::move(store));
+        seed = replay_->seed;
+    } else {
+        if (int id = engine::InstallLogFile(dir_)) sinks_.push_back(id);
+        std::string notKept;
+        engine::Prefs::Install(engine::OpenPrefStore(dir_, &notKept));
+        if (!notKept.empty())
+            *(err ? err : &std::cerr) << "numbrick: progress will not be kept: " << notKept
+                                      << "; this run plays on a copy in memory" << std::endl;
+        seed = SeedFrom(options);
+    }
+    engine::Random::Seed(seed);
     ApplyServiceOptions(options);
+    if (options.record)
+        recorder_ = std::make_unique<RunRecorder>(*options.record, seed, engine::Prefs::Store());
     RegisterMainScene(eng_);
     eng_.LoadSceneNow(kSceneName);
 }
 
 Session::~Session() {
+    if (recorder_) recorder_->Finish(eng_.Draw(), fonts_);
     eng_.LoadSceneNow("");  // destroy the scene while the store is still open
     engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
     for (int id : sinks_) engine::Log::RemoveSink(id);
@@ -167,6 +182,46 @@ nlohmann::ordered_json Session::State() const {
         for (auto& [name, values] : game->Extras()) j[name] = values;
     return j;
 }
+
+namespace {
+
+// Plays the record's commands, then compares the store and the picture with the recorded
+// end. 0 when they match (or the record has no end), 3 when they differ, 2 on a bad line.
+int Replay(const RunRecord& record, const std::string& file, tools::Driver& driver, engine::Engine& eng,
+           const engine::FontPaths& fonts, std::ostream& err) {
+    for (const auto& [number, line] : record.commands) {
+        try {
+            driver.Execute(line, number);
+        } catch (const tools::DriverError& e) {
+            err << file << " line " << e.line << ": " << e.what() << std::endl;
+            return 2;
+        }
+    }
+    int status = 0;
+    if (record.endStore) {
+        const nlohmann::json now = StoreToJson(engine::Prefs::Store());
+        if (now != *record.endStore) {
+            status = 3;
+            err << "numbrick: the replay ends with another store than the recorded run\n  recorded: "
+                << record.endStore->dump() << "\n  replayed: " << now.dump() << std::endl;
+        }
+    }
+    if (record.endPicture) {
+        try {
+            const std::string hash = PictureHash(eng.Draw(), fonts);
+            if (hash != *record.endPicture) {
+                status = 3;
+                err << "numbrick: the replay ends with another picture than the recorded run (" << hash
+                    << ", recorded " << *record.endPicture << ")" << std::endl;
+            }
+        } catch (const std::exception& e) {
+            err << "numbrick: the last picture cannot be compared: " << e.what() << std::endl;
+        }
+    }
+    return status;
+}
+
+}  // namespace
 
 int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
     // A script that cannot be read is a usage error, found before anything starts.
@@ -209,17 +264,28 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
             return false;
         }
     };
+    if (RunRecorder* rec = session->recorder()) {
+        hooks.pointerPushed = [rec](const engine::PointerInput& p) { rec->Pointer(p); };
+        hooks.keyPushed = [rec](engine::Key k) { rec->Key(k); };
+    }
     tools::Driver driver(session->engine(), hooks, out, err);
+    int replayed = 0;
+    if (const RunRecord* replay = session->replay()) {
+        replayed = Replay(*replay, *options.replay, driver, session->engine(), Fonts(options), err);
+        if (replayed == 2) return 2;
+    }
+    int status = 0;
     if (options.script) {
-        const int status = driver.Run(file);
+        status = driver.Run(file);
         // A read that fails part way (an unreadable file) is no end of the script.
         if (file.bad()) {
             err << "numbrick: cannot read the script " << *options.script << std::endl;
             return 2;
         }
-        return status;
+    } else {
+        status = driver.Run(in);
     }
-    return driver.Run(in);
+    return status != 0 ? status : replayed;
 }
 
 namespace {
@@ -257,6 +323,8 @@ int RunWindow(const Options& options) {
     sdk::Vibration::SetDevice([&haptic](int ms, int amplitude) { return haptic.Rumble(ms, amplitude); });
     SdlLoopScreen screen(*window);
     WindowLoop loop(session.engine(), screen);
+    if (RunRecorder* rec = session.recorder())
+        loop.onInput = [rec](const engine::WindowEvents& ev) { rec->Frame(ev.pointers, ev.keysDown); };
     loop.onFirstFrame = [] {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - processStart)

@@ -8,6 +8,7 @@
 
 #include "app/Options.hpp"
 #include "engine/DataDir.hpp"
+#include "app/RunRecord.hpp"
 #include "engine/Engine.hpp"
 
 namespace app {
@@ -30,12 +31,19 @@ class Session {
     engine::Engine& engine() { return eng_; }
     // The driver's `state` answer.
     nlohmann::ordered_json State() const;
+    // The run being written (--record), or null.
+    RunRecorder* recorder() { return recorder_.get(); }
+    // The run being replayed (--replay), or null.
+    const RunRecord* replay() const { return replay_.get(); }
 
   private:
     // Both before the engine: a run that cannot have its folder ends before it builds one.
     std::filesystem::path dir_;
     std::unique_ptr<engine::DataDirLock> lock_;
     std::vector<int> sinks_;
+    std::unique_ptr<RunRecord> replay_;
+    std::unique_ptr<RunRecorder> recorder_;
+    engine::FontPaths fonts_;
     engine::Engine eng_;
 };
 

@@ -18,6 +18,9 @@ std::string HelpText() {
            "                  errors (the log file in the data folder always has all of it)\n"
            "  --renderer R    software (default: redraws only what changed) or gpu\n"
            "                  (the accelerated renderer; also set by NUMBRICK_RENDERER)\n"
+           "  --record FILE   write the run to FILE: its seed, its store at start and every input\n"
+           "  --replay FILE   replay a recorded run (with --headless) on a store of its own,\n"
+           "                  never the data folder; driver commands may follow\n"
            "  --help          show this text\n"
            "services (stand-ins: nothing leaves the machine):\n"
            "  --ad-fill R         share of ad loads that fill, 0 to 1 (default 1)   NUMBRICK_AD_FILL\n"
@@ -53,6 +56,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!(o.dataDir = value("a folder"))) return std::nullopt;
         } else if (a == "--script") {
             if (!(o.script = value("a file"))) return std::nullopt;
+        } else if (a == "--record") {
+            if (!(o.record = value("a file"))) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!(o.replay = value("a file"))) return std::nullopt;
         } else if (a == "--font") {
             if (!(o.font = value("a font file"))) return std::nullopt;
         } else if (a == "--renderer") {
@@ -105,6 +112,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.script && !o.headless) {
         error = "--script goes with --headless";
+        return std::nullopt;
+    }
+    if (o.replay && !o.headless) {
+        error = "--replay goes with --headless";
+        return std::nullopt;
+    }
+    if (o.replay && (o.dataDir || o.seed)) {
+        error = "--replay takes its seed and store from the recording, not from --data or --seed";
         return std::nullopt;
     }
     return o;

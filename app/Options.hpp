@@ -15,6 +15,10 @@ struct Options {
     std::optional<std::string> font;
     bool verbose = false;  // the window's terminal shows the debug log too, not only problems
     std::optional<std::string> renderer;  // "software" or "gpu"
+    // Writes the run (seed, start-up store, every input by frame) to this file.
+    std::optional<std::string> record;
+    // Plays a recorded run on a store of its own filled from the file (headless only).
+    std::optional<std::string> replay;
     bool help = false;
     // The services and their stand-ins (also settable from the environment, see HelpText).
     bool resetData = false;

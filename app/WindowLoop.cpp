@@ -58,6 +58,7 @@ WindowLoop::Result WindowLoop::RunOnce(Until until) {
         engine_.Step(static_cast<float>(kFrame));
         ++steps_;
     }
+    if (onInput) onInput(ev);
     for (auto& p : ev.pointers) engine_.PushPointer(p);
     for (auto k : ev.keysDown) engine_.PushKey(k);
     engine_.Step(static_cast<float>(kFrame));

@@ -70,6 +70,8 @@ class WindowLoop {
     std::function<void()> onFirstFrame;
     // Called after each turn.
     std::function<void()> onTurn;
+    // Called with a turn's input just before it goes into the frame it is stepped with.
+    std::function<void(const engine::WindowEvents&)> onInput;
 
     // What the next turn will wait for: none = no timeout.
     struct Plan {

@@ -321,17 +321,16 @@ void Engine::Step(float dt) {
         keysDown_[static_cast<size_t>(keyQueue_.front())] = true;
         keyQueue_.pop_front();
     }
+    // Components enabled since the last frame start before this frame's pointers arrive, so
+    // a button that just appeared takes a click at once; those the pointers create start below.
+    StartPending();
     while (!pointerQueue_.empty()) {
         PointerInput p = pointerQueue_.front();
         pointerQueue_.pop_front();
         DispatchPointer(p);
     }
 
-    for (Component* c : Snapshot())
-        if (c->alive() && !c->started_ && c->isActiveAndEnabled()) {
-            c->started_ = true;
-            c->Start();
-        }
+    StartPending();
     for (Component* c : Snapshot())
         if (c->alive() && c->started_ && c->isActiveAndEnabled()) c->Update();
 
@@ -340,6 +339,14 @@ void Engine::Step(float dt) {
     // Writes a busy store could not take wait for a later frame.
     Prefs::Store().RetryPending();
     stepping_ = false;
+}
+
+void Engine::StartPending() {
+    for (Component* c : Snapshot())
+        if (c->alive() && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
 }
 
 void Engine::EndOfFrame() {

@@ -112,6 +112,7 @@ private:
     };
 
     void DispatchPointer(const PointerInput& p);
+    void StartPending();
     void RunRoutines();
     void Resume(RoutineEntry* e);
     void EndOfFrame();

@@ -1,6 +1,7 @@
 #include "tools/Driver.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
+#include "engine/Time.hpp"
 
 namespace tools {
 namespace {
@@ -61,6 +63,15 @@ void Arity(const std::vector<std::string>& w, size_t n, int line, const char* us
     if (w.size() != n + 1) throw DriverError(line, std::string("usage: ") + usage);
 }
 
+const std::vector<std::pair<std::string, engine::Key>>& NamedKeys() {
+    using engine::Key;
+    static const std::vector<std::pair<std::string, Key>> named = {
+        {"Left", Key::Left},     {"Right", Key::Right},      {"Up", Key::Up},       {"Down", Key::Down},
+        {"Escape", Key::Escape}, {"Space", Key::Space},      {"Enter", Key::Enter}, {"Tab", Key::Tab},
+        {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown}, {"Ctrl", Key::Ctrl}};
+    return named;
+}
+
 }  // namespace
 
 Driver::Driver(engine::Engine& eng, DriverHooks hooks, std::ostream& out, std::ostream& err)
@@ -75,11 +86,7 @@ std::optional<engine::Key> Driver::ParseKey(const std::string& name) {
         if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
         return std::nullopt;
     }
-    static const std::pair<const char*, Key> named[] = {
-        {"Left", Key::Left},     {"Right", Key::Right},      {"Up", Key::Up},       {"Down", Key::Down},
-        {"Escape", Key::Escape}, {"Space", Key::Space},      {"Enter", Key::Enter}, {"Tab", Key::Tab},
-        {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown}};
-    for (auto& [n, k] : named)
+    for (auto& [n, k] : NamedKeys())
         if (name == n) return k;
     return std::nullopt;
 }
@@ -88,7 +95,90 @@ void Driver::Frames(int n) {
     for (int i = 0; i < n; ++i) eng_.Step(kFrame);
 }
 
-engine::Vec2 Driver::WindowToScreen(float x, float y) const { return {x, engine::kScreenHeight - y}; }
+// In double, so a point written by PointerCommand reads back to the very same float.
+engine::Vec2 Driver::WindowToScreen(double x, double y) const {
+    return {static_cast<float>(x), static_cast<float>(static_cast<double>(engine::kScreenHeight) - y)};
+}
+
+void Driver::RunUntil(long frame, int line) {
+    const long now = engine::Time::frameCount();
+    if (frame < now)
+        throw DriverError(line,
+                          "frame " + std::to_string(frame) + " has passed (now " + std::to_string(now) + ")");
+    Frames(static_cast<int>(frame - now));
+}
+
+void Driver::Push(const engine::PointerInput& p) {
+    if (hooks_.pointerPushed) hooks_.pointerPushed(p);
+    eng_.PushPointer(p);
+}
+
+void Driver::Push(engine::Key k) {
+    if (hooks_.keyPushed) hooks_.keyPushed(k);
+    eng_.PushKey(k);
+}
+
+void Driver::Input(const std::vector<std::string>& all, size_t at, int line) {
+    using Phase = engine::PointerInput::Phase;
+    const std::vector<std::string> w(all.begin() + static_cast<std::ptrdiff_t>(at), all.end());
+    const std::string& cmd = w[0];
+    if (cmd == "press" || cmd == "drag" || cmd == "release") {
+        if (w.size() != 3 && w.size() != 4) throw DriverError(line, "usage: " + cmd + " X Y [ID]");
+        const auto p = WindowToScreen(Number(w[1], line, "X"), Number(w[2], line, "Y"));
+        const int id = w.size() == 4 ? Integer(w[3], line, "ID") : 0;
+        const Phase phase = cmd == "press" ? Phase::Down : cmd == "drag" ? Phase::Move : Phase::Up;
+        Push({phase, p, id});
+    } else if (cmd == "tap") {
+        Arity(w, 1, line, "tap NAME");
+        const engine::Vec2 c = LiveObject(w[1], line)->rect().worldCenter();
+        Push({Phase::Down, c, 0});
+        Push({Phase::Up, c, 0});
+    } else if (cmd == "cell") {
+        Arity(w, 2, line, "cell X Y");
+        const int x = Integer(w[1], line, "X"), y = Integer(w[2], line, "Y");
+        const engine::Vec2 c = CellCenter(x, y, line);
+        Push({Phase::Down, c, 0});
+        Push({Phase::Up, c, 0});
+    } else if (cmd == "key") {
+        Arity(w, 1, line, "key NAME");
+        // "Ctrl+Q": the key with Ctrl held, as the window reports it.
+        const bool ctrl = w[1].starts_with("Ctrl+");
+        auto k = ParseKey(ctrl ? w[1].substr(5) : w[1]);
+        if (!k) throw DriverError(line, "unknown key '" + Echo(w[1]) + "'");
+        if (ctrl) Push(engine::Key::Ctrl);
+        Push(*k);
+    } else {
+        throw DriverError(line, "'" + cmd + "' is not an input (press, drag, release, tap, cell, key)");
+    }
+}
+
+std::string Driver::KeyName(engine::Key k) {
+    using engine::Key;
+    const int i = static_cast<int>(k);
+    if (i >= static_cast<int>(Key::A) && i <= static_cast<int>(Key::Z))
+        return std::string(1, static_cast<char>('A' + (i - static_cast<int>(Key::A))));
+    if (i >= static_cast<int>(Key::Num0) && i <= static_cast<int>(Key::Num9))
+        return std::string(1, static_cast<char>('0' + (i - static_cast<int>(Key::Num0))));
+    for (auto& [n, key] : NamedKeys())
+        if (key == k) return n;
+    return "";
+}
+
+std::string Driver::PointerCommand(const engine::PointerInput& p) {
+    using Phase = engine::PointerInput::Phase;
+    char buf[96];
+    // %.9g gives a float back exactly. The y flip is exact in double for every point a window
+    // delivers (0, or at least 2^-20 from it), and needs 17 digits.
+    std::snprintf(buf, sizeof buf, "%s %.9g %.17g",
+                  p.phase == Phase::Down   ? "press"
+                  : p.phase == Phase::Move ? "drag"
+                                           : "release",
+                  static_cast<double>(p.position.x),
+                  static_cast<double>(engine::kScreenHeight) - static_cast<double>(p.position.y));
+    std::string s = buf;
+    if (p.pointerId != 0) s += " " + std::to_string(p.pointerId);
+    return s;
+}
 
 engine::Object* Driver::LiveObject(const std::string& path, int line) const {
     engine::Object* o = eng_.Find(path);
@@ -106,16 +196,16 @@ void Driver::DropFigure(int slot, int x, int y, int line) {
     if (!press) throw DriverError(line, "no figure " + name + " on the shown board");
     if (!tray.releasePoint || !tray.releasePoint(slot, x, y))
         throw DriverError(line, name + " holds no figure");
-    eng_.PushPointer({Phase::Down, *press, 0});
+    Push({Phase::Down, *press, 0});
     Frames(1);
     constexpr int kMaxWait = 60;  // a glide takes 0.1 s of game time
     for (int i = 0; i < kMaxWait && !(tray.heldAtFullScale && tray.heldAtFullScale(slot)); ++i) Frames(1);
     if (!tray.heldAtFullScale || !tray.heldAtFullScale(slot))
         throw DriverError(line, name + " was not picked up (the game is frozen or covered)");
     const engine::Vec2 release = *tray.releasePoint(slot, x, y);
-    eng_.PushPointer({Phase::Move, release, 0});
+    Push({Phase::Move, release, 0});
     Frames(1);
-    eng_.PushPointer({Phase::Up, release, 0});
+    Push({Phase::Up, release, 0});
     Frames(1);
 }
 
@@ -146,7 +236,6 @@ bool Driver::Execute(const std::string& raw, int line) {
     const auto w = Words(text);
     if (w.empty()) return true;
     const std::string& cmd = w[0];
-    using Phase = engine::PointerInput::Phase;
 
     if (cmd == "frames") {
         Arity(w, 1, line, "frames N");
@@ -160,38 +249,25 @@ bool Driver::Execute(const std::string& raw, int line) {
         if (s < 0) throw DriverError(line, "SECONDS must not be negative");
         if (s > kMaxWaitSeconds) throw DriverError(line, "SECONDS must be at most 3600");
         Frames(static_cast<int>(std::ceil(s / kFrame - 1e-6)));
-    } else if (cmd == "press" || cmd == "drag" || cmd == "release") {
-        Arity(w, 2, line, (cmd + " X Y").c_str());
-        const auto p = WindowToScreen(static_cast<float>(Number(w[1], line, "X")),
-                                      static_cast<float>(Number(w[2], line, "Y")));
-        const Phase phase = cmd == "press" ? Phase::Down : cmd == "drag" ? Phase::Move : Phase::Up;
-        eng_.PushPointer({phase, p, 0});
-        Frames(1);
-    } else if (cmd == "tap") {
-        Arity(w, 1, line, "tap NAME");
-        const engine::Vec2 c = LiveObject(w[1], line)->rect().worldCenter();
-        eng_.PushPointer({Phase::Down, c, 0});
-        eng_.PushPointer({Phase::Up, c, 0});
-        Frames(1);
-    } else if (cmd == "cell") {
-        Arity(w, 2, line, "cell X Y");
-        const int x = Integer(w[1], line, "X"), y = Integer(w[2], line, "Y");
-        const engine::Vec2 c = CellCenter(x, y, line);
-        eng_.PushPointer({Phase::Down, c, 0});
-        eng_.PushPointer({Phase::Up, c, 0});
-        Frames(1);
     } else if (cmd == "drop") {
         Arity(w, 3, line, "drop SLOT X Y");
         DropFigure(Integer(w[1], line, "SLOT"), Integer(w[2], line, "X"), Integer(w[3], line, "Y"), line);
-    } else if (cmd == "key") {
-        Arity(w, 1, line, "key NAME");
-        // "Ctrl+Q": the key with Ctrl held, as the window reports it.
-        const bool ctrl = w[1].starts_with("Ctrl+");
-        auto k = ParseKey(ctrl ? w[1].substr(5) : w[1]);
-        if (!k) throw DriverError(line, "unknown key '" + Echo(w[1]) + "'");
-        if (ctrl) eng_.PushKey(engine::Key::Ctrl);
-        eng_.PushKey(*k);
+    } else if (cmd == "press" || cmd == "drag" || cmd == "release" || cmd == "tap" || cmd == "cell" ||
+               cmd == "key") {
+        Input(w, 0, line);
         Frames(1);
+    } else if (cmd == "queue") {
+        if (w.size() < 2) throw DriverError(line, "usage: queue COMMAND ...");
+        Input(w, 1, line);
+    } else if (cmd == "at") {
+        if (w.size() < 3) throw DriverError(line, "usage: at FRAME COMMAND ...");
+        const int frame = Integer(w[1], line, "FRAME");
+        if (frame < 1) throw DriverError(line, "FRAME counts from 1");
+        RunUntil(frame - 1, line);
+        Input(w, 2, line);
+    } else if (cmd == "until") {
+        Arity(w, 1, line, "until FRAME");
+        RunUntil(Integer(w[1], line, "FRAME"), line);
     } else if (cmd == "state") {
         Arity(w, 0, line, "state");
         out_ << Dump(hooks_.state ? hooks_.state() : nlohmann::ordered_json::object()) << '\n';

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.hpp"
 
@@ -28,6 +29,10 @@ struct DriverHooks {
         // (as turned) lands on cell (x, y); nothing when the slot holds no figure.
         std::function<std::optional<engine::Vec2>(int slot, int x, int y)> releasePoint;
     } figures;
+    // Told of every input the driver hands the engine, before the frame that takes it (a
+    // run being recorded).
+    std::function<void(const engine::PointerInput&)> pointerPushed;
+    std::function<void(engine::Key)> keyPushed;
 };
 
 // A malformed or failed command: its line number and why.
@@ -48,10 +53,21 @@ class Driver {
     bool Execute(const std::string& line, int lineNumber);
 
     static std::optional<engine::Key> ParseKey(const std::string& name);
+    // The name ParseKey reads back; empty for Key::None and Key::Count.
+    static std::string KeyName(engine::Key k);
+    // The command that hands the engine exactly this pointer input ("press X Y [ID]", window
+    // coordinates written so they read back to the same screen point).
+    static std::string PointerCommand(const engine::PointerInput& p);
 
   private:
     void Frames(int n);
-    engine::Vec2 WindowToScreen(float x, float y) const;
+    // Runs frames until `frame` frames have run since the engine started.
+    void RunUntil(long frame, int lineNumber);
+    // press/drag/release/tap/cell/key from word `at` on: hands the inputs to the engine.
+    void Input(const std::vector<std::string>& w, size_t at, int lineNumber);
+    void Push(const engine::PointerInput& p);
+    void Push(engine::Key k);
+    engine::Vec2 WindowToScreen(double x, double y) const;
     engine::Object* LiveObject(const std::string& path, int lineNumber) const;
     void DropFigure(int slot, int x, int y, int lineNumber);
     engine::Vec2 CellCenter(int x, int y, int lineNumber);

@@ -12,6 +12,10 @@ TEST(Options, ParsesEveryOption) {
     EXPECT_EQ(*o->seed, 42u);
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(*o->script, "s.txt");
+    o = app::ParseOptions({"--record", "run.txt", "--headless", "--replay", "old.txt"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(*o->record, "run.txt");
+    EXPECT_EQ(*o->replay, "old.txt");
 }
 
 TEST(Options, RejectsBadArgumentsWithAReason) {
@@ -24,6 +28,11 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--data"}, "--data needs a folder"},
         {{"--fly"}, "unknown option '--fly' (see --help)"},
         {{"--script", "a"}, "--script goes with --headless"},
+        {{"--replay", "r"}, "--replay goes with --headless"},
+        {{"--headless", "--replay", "r", "--data", "/tmp/x"},
+         "--replay takes its seed and store from the recording, not from --data or --seed"},
+        {{"--headless", "--replay", "r", "--seed", "3"},
+         "--replay takes its seed and store from the recording, not from --data or --seed"},
     };
     for (auto& c : cases) {
         std::string err;

@@ -478,3 +478,32 @@ TEST_F(EngineCore, ToggleShowsItsGraphicAndReportsChanges) {
     EXPECT_EQ(seen, (std::vector<bool>{true}));
     EXPECT_FALSE(g->enabled());
 }
+
+namespace {
+// Listens to its button from Start on, as the restart buttons do.
+class ListensFromStart : public Component {
+public:
+    int clicks = 0;
+
+protected:
+    void Start() override { GetComponent<Button>()->onClick.Add(*this, [this] { ++clicks; }); }
+};
+}  // namespace
+
+TEST_F(EngineCore, AButtonShownBetweenFramesTakesTheNextFramesClick) {
+    // A game-over panel turns on at the end of a frame; a click in the next frame must reach
+    // its button even though the button only listens from its Start.
+    Object* o = CreateObject("panelButton");
+    o->rect().setSizeDelta({100, 100});
+    o->AddComponent<Image>();
+    o->AddComponent<Button>();
+    auto* l = o->AddComponent<ListensFromStart>();
+    o->SetActive(false);
+    eng.Step(1.f / 60);
+    o->SetActive(true);
+    const Vec2 c = o->rect().worldCenter();
+    eng.PushPointer({PointerInput::Phase::Down, c, 0});
+    eng.PushPointer({PointerInput::Phase::Up, c, 0});
+    eng.Step(1.f / 60);
+    EXPECT_EQ(l->clicks, 1);
+}

@@ -90,7 +90,7 @@ TEST_F(DriverTest, BadLinesStopWithTheirNumberAndStatusTwo) {
         {"frames 1\nfly away\n", "line 2: unknown command 'fly'\n"},
         {"frames x\n", "line 1: N must be a number, got 'x'\n"},
         {"frames 1.5\n", "line 1: N must be a whole number, got '1.5'\n"},
-        {"press 10\n", "line 1: usage: press X Y\n"},
+        {"press 10\n", "line 1: usage: press X Y [ID]\n"},
         {"\n\ntap nothing\n", "line 3: no live object named 'nothing'\n"},
         {"key F13\n", "line 1: unknown key 'F13'\n"},
         {"key Ctrl+\n", "line 1: unknown key 'Ctrl+'\n"},
@@ -125,4 +125,44 @@ TEST_F(DriverTest, LongWordsAreEchoedCutToTwoHundredBytes) {
     }
     auto r = Script("key " + std::string(1000, 'k') + "\n");
     EXPECT_LT(r.err.size(), 260u);
+}
+
+TEST_F(DriverTest, QueuedInputsWaitForTheirFrame) {
+    // `at 4` runs frames 1-3 and queues: the key is down in frame 4 only; `queue` adds to
+    // the same frame without stepping; `until` runs to a frame number.
+    auto r = Script("at 4 key c\nstate\nqueue tap panel/ok\nqueue tap panel/ok\nstate\nuntil 6\nstate\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"frames\":3}\n{\"frames\":3}\n{\"frames\":6}\n");
+    EXPECT_EQ(clicks->keyFrames, 1);
+    EXPECT_EQ(clicks->clicks, 2);
+    auto late = Script("until 2\n");
+    EXPECT_EQ(late.status, 2);
+    EXPECT_EQ(late.err, "line 1: frame 2 has passed (now 6)\n");
+    EXPECT_EQ(Script("queue frames 2\n").err,
+              "line 1: 'frames' is not an input (press, drag, release, tap, cell, key)\n");
+}
+
+TEST_F(DriverTest, PointerAndKeyCommandsReadBackExactly) {
+    using Phase = PointerInput::Phase;
+    const PointerInput inputs[] = {{Phase::Down, {270.f, 480.f}, 0},
+                                   {Phase::Move, {0.1f, 959.99f}, 1},
+                                   {Phase::Up, {-3.25f, 0.0009765625f}, 2},
+                                   {Phase::Move, {539.999f, 1234.567f}, 0},
+                                   {Phase::Down, {12.345678f, 0.0001f}, 9}};
+    std::vector<PointerInput> seen;
+    tools::DriverHooks hooks;
+    hooks.pointerPushed = [&](const PointerInput& p) { seen.push_back(p); };
+    std::ostringstream out, err;
+    tools::Driver d(eng, hooks, out, err);
+    for (const auto& p : inputs) d.Execute("queue " + tools::Driver::PointerCommand(p), 1);
+    ASSERT_EQ(seen.size(), std::size(inputs));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].phase, inputs[i].phase) << i;
+        EXPECT_EQ(seen[i].position, inputs[i].position) << tools::Driver::PointerCommand(inputs[i]);
+        EXPECT_EQ(seen[i].pointerId, inputs[i].pointerId) << i;
+    }
+    for (int k = static_cast<int>(Key::A); k < static_cast<int>(Key::Count); ++k)
+        EXPECT_EQ(tools::Driver::ParseKey(tools::Driver::KeyName(static_cast<Key>(k))), static_cast<Key>(k))
+            << k;
+    EXPECT_EQ(tools::Driver::KeyName(Key::None), "");
 }

@@ -1,0 +1,157 @@
+#include "app/RunRecord.hpp"
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/Saturate.hpp"
+#include "engine/Time.hpp"
+#include "engine/headless/HeadlessRenderer.hpp"
+#include "tools/Driver.hpp"
+
+namespace app {
+namespace {
+
+constexpr const char* kMagic = "numbrick-record 1";
+
+std::string Dump(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+nlohmann::json StoreToJson(const engine::PrefStore& store) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& e : store.All()) {
+        switch (e.kind) {
+            case engine::PrefStore::Kind::Int:
+                out.push_back({"int", e.key, e.intValue});
+                break;
+            case engine::PrefStore::Kind::Float:
+                out.push_back({"float", e.key, e.floatValue});
+                break;
+            case engine::PrefStore::Kind::String:
+                out.push_back({"string", e.key, e.stringValue});
+                break;
+        }
+    }
+    return out;
+}
+
+void StoreFromJson(const nlohmann::json& entries, engine::PrefStore& store) {
+    if (!entries.is_array()) throw std::runtime_error("the store is not a list");
+    for (const auto& e : entries) {
+        if (!e.is_array() || e.size() != 3 || !e[0].is_string() || !e[1].is_string())
+            throw std::runtime_error("a store entry is not [kind, key, value]: " + Dump(e));
+        const std::string kind = e[0], key = e[1];
+        const auto& v = e[2];
+        if (kind == "int" && v.is_number_integer())
+            store.SetInt(key, game::ClampToInt(v.get<long long>()));
+        else if (kind == "float" && v.is_number())
+            store.SetFloat(key, v.get<float>());
+        else if (kind == "string" && v.is_string())
+            store.SetString(key, v.get<std::string>());
+        else
+            throw std::runtime_error("a store entry has a bad kind or value: " + Dump(e));
+    }
+}
+
+std::string PictureHash(const engine::DisplayList& list, const engine::FontPaths& fonts) {
+    engine::HeadlessRenderer renderer(540, 960, fonts);
+    const engine::RgbaImage img = renderer.Render(list);
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : img.rgba) h = (h ^ b) * 1099511628211ull;
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+RunRecorder::RunRecorder(const std::filesystem::path& file, std::uint64_t seed,
+                         const engine::PrefStore& startStore)
+    : file_(file), out_(file, std::ios::trunc) {
+    if (!out_) throw std::runtime_error("cannot write the record " + file.string());
+    Line(kMagic);
+    Line("seed " + std::to_string(seed));
+    for (const auto& e : StoreToJson(startStore)) Line("store " + Dump(e));
+}
+
+void RunRecorder::Line(const std::string& text) {
+    out_ << text << '\n';
+    out_.flush();  // a crash keeps everything up to its frame
+}
+
+void RunRecorder::Pointer(const engine::PointerInput& p) {
+    Line("at " + std::to_string(engine::Time::frameCount() + 1) + " " + tools::Driver::PointerCommand(p));
+}
+
+void RunRecorder::Key(engine::Key k) {
+    const std::string name = tools::Driver::KeyName(k);
+    if (name.empty()) return;  // not a key the engine acts on
+    Line("at " + std::to_string(engine::Time::frameCount() + 1) + " key " + name);
+}
+
+void RunRecorder::Frame(const std::vector<engine::PointerInput>& pointers,
+                        const std::vector<engine::Key>& keys) {
+    for (const auto& p : pointers) Pointer(p);
+    for (auto k : keys) Key(k);
+}
+
+void RunRecorder::Finish(const engine::DisplayList& last, const engine::FontPaths& fonts) {
+    if (finished_) return;
+    finished_ = true;
+    Line("until " + std::to_string(engine::Time::frameCount()));
+    Line("end-store " + Dump(StoreToJson(engine::Prefs::Store())));
+    try {
+        Line("end-picture " + PictureHash(last, fonts));
+    } catch (const std::exception&) {
+        // No picture without fonts or a renderer; the store still tells.
+    }
+}
+
+RunRecord RunRecord::Read(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read the record " + file.string());
+    RunRecord r;
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        throw std::runtime_error(file.string() + " line " + std::to_string(number) + ": " + why);
+    };
+    bool seeded = false;
+    while (std::getline(in, line)) {
+        ++number;
+        if (number == 1) {
+            if (line != kMagic) fail("not a numbrick record");
+            continue;
+        }
+        if (line.empty()) continue;
+        const auto space = line.find(' ');
+        const std::string word = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        try {
+            if (word == "seed") {
+                size_t used = 0;
+                r.seed = std::stoull(rest, &used);
+                if (used != rest.size()) fail("bad seed '" + rest + "'");
+                seeded = true;
+            } else if (word == "store") {
+                r.startStore.push_back(nlohmann::json::parse(rest));
+            } else if (word == "end-store") {
+                r.endStore = nlohmann::json::parse(rest);
+            } else if (word == "end-picture") {
+                r.endPicture = rest;
+            } else {
+                r.commands.emplace_back(number, line);
+            }
+        } catch (const nlohmann::json::exception& e) {
+            fail(e.what());
+        } catch (const std::logic_error&) {
+            fail("bad seed '" + rest + "'");
+        }
+    }
+    if (number == 0) fail("not a numbrick record");
+    if (!seeded) fail("the record has no seed");
+    return r;
+}
+
+}  // namespace app

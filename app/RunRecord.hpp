@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/DisplayList.hpp"
+#include "engine/Input.hpp"
+#include "engine/Prefs.hpp"
+#include "engine/headless/TextRenderer.hpp"
+
+namespace app {
+
+// A recorded run, one line each:
+//   numbrick-record 1
+//   seed N
+//   store ["int"|"float"|"string", KEY, VALUE]    the store as the run found it, one per key
+//   at FRAME press|drag|release X Y [ID]           driver commands: each input with the frame
+//   at FRAME key NAME                              that took it, in the order it was pushed
+//   until FRAME                                    the run's last frame
+//   end-store [[KIND, KEY, VALUE], ...]            the store when the run ended
+//   end-picture HASH                               the last picture drawn by the headless renderer
+// Inputs are written as they come, so a run that crashed still leaves its record up to there.
+
+// The store as [[kind, key, value], ...] ordered by key.
+nlohmann::json StoreToJson(const engine::PrefStore& store);
+// Fills an empty store from StoreToJson's form; throws std::runtime_error on a malformed entry.
+void StoreFromJson(const nlohmann::json& entries, engine::PrefStore& store);
+// FNV-1a of the picture the headless renderer draws for `list` (540 x 960).
+std::string PictureHash(const engine::DisplayList& list, const engine::FontPaths& fonts);
+
+class RunRecorder {
+  public:
+    // Opens `file` and writes the header; throws std::runtime_error when it cannot.
+    RunRecorder(const std::filesystem::path& file, std::uint64_t seed, const engine::PrefStore& startStore);
+
+    // An input pushed for the coming frame (the one after Time::frameCount()).
+    void Pointer(const engine::PointerInput& p);
+    void Key(engine::Key k);
+    // What the window loop pushed for its coming frame.
+    void Frame(const std::vector<engine::PointerInput>& pointers, const std::vector<engine::Key>& keys);
+    // The run ended: writes its last frame, its store and its last picture.
+    void Finish(const engine::DisplayList& last, const engine::FontPaths& fonts);
+
+  private:
+    void Line(const std::string& text);
+
+    std::filesystem::path file_;
+    std::ofstream out_;
+    bool finished_ = false;
+};
+
+struct RunRecord {
+    std::uint64_t seed = 0;
+    nlohmann::json startStore = nlohmann::json::array();
+    // Driver commands with their line numbers in the file.
+    std::vector<std::pair<int, std::string>> commands;
+    std::optional<nlohmann::json> endStore;
+    std::optional<std::string> endPicture;
+
+    // Throws std::runtime_error naming the line when the file is not a record.
+    static RunRecord Read(const std::filesystem::path& file);
+};
+
+}  // namespace app

@@ -1,0 +1,257 @@
+// Recorded runs: `--record` writes the seed, the store at start and every input by frame;
+// `--headless --replay` plays them on a store of its own and checks the end.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "app/App.hpp"
+#include "app/RunRecord.hpp"
+#include "core/UserProgressForTests.hpp"
+#include "engine/Platform.hpp"
+#include "engine/SqlitePrefStore.hpp"
+#include "support/FirstStart.hpp"
+#include "support/TempDir.hpp"
+#include "ui/ThemeController.hpp"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class Replay : public ::testing::Test {
+  protected:
+    Outcome Headless(app::Options o, const std::string& script) {
+        game::ResetUserProgressForTests();
+        game::ThemeController::ResetInstance();
+        o.headless = true;
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        const int status = app::RunHeadless(o, in, out, err);
+        return {status, out.str(), err.str()};
+    }
+    Outcome Record(const std::string& script, std::uint64_t seed = 11) {
+        app::Options o;
+        o.seed = seed;
+        o.dataDir = data.path().string();
+        testing_support::SkipFirstStartTutorial(data.path());
+        o.record = record.string();
+        return Headless(o, script);
+    }
+    Outcome Play(const std::string& script = "") {
+        app::Options o;
+        o.replay = record.string();
+        return Headless(o, script);
+    }
+    std::string Text() const {
+        std::ifstream in(record);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Write(const std::string& text) const { std::ofstream(record, std::ios::trunc) << text; }
+    Json DiskStore() const { return app::StoreToJson(*engine::OpenPrefStore(data.path())); }
+
+    testing_support::TempDir data, files;
+    std::filesystem::path record = files / "run.txt";
+};
+
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A run over three games: path moves, paging, coins, a purchase, taps on the group game,
+// and inputs queued two and three to a frame at odd coordinates.
+const char* kScript =
+    "frames 2\ncell 0 0\ncell 8 8\nwait 2\ncell 1 1\ncell 7 0\nwait 2\n"
+    "tap next\nkey A\nframes 2\ncell 2 2\nwait 2\ncell 3 3\nwait 2\n"
+    "queue press 100.25 500.5\nqueue drag 140.75 520.125\nqueue release 141 521\nframes 1\n"
+    "tap previous\ntap previous\nkey C\nframes 1\ntap next\ntap previous\ntap gamePurchase/buy\nframes "
+    "30\n";
+
+}  // namespace
+
+TEST_F(Replay, ReplayEndsWithTheSameStoreAndPictureAndLeavesTheDataFolderAlone) {
+    // A store an earlier run left: the record must start from it, not from nothing.
+    engine::OpenPrefStore(data.path())->SetInt("Sfx", 0);
+    const auto shotRun = files / "run.png", shotReplay = files / "replay.png";
+    auto first = Record(std::string(kScript) + "screenshot " + shotRun.string() + "\nstate\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Json endOfRun = DiskStore();
+    const Json shown = Json::parse(first.out);
+    EXPECT_EQ(shown["game"], "hex");
+    EXPECT_EQ(shown["locked"], false);  // bought with the coins of key C
+    EXPECT_GE(shown["coins"].get<int>(), 350);
+    const std::string text = Text();
+    EXPECT_NE(text.find("store [\"int\",\"Sfx\",0]"), std::string::npos) << text;
+    // Three inputs in one frame, each at its exact point.
+    const auto drag = text.find(" drag 140.75 520.125\n");
+    ASSERT_NE(drag, std::string::npos) << text;
+    const std::string frame =
+        text.substr(text.rfind("\nat ", drag) + 1, drag - text.rfind("\nat ", drag) - 1);
+    EXPECT_NE(text.find(frame + " press 100.25 500.5\n" + frame + " drag 140.75 520.125\n" + frame +
+                        " release 141 521\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("end-picture "), std::string::npos);
+
+    // The data folder changes afterwards; the replay must not see or touch it.
+    engine::OpenPrefStore(data.path())->SetInt("Sfx", 1);
+    auto again = Play("screenshot " + shotReplay.string() + "\nstate\nprefs\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    std::istringstream lines(again.out);
+    std::string state, prefs;
+    std::getline(lines, state);
+    std::getline(lines, prefs);
+    EXPECT_EQ(Json::parse(state), Json::parse(first.out));
+    // What the run left on disk is what the replay ends with, key for key.
+    Json stored = Json::object();
+    for (auto& e : endOfRun) stored[e[1].get<std::string>()] = e[2];
+    EXPECT_EQ(Json::parse(prefs), stored);
+    EXPECT_EQ(Bytes(shotRun), Bytes(shotReplay));
+    EXPECT_EQ(DiskStore()[0], Json::parse(R"(["int","Sfx",1])"));
+}
+
+TEST_F(Replay, ADifferentEndIsReportedAndABadRecordRefused) {
+    auto first = Record(kScript);
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::string text = Text();
+    // Without the coins key the purchase fails: another store, another picture.
+    const auto key = text.find(" key C\n");
+    ASSERT_NE(key, std::string::npos);
+    text.erase(text.rfind('\n', key) + 1, text.find('\n', key) - text.rfind('\n', key));
+    Write(text);
+    auto changed = Play();
+    EXPECT_EQ(changed.status, 3);
+    EXPECT_NE(changed.err.find("the replay ends with another store than the recorded run"), std::string::npos)
+        << changed.err;
+    EXPECT_NE(changed.err.find("another picture"), std::string::npos) << changed.err;
+
+    struct Case {
+        std::string text;
+        int status;
+        std::string error;
+    } cases[] = {
+        {"hello\n", 1, "line 1: not a numbrick record"},
+        {"numbrick-record 1\nstore [1,2]\n", 1, "line 2: the record has no seed"},
+        {"numbrick-record 1\nseed 4x\n", 1, "line 2: bad seed '4x'"},
+        {"numbrick-record 1\nseed 4\nstore [\"int\",\"Sfx\",\"on\"]\n", 1, "bad kind or value"},
+        {"numbrick-record 1\nseed 4\nat 5 key C\nat 2 key C\n", 2, "line 4: frame 1 has passed (now 4)"},
+    };
+    for (const auto& c : cases) {
+        Write(c.text);
+        auto r = Play();
+        EXPECT_EQ(r.status, c.status) << c.text;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << c.text << r.err;
+    }
+}
+
+namespace {
+
+// Pushes a player's clicks and keys into the window loop from another thread, then closes
+// the window. Their frames depend on timing; the record holds whichever frames they got.
+void PlayInTheWindow() {
+    SDL_Window* window = nullptr;
+    for (int tries = 0; !window && tries < 500; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    if (!window) {
+        SDL_PushEvent(&quit);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const float scale = std::min(w / 540.f, h / 960.f);
+    const float left = (w - 540 * scale) / 2, top = (h - 960 * scale) / 2;
+    auto click = [&](float x, float y) {  // a logical point, y up
+        SDL_Event e{};
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(left + x * scale);
+        e.button.y = static_cast<int>(top + (960 - y) * scale);
+        e.type = SDL_MOUSEBUTTONDOWN;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    auto key = [](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    click(40, 430);   // a path brick's neighbourhood: select or nothing
+    click(500, 700);  // and a far cell
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(480, 110);  // next: the group-tap game
+    key(SDLK_a);      // bought by the shortcut
+    for (float y = 300; y < 700; y += 90) click(270, y);
+    key(SDLK_c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SDL_PushEvent(&quit);
+}
+
+}  // namespace
+
+TEST_F(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
+    const char* vars[] = {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_AUDIODRIVER"};
+    std::vector<std::optional<std::string>> old;
+    for (const char* v : vars)
+        old.push_back(std::getenv(v) ? std::optional<std::string>(std::getenv(v)) : std::nullopt);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    game::ResetUserProgressForTests();
+    game::ThemeController::ResetInstance();
+    engine::Platform::ClearQuit();
+    app::Options o;
+    o.seed = 3;
+    o.dataDir = data.path().string();
+    testing_support::SkipFirstStartTutorial(data.path());
+    o.record = record.string();
+    std::thread player(PlayInTheWindow);
+    const int status = app::RunWindow(o);
+    player.join();
+    engine::Platform::ClearQuit();
+    for (size_t i = 0; i < std::size(vars); ++i) {
+        if (old[i])
+            setenv(vars[i], old[i]->c_str(), 1);
+        else
+            unsetenv(vars[i]);
+    }
+    if (status != 0) GTEST_SKIP() << "no offscreen window here";
+
+    const std::string text = Text();
+    EXPECT_NE(text.find(" key A\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" press "), std::string::npos) << text;
+    EXPECT_NE(text.find("end-picture "), std::string::npos) << text;
+    auto replayed = Play("state\n");
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const Json state = Json::parse(replayed.out);
+    EXPECT_EQ(state["game"], "tap");
+    EXPECT_EQ(state["locked"], false);
+    EXPECT_GE(state["coins"].get<int>(), 500);
+    // The replay's store is the one the window left on disk.
+    auto record = app::RunRecord::Read(this->record);
+    EXPECT_EQ(*record.endStore, DiskStore());
+}
