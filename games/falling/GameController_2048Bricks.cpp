@@ -404,51 +404,17 @@ void GameController_2048Bricks::Merge(std::vector<Cell> toMerge, Completion onCo
         AnimateMerge(s.paths, Bound([this, group = s.group, stage] { OnGroupArrived(group, stage); }));
 }
 
-// Moves one group into its survivor, one cell per step. The farthest bricks set off first and
-// a brick joins once its remaining distance equals the longest, so all arrive in one step.
 void GameController_2048Bricks::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths,
                                              Completion onComplete) {
-    std::vector<BrickPath>& entries = *brickPaths;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
-    const std::size_t longest = entries.empty() ? 0 : entries.front().path.size();
-
-    if (longest == 0) {
-        engine::Log::Write("머지");
-        if (engine::Object* manager = engine::Find("basicManager"))
-            if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
-        RaiseSpeed();
-        for (const BrickPath& p : entries)
-            if (p.brick) engine::Destroy(&p.brick->object());
-        onComplete();
-        return;
-    }
-
-    // Steps are taken off the list before any move starts: a move may finish inside its own
-    // call and run the next round, which re-sorts the list.
-    struct Step {
-        engine::Ref<NumberedBrick> brick;
-        engine::Vec2 target;
-    };
-    std::vector<Step> steps;
-    for (BrickPath& p : entries) {
-        if (p.path.size() != longest) break;
-        const Cell next = p.path.front();
-        p.path.erase(p.path.begin());
-        steps.push_back({p.brick, GetCellPosition(next)});
-    }
-    auto movesLeft = std::make_shared<std::size_t>(steps.size());
-    auto nextRound = Bound(
-        [this, brickPaths, onComplete = std::move(onComplete)] { AnimateMerge(brickPaths, onComplete); });
-    auto moved = [movesLeft, nextRound]() mutable {
-        if (--*movesLeft == 0) nextRound();
-    };
-    for (const Step& s : steps) {
-        if (s.brick)
-            s.brick->DoLocalMove(s.target, moved);
-        else
-            moved();
-    }
+    AnimateMergeSteps(
+        std::move(brickPaths),
+        [this] {
+            engine::Log::Write("머지");
+            if (engine::Object* manager = engine::Find("basicManager"))
+                if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
+            RaiseSpeed();
+        },
+        std::move(onComplete));
 }
 
 void GameController_2048Bricks::RaiseSpeed() {

@@ -206,48 +206,14 @@ void GameController_Get11::Merge(const std::vector<Cell>& cells, bool continuous
     }
 }
 
-// Moves the group one cell per step into the tapped cell. The farthest bricks start first and
-// a brick joins once its remaining distance equals the longest one, so all arrive together.
 void GameController_Get11::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done) {
-    std::vector<BrickPath>& entries = *paths;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
-    const std::size_t longest = entries.empty() ? 0 : entries.front().path.size();
-
-    if (longest == 0) {
-        if (engine::Object* manager = engine::Find("basicManager"))
-            if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
-        for (const BrickPath& p : entries)
-            if (p.brick) engine::Destroy(&p.brick->object());
-        done();
-        return;
-    }
-
-    // Steps are taken from the list before any move starts: a move may finish inside its own
-    // call and run the next round, which re-sorts the list.
-    struct Step {
-        engine::Ref<NumberedBrick> brick;
-        engine::Vec2 target;
-    };
-    std::vector<Step> steps;
-    for (BrickPath& p : entries) {
-        if (p.path.size() != longest) break;
-        const Cell next = p.path.front();
-        p.path.erase(p.path.begin());
-        steps.push_back({p.brick, GetCellPosition(next)});
-    }
-
-    auto movesLeft = std::make_shared<std::size_t>(steps.size());
-    auto nextRound = Bound([this, paths, done = std::move(done)] { AnimateMerge(paths, done); });
-    auto moved = [movesLeft, nextRound]() mutable {
-        if (--*movesLeft == 0) nextRound();
-    };
-    for (const Step& s : steps) {
-        if (s.brick)
-            s.brick->DoLocalMove(s.target, moved);
-        else
-            moved();
-    }
+    AnimateMergeSteps(
+        std::move(paths),
+        [] {
+            if (engine::Object* manager = engine::Find("basicManager"))
+                if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
+        },
+        std::move(done));
 }
 
 void GameController_Get11::OnGroupArrived(Cell cell, std::shared_ptr<MergePass> pass) {

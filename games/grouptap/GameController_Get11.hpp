@@ -42,12 +42,6 @@ class GameController_Get11 : public BaseGameController {
     using Completion = std::function<void()>;
     using CellsCompletion = std::function<void(const std::vector<Cell>&)>;
 
-    // A travelling brick of a merging group and the cells still ahead of it; the last one
-    // is the tapped cell.
-    struct BrickPath {
-        engine::Ref<NumberedBrick> brick;
-        std::vector<Cell> path;
-    };
     // One merge pass: the merged cells followed by the cells bricks fell to.
     struct MergePass {
         std::vector<Cell> newCoords;
