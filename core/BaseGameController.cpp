@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "core/Saturate.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
+#include "engine/Random.hpp"
 #include "services/AdService.hpp"
+#include "ui/CoinVFX.hpp"
 
 namespace game {
 
@@ -94,6 +97,15 @@ void BaseGameController::AnimateMergeSteps(std::shared_ptr<std::vector<BrickPath
         else
             moved();
     }
+}
+
+void BaseGameController::RollMergeCoin(const NumberedBrick* at) {
+    if (!(engine::Random::Value() < coinProbability)) return;
+    UserProgress& progress = UserProgress::Current();
+    progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
+    // Null when the resource is missing: the coin still counts, only the effect is lost.
+    if (at && fieldTransform)
+        ShowCoinVFX(fieldTransform->parent(), at->rect().worldTransform().Apply({0, 0}));
 }
 
 }  // namespace game

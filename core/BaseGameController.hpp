@@ -84,6 +84,10 @@ class BaseGameController : public engine::Component {
     // arrival `arrived` runs, then the travelling bricks are destroyed and `done` runs.
     void AnimateMergeSteps(std::shared_ptr<std::vector<BrickPath>> paths, std::function<void()> arrived,
                            std::function<void()> done);
+    // Rolls for a coin after a merge: one won is counted, and shown at `at` when there is
+    // both a brick and a board.
+    void RollMergeCoin(const NumberedBrick* at);
+
     Grid<engine::Ref<NumberedBrick>> field;
 };
 

@@ -19,7 +19,6 @@
 #include "input/PointerInputController.hpp"
 #include "input/TapInputController.hpp"
 #include "services/basicControl.hpp"
-#include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -459,14 +458,7 @@ void GameController_2048Bricks::OnGroupArrived(Group group, std::shared_ptr<Stag
 }
 
 void GameController_2048Bricks::OnStageMerged(std::shared_ptr<Stage> stage) {
-    if (engine::Random::Value() < coinProbability) {
-        UserProgress& progress = UserProgress::Current();
-        progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
-        const engine::Ref<NumberedBrick>& at = stage->arrived.back().brick;
-        // Null when the resource is missing: the coin still counts, only the effect is lost.
-        if (at && fieldTransform)
-            ShowCoinVFX(fieldTransform->parent(), at->rect().worldTransform().Apply({0, 0}));
-    }
+    RollMergeCoin(stage->arrived.back().brick.get());
     Normalize(Bound([this, stage](const std::vector<Cell>& fell) {
         std::vector<Cell> next = stage->newCoords;
         next.insert(next.end(), fell.begin(), fell.end());

@@ -10,7 +10,6 @@
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "services/basicControl.hpp"
-#include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -235,23 +234,13 @@ void GameController_Get11::OnGroupArrived(Cell cell, std::shared_ptr<MergePass> 
 
 void GameController_Get11::OnMergeAnimated(engine::Ref<NumberedBrick> survivor,
                                            std::shared_ptr<MergePass> pass) {
-    if (engine::Random::Value() < coinProbability) {
-        UserProgress& progress = UserProgress::Current();
-        progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
-        if (survivor) ShowCoinEffect(*survivor);
-    }
+    RollMergeCoin(survivor.get());
     Normalize(Bound([this, pass](const std::vector<Cell>& fell) {
         pass->newCoords.insert(pass->newCoords.end(), fell.begin(), fell.end());
         // No chain in this game: bricks that fall next to equal ones wait for a tap.
         isAnimating = false;
         pass->done();
     }));
-}
-
-void GameController_Get11::ShowCoinEffect(const NumberedBrick& at) {
-    if (!fieldTransform) return;
-    // Null when the resource is missing: the coin still counts, only the effect is lost.
-    ShowCoinVFX(fieldTransform->parent(), at.rect().worldTransform().Apply({0, 0}));
 }
 
 // Gravity: every brick falls as far as the empty cells below it allow (one that cannot fall

@@ -64,7 +64,6 @@ class GameController_Get11 : public BaseGameController {
     void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done);
     void OnGroupArrived(Cell cell, std::shared_ptr<MergePass> pass);
     void OnMergeAnimated(engine::Ref<NumberedBrick> survivor, std::shared_ptr<MergePass> pass);
-    void ShowCoinEffect(const NumberedBrick& at);
     void Normalize(CellsCompletion done);
 
     // Cells of the connected group of `cell`'s number, `cell` first.
