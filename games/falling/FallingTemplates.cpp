@@ -22,18 +22,6 @@ constexpr float kBoardMargin = 8;
 constexpr float kSwipeMargin = 40;
 constexpr engine::Vec2 kPreviewSize{110, 136};
 
-engine::Ref<PlaySfx> AddSound(engine::Object& root, const char* name, const engine::AudioClipRef& clip) {
-    engine::Object* o = engine::CreateObject(name, &root);
-    auto* source = o->AddComponent<engine::AudioSource>();
-    source->clip = clip;
-    auto* sfx = o->AddComponent<PlaySfx>();
-    sfx->source = source;
-    sfx->minPitch = 0.95f;
-    sfx->maxPitch = 1.05f;
-    sfx->playOnAwake = false;
-    return sfx;
-}
-
 // The game's bricks never take a press: taps and swipes go to the input areas around them.
 engine::TemplateRef<NumberedBrick> FallingBrickTemplate(const BrickLook& look) {
     const engine::TemplateRef<NumberedBrick> base = NumberedBrickTemplate(look);
@@ -145,8 +133,8 @@ engine::TemplateRef<BaseGameController> FallingGameTemplate(const FallingSetup& 
             controller->tapInputController = tap;
             controller->controls = setup.controls;
             if (setup.sounds) {
-                controller->landingSfx = AddSound(root, "LandingSfx", landingClip);
-                controller->mergingSfx = AddSound(root, "MergingSfx", mergingClip);
+                controller->landingSfx = AddSoundEffect(root, "LandingSfx", landingClip, 0.95f, 1.05f);
+                controller->mergingSfx = AddSoundEffect(root, "MergingSfx", mergingClip, 0.95f, 1.05f);
             }
             return controller;
         });

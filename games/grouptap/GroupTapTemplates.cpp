@@ -52,14 +52,7 @@ engine::TemplateRef<BaseGameController> GroupTapGameTemplate(const GroupTapSetup
             engine::Object* cells = engine::CreateObject("Field", board);
             cells->rect().Apply(engine::RectLayout::Sized(setup.boardSize));
 
-            engine::Object* sound = engine::CreateObject("MergingSfx", &root);
-            auto* source = sound->AddComponent<engine::AudioSource>();
-            source->clip = mergeClip;
-            auto* sfx = sound->AddComponent<PlaySfx>();
-            sfx->source = source;
-            sfx->minPitch = 0.95f;
-            sfx->maxPitch = 1.05f;
-            sfx->playOnAwake = false;
+            const engine::Ref<PlaySfx> sfx = AddSoundEffect(root, "MergingSfx", mergeClip, 0.95f, 1.05f);
 
             auto* controller = root.AddComponent<GameController_Get11>();
             controller->bricksCount = setup.bricksCount;
