@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Saturate.hpp"
+#include "core/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Random.hpp"
@@ -52,6 +53,27 @@ std::optional<engine::Vec2> BaseGameController::CellScreenPosition(Cell c) const
     if (!field.inBounds(c) || !fieldTransform) return std::nullopt;
     const engine::Rect& board = fieldTransform->rect();
     return board.worldTransform().Apply(board.localMin() + GetCellPosition(c));
+}
+
+std::vector<Cell> BaseGameController::AreaOf(Cell cell) const {
+    const int number = field[cell] ? field[cell]->Number() : 0;
+    return WaveAlgorithm::GetArea(
+        field, cell, [this](Cell c) { return GetAdjacentCoords(c); },
+        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
+}
+
+std::shared_ptr<std::vector<BaseGameController::BrickPath>> BaseGameController::TakeGroupOffBoard(
+    const std::vector<Cell>& area, int number) {
+    auto paths = std::make_shared<std::vector<BrickPath>>();
+    for (std::size_t i = 1; i < area.size(); ++i) {
+        std::vector<Cell> path = WaveAlgorithm::GetPath(
+            field, area[i], area[0], [this](Cell c) { return GetAdjacentCoords(c); },
+            [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
+        if (!path.empty()) path.erase(path.begin());
+        paths->push_back({field[area[i]], std::move(path)});
+    }
+    for (std::size_t i = 1; i < area.size(); ++i) field[area[i]] = nullptr;
+    return paths;
 }
 
 void BaseGameController::AnimateMergeSteps(std::shared_ptr<std::vector<BrickPath>> paths,

@@ -79,6 +79,12 @@ class BaseGameController : public engine::Component {
         engine::Ref<NumberedBrick> brick;
         std::vector<Cell> path;
     };
+    // Cells of the connected group of `cell`'s number, `cell` first.
+    std::vector<Cell> AreaOf(Cell cell) const;
+    // Takes a group off the board for its merge into its first cell: each other brick's path
+    // there over bricks of `number`, all found while the whole group still stands. The
+    // travellers stay visible but no longer belong to the board.
+    std::shared_ptr<std::vector<BrickPath>> TakeGroupOffBoard(const std::vector<Cell>& area, int number);
     // Moves a merging group one cell per step. The farthest bricks set off first and a brick
     // joins once its remaining distance equals the longest, so all arrive in one step. On
     // arrival `arrived` runs, then the travelling bricks are destroyed and `done` runs.

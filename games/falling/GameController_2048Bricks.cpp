@@ -8,7 +8,6 @@
 
 #include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
-#include "core/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
@@ -353,13 +352,6 @@ void GameController_2048Bricks::OnChainComplete() {
 
 // ---------------------------------------------------------------- merging
 
-std::vector<Cell> GameController_2048Bricks::AreaOf(Cell cell) const {
-    const int number = field[cell] ? field[cell]->Number() : 0;
-    return WaveAlgorithm::GetArea(
-        field, cell, [this](Cell c) { return GetAdjacentCoords(c); },
-        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-}
-
 void GameController_2048Bricks::Merge(std::vector<Cell> toMerge, Completion onComplete) {
     isAnimating = true;
     auto stage = std::make_shared<Stage>();
@@ -377,17 +369,7 @@ void GameController_2048Bricks::Merge(std::vector<Cell> toMerge, Completion onCo
         if (area.size() < 2) continue;
         stage->newCoords.insert(stage->newCoords.end(), area.begin(), area.end());
 
-        // Every path is found while the whole group still stands on the board.
-        auto paths = std::make_shared<std::vector<BrickPath>>();
-        for (std::size_t i = 1; i < area.size(); ++i) {
-            std::vector<Cell> path = WaveAlgorithm::GetPath(
-                field, area[i], c, [this](Cell a) { return GetAdjacentCoords(a); },
-                [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-            if (!path.empty()) path.erase(path.begin());
-            paths->push_back({field[area[i]], std::move(path)});
-        }
-        // The travellers stay visible but no longer belong to the board.
-        for (std::size_t i = 1; i < area.size(); ++i) field[area[i]] = nullptr;
+        auto paths = TakeGroupOffBoard(area, number);
         starts.push_back({{field[c], static_cast<int>(area.size())}, std::move(paths)});
     }
 

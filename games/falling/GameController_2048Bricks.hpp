@@ -116,7 +116,6 @@ class GameController_2048Bricks : public BaseGameController {
     void OnStageMerged(std::shared_ptr<Stage> stage);
     void RaiseSpeed();
     void Normalize(CellsCompletion onComplete);
-    std::vector<Cell> AreaOf(Cell cell) const;
 
     // Wraps a callback so it does nothing once this controller is gone.
     template <class F>

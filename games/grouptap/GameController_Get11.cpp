@@ -6,7 +6,6 @@
 
 #include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
-#include "core/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "services/basicControl.hpp"
@@ -161,13 +160,6 @@ void GameController_Get11::CheckGameOver() {
     OnGameOver();
 }
 
-std::vector<Cell> GameController_Get11::AreaOf(Cell cell) const {
-    const int number = field[cell] ? field[cell]->Number() : 0;
-    return WaveAlgorithm::GetArea(
-        field, cell, [this](Cell c) { return GetAdjacentCoords(c); },
-        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-}
-
 void GameController_Get11::Merge(Cell cell, bool continuous, Completion done) {
     Merge(std::vector<Cell>{cell}, continuous, std::move(done));
 }
@@ -184,18 +176,7 @@ void GameController_Get11::Merge(const std::vector<Cell>& cells, bool continuous
         if (area.size() < kGroupSize) continue;
         pass->newCoords.insert(pass->newCoords.end(), area.begin(), area.end());
 
-        // Every path is found while the whole group still stands on the board.
-        auto paths = std::make_shared<std::vector<BrickPath>>();
-        for (std::size_t i = 1; i < area.size(); ++i) {
-            std::vector<Cell> path = WaveAlgorithm::GetPath(
-                field, area[i], target, [this](Cell c) { return GetAdjacentCoords(c); },
-                [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-            if (!path.empty()) path.erase(path.begin());
-            paths->push_back({field[area[i]], std::move(path)});
-        }
-        // The travellers stay visible but no longer belong to the board.
-        for (std::size_t i = 1; i < area.size(); ++i) field[area[i]] = nullptr;
-
+        auto paths = TakeGroupOffBoard(area, number);
         AnimateMerge(paths, Bound([this, target, pass] { OnGroupArrived(target, pass); }));
     }
 

@@ -66,8 +66,6 @@ class GameController_Get11 : public BaseGameController {
     void OnMergeAnimated(engine::Ref<NumberedBrick> survivor, std::shared_ptr<MergePass> pass);
     void Normalize(CellsCompletion done);
 
-    // Cells of the connected group of `cell`'s number, `cell` first.
-    std::vector<Cell> AreaOf(Cell cell) const;
     // Wraps a callback so it does nothing once this controller is gone: bricks may outlive
     // it when the board is not its child.
     template <class F>
