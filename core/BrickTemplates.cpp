@@ -150,4 +150,13 @@ engine::Ref<PlaySfx> AddSoundEffect(engine::Object& root, const char* name, engi
     return sfx;
 }
 
+engine::Object* SizedChild(const char* name, engine::Object* parent, engine::Vec2 position,
+                           engine::Vec2 size) {
+    engine::Object* o = engine::CreateObject(name, parent);
+    engine::RectLayout layout = engine::RectLayout::Sized(size);
+    layout.anchoredPosition = position;
+    o->rect().Apply(layout);
+    return o;
+}
+
 }  // namespace game

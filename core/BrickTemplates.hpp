@@ -46,4 +46,8 @@ engine::TemplateRef<Brick> EmptyBrickTemplate(const BrickLook& look);
 engine::Ref<PlaySfx> AddSoundEffect(engine::Object& root, const char* name, engine::AudioClipRef clip,
                                     float minPitch, float maxPitch);
 
+// A new child `name` of `parent`, `size` large, its anchored position at `position`.
+engine::Object* SizedChild(const char* name, engine::Object* parent, engine::Vec2 position,
+                           engine::Vec2 size);
+
 }  // namespace game

@@ -191,10 +191,7 @@ engine::AnimatorControllerRef WarningAnimatorController() {
 }
 
 engine::Object* AddBoard(engine::Object& root, const PathGameConfig& config, GameController& game) {
-    engine::Object* board = engine::CreateObject("Field", &root);
-    engine::RectLayout layout = engine::RectLayout::Sized(config.boardSize);
-    layout.anchoredPosition = config.boardOffset;
-    board->rect().Apply(layout);
+    engine::Object* board = SizedChild("Field", &root, config.boardOffset, config.boardSize);
 
     engine::Object* background = engine::CreateObject("Background", board);
     engine::RectLayout bg = engine::RectLayout::Stretch();
@@ -238,10 +235,7 @@ void AddPreview(engine::Object& root, const PathGameConfig& config, const BrickL
 }
 
 void AddNoPathWarning(engine::Object& root, const PathGameConfig& config, GameController& game) {
-    engine::Object* warning = engine::CreateObject("NoPathWarning", &root);
-    engine::RectLayout layout = engine::RectLayout::Sized({320, 72});
-    layout.anchoredPosition = config.boardOffset;
-    warning->rect().Apply(layout);
+    engine::Object* warning = SizedChild("NoPathWarning", &root, config.boardOffset, {320, 72});
     warning->setAlpha(0);
     auto* image = warning->AddComponent<engine::Image>();
     image->sprite = engine::MakeShapeSprite("Warning", engine::SpriteShape::RoundedRect, 0.3f);
