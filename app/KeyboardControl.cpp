@@ -21,6 +21,15 @@ using engine::Vec2;
 
 bool Down(Key k) { return engine::Input::GetKeyDown(k); }
 
+// The arrow pressed this frame as a Direction index, -1 for none; one arrow wins per frame.
+int ArrowDown() {
+    if (Down(Key::Left)) return 0;
+    if (Down(Key::Right)) return 1;
+    if (Down(Key::Up)) return 2;
+    if (Down(Key::Down)) return 3;
+    return -1;
+}
+
 struct Box {
     Vec2 min, max;
     Vec2 Center() const { return (min + max) * 0.5f; }
@@ -159,15 +168,7 @@ void KeyboardControl::HandleFocus(engine::Object& scope) {
     if (std::find(buttons.begin(), buttons.end(), focused.get()) == buttons.end()) focused = nullptr;
     if (buttons.empty()) return;
 
-    int dir = -1;
-    if (Down(Key::Left))
-        dir = 0;
-    else if (Down(Key::Right))
-        dir = 1;
-    else if (Down(Key::Up))
-        dir = 2;
-    else if (Down(Key::Down))
-        dir = 3;
+    const int dir = ArrowDown();
     const bool tab = Down(Key::Tab);
     const bool press = Down(Key::Enter) || Down(Key::Space);
     const bool wasShown = ringShown;
@@ -213,15 +214,7 @@ void KeyboardControl::HandleBoard() {
     const game::Cell size = g->BoardSize();
     if (cursor && (cursor->x >= size.x || cursor->y >= size.y)) cursor.reset();
 
-    int dir = -1;
-    if (Down(Key::Left))
-        dir = 0;
-    else if (Down(Key::Right))
-        dir = 1;
-    else if (Down(Key::Up))
-        dir = 2;
-    else if (Down(Key::Down))
-        dir = 3;
+    const int dir = ArrowDown();
     if (dir >= 0) {
         if (!cursorShown || !cursor) {
             // The first arrow shows the cursor: on the selected brick, else mid-board.

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/GameWorld.hpp"
 #include "core/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Input.hpp"
-#include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
-#include "engine/Random.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/falling/GameController_2048Bricks.hpp"
-#include "ui/ThemeController.hpp"
-#include "ui/Themes.hpp"
 
 namespace {
 
@@ -40,13 +37,7 @@ std::string SavedRecord() {
 
 struct World {
     engine::Engine eng;
-    World() {
-        engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-        game::ResetUserProgressForTests();
-        game::RegisterThemes();
-        game::ThemeController::ResetInstance();
-        engine::Random::Seed(1);
-    }
+    World() { bench::FreshGameWorld(); }
     game::GameController_2048Bricks* Start(const engine::TemplateRef<game::BaseGameController>& t) {
         engine::Prefs::SetString("falling", SavedRecord());
         game::ResetUserProgressForTests();

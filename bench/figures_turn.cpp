@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/GameWorld.hpp"
 #include "core/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
-#include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
-#include "engine/Random.hpp"
 #include "games/figures/FiguresTemplates.hpp"
 #include "games/figures/GameController1010.hpp"
-#include "ui/ThemeController.hpp"
-#include "ui/Themes.hpp"
 
 namespace {
 
@@ -24,13 +21,7 @@ constexpr float kFrame = 1.f / 60.f;
 
 struct World {
     engine::Engine eng;
-    World() {
-        engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-        game::ResetUserProgressForTests();
-        game::RegisterThemes();
-        game::ThemeController::ResetInstance();
-        engine::Random::Seed(1);
-    }
+    World() { bench::FreshGameWorld(); }
 };
 
 // A 10 x 10 board with `field` stored and the figures waiting, started.

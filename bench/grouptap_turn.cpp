@@ -8,17 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/GameWorld.hpp"
 #include "core/UserProgressForTests.hpp"
 #include "core/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
-#include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "games/grouptap/GameController_Get11.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
 #include "tests/support/SquareBoard.hpp"
-#include "ui/ThemeController.hpp"
-#include "ui/Themes.hpp"
 
 namespace {
 
@@ -91,11 +89,7 @@ BENCHMARK(GroupTapTurnRules);
 // nothing moves or waits. Building and removing the game are not timed.
 void GroupTapTurnThroughController(benchmark::State& state) {
     engine::Engine eng;
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-    game::ResetUserProgressForTests();
-    game::RegisterThemes();
-    game::ThemeController::ResetInstance();
-    engine::Random::Seed(1);
+    bench::FreshGameWorld();
 
     game::GroupTapSetup setup;
     setup.moveDuration = 0.05f;

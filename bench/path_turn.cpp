@@ -12,16 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "bench/GameWorld.hpp"
 #include "core/Grid.hpp"
 #include "core/UserProgress.hpp"
-#include "core/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
-#include "engine/MemoryPrefStore.hpp"
-#include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "games/path/PathTemplates.hpp"
-#include "ui/ThemeController.hpp"
-#include "ui/Themes.hpp"
 
 namespace {
 
@@ -80,11 +76,7 @@ std::vector<std::int32_t> SavedBoard() {
 
 void PathTurn(benchmark::State& state) {
     engine::Engine eng;
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-    game::ResetUserProgressForTests();
-    game::RegisterThemes();
-    game::ThemeController::ResetInstance();
-    engine::Random::Seed(1);
+    bench::FreshGameWorld();
 
     game::PathGameConfig config = game::SquarePathGameConfig();
     config.name = kId;

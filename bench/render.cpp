@@ -5,19 +5,13 @@
 #include <string>
 
 #include "engine/headless/HeadlessRenderer.hpp"
+#include "tests/backend/DrawHelpers.hpp"
 
 namespace {
 
 using namespace engine;
 
-DrawCommand Box(float x, float y, float w, float h, Color color, SpriteRef sprite = nullptr) {
-    DrawCommand c;
-    c.kind = sprite ? DrawKind::Sprite : DrawKind::Quad;
-    c.corners = {Vec2{x, y}, Vec2{x, y + h}, Vec2{x + w, y + h}, Vec2{x + w, y}};
-    c.color = color;
-    c.sprite = std::move(sprite);
-    return c;
-}
+using backend_test::Box;
 
 // `salt` changes every number, so no text comes from the cache.
 DisplayList BoardFrame(int salt) {

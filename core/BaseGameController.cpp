@@ -1,8 +1,14 @@
 #include "core/BaseGameController.hpp"
 
+#include <algorithm>
+
+#include "core/Saturate.hpp"
+#include "core/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
+#include "engine/Random.hpp"
 #include "services/AdService.hpp"
+#include "ui/CoinVFX.hpp"
 
 namespace game {
 
@@ -47,6 +53,81 @@ std::optional<engine::Vec2> BaseGameController::CellScreenPosition(Cell c) const
     if (!field.inBounds(c) || !fieldTransform) return std::nullopt;
     const engine::Rect& board = fieldTransform->rect();
     return board.worldTransform().Apply(board.localMin() + GetCellPosition(c));
+}
+
+std::vector<Cell> BaseGameController::AreaOf(Cell cell) const {
+    const int number = field[cell] ? field[cell]->Number() : 0;
+    return WaveAlgorithm::GetArea(
+        field, cell, [this](Cell c) { return GetAdjacentCoords(c); },
+        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
+}
+
+std::shared_ptr<std::vector<BaseGameController::BrickPath>> BaseGameController::TakeGroupOffBoard(
+    const std::vector<Cell>& area, int number) {
+    auto paths = std::make_shared<std::vector<BrickPath>>();
+    for (std::size_t i = 1; i < area.size(); ++i) {
+        std::vector<Cell> path = WaveAlgorithm::GetPath(
+            field, area[i], area[0], [this](Cell c) { return GetAdjacentCoords(c); },
+            [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
+        if (!path.empty()) path.erase(path.begin());
+        paths->push_back({field[area[i]], std::move(path)});
+    }
+    for (std::size_t i = 1; i < area.size(); ++i) field[area[i]] = nullptr;
+    return paths;
+}
+
+void BaseGameController::AnimateMergeSteps(std::shared_ptr<std::vector<BrickPath>> paths,
+                                           std::function<void()> arrived, std::function<void()> done) {
+    std::vector<BrickPath>& entries = *paths;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
+    const std::size_t longest = entries.empty() ? 0 : entries.front().path.size();
+
+    if (longest == 0) {
+        if (arrived) arrived();
+        for (const BrickPath& p : entries)
+            if (p.brick) engine::Destroy(&p.brick->object());
+        done();
+        return;
+    }
+
+    // Steps are taken off the list before any move starts: a move may finish inside its own
+    // call and run the next round, which re-sorts the list.
+    struct Step {
+        engine::Ref<NumberedBrick> brick;
+        engine::Vec2 target;
+    };
+    std::vector<Step> steps;
+    for (BrickPath& p : entries) {
+        if (p.path.size() != longest) break;
+        const Cell next = p.path.front();
+        p.path.erase(p.path.begin());
+        steps.push_back({p.brick, GetCellPosition(next)});
+    }
+    auto movesLeft = std::make_shared<std::size_t>(steps.size());
+    // Does nothing once this controller is gone.
+    auto nextRound = [self = engine::Ref<BaseGameController>(this), paths, arrived = std::move(arrived),
+                      done = std::move(done)] {
+        if (self) self->AnimateMergeSteps(paths, arrived, done);
+    };
+    auto moved = [movesLeft, nextRound]() mutable {
+        if (--*movesLeft == 0) nextRound();
+    };
+    for (const Step& s : steps) {
+        if (s.brick)
+            s.brick->DoLocalMove(s.target, moved);
+        else
+            moved();
+    }
+}
+
+void BaseGameController::RollMergeCoin(const NumberedBrick* at) {
+    if (!(engine::Random::Value() < coinProbability)) return;
+    UserProgress& progress = UserProgress::Current();
+    progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
+    // Null when the resource is missing: the coin still counts, only the effect is lost.
+    if (at && fieldTransform)
+        ShowCoinVFX(fieldTransform->parent(), at->rect().worldTransform().Apply({0, 0}));
 }
 
 }  // namespace game

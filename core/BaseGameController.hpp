@@ -1,10 +1,11 @@
 #pragma once
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/Cell.hpp"
 #include "core/Grid.hpp"
@@ -19,8 +20,10 @@ namespace game {
 // What every game shares: the grid of bricks, neighbours and positions of cells, and the
 // game-over event the selector listens to.
 class BaseGameController : public engine::Component {
-public:
-    BaseGameController() { GameOver.Add([] {}); }
+  public:
+    BaseGameController() {
+        GameOver.Add([] {});
+    }
 
     engine::Event<> GameOver;
 
@@ -44,7 +47,7 @@ public:
     // What the game-over panel says ended this game.
     virtual std::string GameOverReason() const { return "No moves left"; }
 
-protected:
+  protected:
     // Neighbours of a cell in a fixed order (up, down, left, right on the square board).
     virtual std::vector<Cell> GetAdjacentCoords(Cell c) const;
     // Anchored position of a (possibly fractional) cell on the board.
@@ -69,6 +72,27 @@ protected:
         progress.SetCurrentGameId(name());
         return state;
     }
+
+    // A brick of a merging group and the cells still ahead of it; the last is where the
+    // group meets.
+    struct BrickPath {
+        engine::Ref<NumberedBrick> brick;
+        std::vector<Cell> path;
+    };
+    // Cells of the connected group of `cell`'s number, `cell` first.
+    std::vector<Cell> AreaOf(Cell cell) const;
+    // Takes a group off the board for its merge into its first cell: each other brick's path
+    // there over bricks of `number`, all found while the whole group still stands. The
+    // travellers stay visible but no longer belong to the board.
+    std::shared_ptr<std::vector<BrickPath>> TakeGroupOffBoard(const std::vector<Cell>& area, int number);
+    // Moves a merging group one cell per step. The farthest bricks set off first and a brick
+    // joins once its remaining distance equals the longest, so all arrive in one step. On
+    // arrival `arrived` runs, then the travelling bricks are destroyed and `done` runs.
+    void AnimateMergeSteps(std::shared_ptr<std::vector<BrickPath>> paths, std::function<void()> arrived,
+                           std::function<void()> done);
+    // Rolls for a coin after a merge: one won is counted, and shown at `at` when there is
+    // both a brick and a board.
+    void RollMergeCoin(const NumberedBrick* at);
 
     Grid<engine::Ref<NumberedBrick>> field;
 };

@@ -137,4 +137,26 @@ engine::TemplateRef<Brick> EmptyBrickTemplate(const BrickLook& look) {
     });
 }
 
+engine::Ref<PlaySfx> AddSoundEffect(engine::Object& root, const char* name, engine::AudioClipRef clip,
+                                    float minPitch, float maxPitch) {
+    engine::Object* o = engine::CreateObject(name, &root);
+    auto* source = o->AddComponent<engine::AudioSource>();
+    source->clip = std::move(clip);
+    auto* sfx = o->AddComponent<PlaySfx>();
+    sfx->source = source;
+    sfx->minPitch = minPitch;
+    sfx->maxPitch = maxPitch;
+    sfx->playOnAwake = false;
+    return sfx;
+}
+
+engine::Object* SizedChild(const char* name, engine::Object* parent, engine::Vec2 position,
+                           engine::Vec2 size) {
+    engine::Object* o = engine::CreateObject(name, parent);
+    engine::RectLayout layout = engine::RectLayout::Sized(size);
+    layout.anchoredPosition = position;
+    o->rect().Apply(layout);
+    return o;
+}
+
 }  // namespace game

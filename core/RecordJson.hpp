@@ -236,16 +236,22 @@ inline void ReadString(const Json& obj, std::string_view name, std::optional<std
     if (const Json* m = Member(obj, name); m && m->is_string()) field = m->get<std::string>();
 }
 
+// The member when it is an array; one of another kind is told to `problems` and ignored.
+inline const Json* ArrayMember(const Json& obj, std::string_view name, Problems* problems) {
+    const Json* m = Member(obj, name);
+    if (m && !m->is_array()) {
+        if (problems) problems->Add(name, "is not an array, ignored");
+        return nullptr;
+    }
+    return m;
+}
+
 // A list: the elements `as` accepts, in order; the others are dropped.
 template <class T, class As>
 void ReadList(const Json& obj, std::string_view name, std::vector<T>& field, As as,
               Problems* problems = nullptr) {
-    const Json* m = Member(obj, name);
+    const Json* m = ArrayMember(obj, name, problems);
     if (!m) return;
-    if (!m->is_array()) {
-        if (problems) problems->Add(name, "is not an array, ignored");
-        return;
-    }
     std::vector<T> out;
     out.reserve(m->size());
     std::size_t dropped = 0;
@@ -265,12 +271,8 @@ void ReadList(const Json& obj, std::string_view name, std::vector<T>& field, As 
 template <class T, class As>
 void ReadPositional(const Json& obj, std::string_view name, std::vector<T>& field, As as, T empty,
                     Problems* problems = nullptr) {
-    const Json* m = Member(obj, name);
+    const Json* m = ArrayMember(obj, name, problems);
     if (!m) return;
-    if (!m->is_array()) {
-        if (problems) problems->Add(name, "is not an array, ignored");
-        return;
-    }
     std::vector<T> out;
     out.reserve(m->size());
     std::size_t bad = 0;

@@ -130,17 +130,22 @@ Damage Diff(const DisplayList& before, const std::vector<PixelBox>& beforeBoxes,
     return d;
 }
 
+void DamageTracker::Remember(DisplayList list, std::vector<PixelBox> boxes, int outputWidth,
+                             int outputHeight) {
+    valid_ = true;
+    width_ = outputWidth;
+    height_ = outputHeight;
+    last_ = std::move(list);
+    lastBoxes_ = std::move(boxes);
+}
+
 Damage DamageTracker::Next(DisplayList list, std::vector<PixelBox> boxes, int outputWidth, int outputHeight) {
     Damage d;
     if (!valid_ || outputWidth != width_ || outputHeight != height_)
         d.full = true;
     else
         d = Diff(last_, lastBoxes_, list, boxes);
-    valid_ = true;
-    width_ = outputWidth;
-    height_ = outputHeight;
-    last_ = std::move(list);
-    lastBoxes_ = std::move(boxes);
+    Remember(std::move(list), std::move(boxes), outputWidth, outputHeight);
     return d;
 }
 
@@ -155,11 +160,7 @@ Damage DamageTracker::Next(DisplayList list, const std::function<PixelBox(const 
     } else {
         d = Diff(last_, lastBoxes_, list, boxes, [&](std::size_t j) { return measure(list.commands[j]); });
     }
-    valid_ = true;
-    width_ = outputWidth;
-    height_ = outputHeight;
-    last_ = std::move(list);
-    lastBoxes_ = std::move(boxes);
+    Remember(std::move(list), std::move(boxes), outputWidth, outputHeight);
     return d;
 }
 

@@ -65,6 +65,9 @@ class DamageTracker {
     const DisplayList& last() const { return last_; }
 
   private:
+    // Keeps the frame just drawn as the one the next is compared with.
+    void Remember(DisplayList list, std::vector<PixelBox> boxes, int outputWidth, int outputHeight);
+
     bool valid_ = false;
     int width_ = 0, height_ = 0;
     DisplayList last_;

@@ -17,4 +17,23 @@ void Prefs::Install(std::unique_ptr<PrefStore> store) {
     Installed() = store ? std::move(store) : std::make_unique<MemoryPrefStore>();
 }
 
+const char* PrefStore::KindName(Kind kind) {
+    switch (kind) {
+        case Kind::Int:
+            return "int";
+        case Kind::Float:
+            return "float";
+        case Kind::String:
+            return "string";
+    }
+    return "string";
+}
+
+std::optional<PrefStore::Kind> PrefStore::KindNamed(std::string_view name) {
+    if (name == "int") return Kind::Int;
+    if (name == "float") return Kind::Float;
+    if (name == "string") return Kind::String;
+    return std::nullopt;
+}
+
 }  // namespace engine

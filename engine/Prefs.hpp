@@ -20,6 +20,11 @@ class PrefStore {
         std::string stringValue;
     };
 
+    // A kind's name as the file stores write it: "int", "float" or "string".
+    static const char* KindName(Kind kind);
+    // The kind a written name stands for; nothing for any other text.
+    static std::optional<Kind> KindNamed(std::string_view name);
+
     virtual ~PrefStore() = default;
     virtual void SetInt(std::string_view key, int value) = 0;
     virtual void SetFloat(std::string_view key, float value) = 0;

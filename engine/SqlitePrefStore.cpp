@@ -91,18 +91,6 @@ class Use {
     sqlite3_stmt* s_;
 };
 
-const char* KindName(Kind kind) {
-    switch (kind) {
-        case Kind::Int:
-            return "int";
-        case Kind::Float:
-            return "float";
-        case Kind::String:
-            return "string";
-    }
-    return "string";
-}
-
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 std::string ColumnBytes(sqlite3_stmt* s, int col) {
@@ -216,12 +204,7 @@ constexpr const char* kCreateTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, k
 using Clock = std::chrono::steady_clock;
 using Row = SqlitePrefStore::Row;
 
-std::optional<Kind> KindOf(const Row& r) {
-    if (r.kind == "int") return Kind::Int;
-    if (r.kind == "float") return Kind::Float;
-    if (r.kind == "string") return Kind::String;
-    return std::nullopt;
-}
+std::optional<Kind> KindOf(const Row& r) { return PrefStore::KindNamed(r.kind); }
 
 // The entry a row stands for, when it is a value the store writes (a known kind and a value
 // of the SQL type that kind is written as).
@@ -282,7 +265,7 @@ void BindRow(Use& u, const Row& r) {
 Row MakeRow(std::string_view key, Kind kind) {
     Row r;
     r.key = std::string(key);
-    r.kind = KindName(kind);
+    r.kind = PrefStore::KindName(kind);
     return r;
 }
 
@@ -670,7 +653,7 @@ void SqlitePrefStore::AfterWrite(int rc) {
     }
     if (!impl_->toldPending)
         Log::Warning("prefs: writing is held up (" + std::string(sqlite3_errmsg(impl_->db.get())) +
-                   "); the writes wait and are retried");
+                     "); the writes wait and are retried");
     impl_->toldPending = true;
 }
 
@@ -719,8 +702,8 @@ void SqlitePrefStore::Rebuild() {
         return;
     }
     Log::Warning("prefs: " + impl_->file.string() + " is damaged; moved aside to " +
-               aside->filename().string() + ", its " + std::to_string(all.size()) +
-               " entries are in a fresh store");
+                 aside->filename().string() + ", its " + std::to_string(all.size()) +
+                 " entries are in a fresh store");
     std::swap(impl_, fresh.store->impl_);
     Restore(all);
 }
@@ -842,8 +825,8 @@ void MoveAsideSideFolders(const std::filesystem::path& file) {
         const std::filesystem::path aside = FreeName(p, ".corrupt-" + TimeSuffix());
         std::filesystem::rename(p, aside, ec);
         Log::Warning("prefs: " + p.string() + " is not a file" +
-                   (ec ? "; it cannot be moved aside: " + ec.message()
-                       : "; moved aside to " + aside.filename().string()));
+                     (ec ? "; it cannot be moved aside: " + ec.message()
+                         : "; moved aside to " + aside.filename().string()));
     }
 }
 
@@ -901,9 +884,9 @@ std::unique_ptr<PrefStore> OpenPrefStore(const std::filesystem::path& dataDir, s
             if (opened.store) {
                 opened.store->Restore(rows);
                 Log::Warning("prefs: " + file.string() + " is not a usable store (" + why +
-                           "); moved aside to " + aside->filename().string() +
-                           ", starting a fresh one with the " + std::to_string(rows.size()) +
-                           " entries that could be read");
+                             "); moved aside to " + aside->filename().string() +
+                             ", starting a fresh one with the " + std::to_string(rows.size()) +
+                             " entries that could be read");
                 return kept(std::move(opened.store));
             }
             why = opened.why;
@@ -912,7 +895,8 @@ std::unique_ptr<PrefStore> OpenPrefStore(const std::filesystem::path& dataDir, s
         }
     }
     why = "no store file in " + dataDir.string() + " (" + why + ")";
-    Log::Warning("prefs: " + why + "; progress will not be kept: preferences are kept in memory for this run");
+    Log::Warning("prefs: " + why +
+                 "; progress will not be kept: preferences are kept in memory for this run");
     if (notKept) *notKept = why;
     return std::make_unique<MemoryPrefStore>();
 }

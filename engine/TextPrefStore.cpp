@@ -13,32 +13,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Kind = PrefStore::Kind;
 
-const char* KindName(Kind k) {
-    switch (k) {
-        case Kind::Int:
-            return "int";
-        case Kind::Float:
-            return "float";
-        case Kind::String:
-            return "string";
-    }
-    return "string";
-}
-
-std::optional<Kind> KindNamed(const std::string& name) {
-    if (name == "int") return Kind::Int;
-    if (name == "float") return Kind::Float;
-    if (name == "string") return Kind::String;
-    return std::nullopt;
-}
-
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
 std::string TextPrefStore::Encode(const Entry& e) {
     Json j;
-    j["kind"] = KindName(e.kind);
+    j["kind"] = PrefStore::KindName(e.kind);
     switch (e.kind) {
         case Kind::Int:
             j["value"] = e.intValue;
@@ -64,7 +45,7 @@ std::optional<PrefStore::Entry> TextPrefStore::Decode(std::string_view key, std:
     if (!j.is_object() || j.size() != 2 || !j.contains("kind") || !j.contains("value") ||
         !j["kind"].is_string())
         return std::nullopt;
-    const auto kind = KindNamed(j["kind"].get<std::string>());
+    const auto kind = PrefStore::KindNamed(j["kind"].get<std::string>());
     if (!kind) return std::nullopt;
     const Json& v = j["value"];
     Entry e;

@@ -60,6 +60,27 @@ bool NextLoadFills(std::string& why) {
     return false;
 }
 
+namespace {
+
+// A full-screen ad loads one at a time, and not again while a loaded one waits to be shown.
+template <class Ad>
+void LoadFullScreen(Ad& ad, bool& loading, bool& loaded) {
+    if (loading || loaded) return;
+    loading = true;
+    Deliver(ad, Settings::Current().loadSeconds, [&ad, &loading, &loaded] {
+        loading = false;
+        std::string why;
+        if (!NextLoadFills(why)) {
+            ad.FailedToLoad.Raise(why);
+            return;
+        }
+        loaded = true;
+        ad.Loaded.Raise();
+    });
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- banner
 
 BannerView::BannerView(std::string unitId, BannerSize, BannerPosition) : unitId_(std::move(unitId)) {}
@@ -123,20 +144,7 @@ Interstitial::~Interstitial() {
     if (screen_ && engine::Engine::HasCurrent()) engine::Destroy(screen_.get());
 }
 
-void Interstitial::Load(const AdRequest&) {
-    if (loading_ || loaded_) return;
-    loading_ = true;
-    Deliver(*this, Settings::Current().loadSeconds, [this] {
-        loading_ = false;
-        std::string why;
-        if (!NextLoadFills(why)) {
-            FailedToLoad.Raise(why);
-            return;
-        }
-        loaded_ = true;
-        Loaded.Raise();
-    });
-}
+void Interstitial::Load(const AdRequest&) { LoadFullScreen(*this, loading_, loaded_); }
 
 void Interstitial::Show() {
     if (!loaded_ || screen_) return;
@@ -167,18 +175,7 @@ RewardedVideo& RewardedVideo::Instance() { return Host::Get().State<RewardedVide
 
 void RewardedVideo::Load(const AdRequest& request, const std::string&) {
     lastRequest_ = request;
-    if (loading_ || loaded_) return;
-    loading_ = true;
-    Deliver(*this, Settings::Current().loadSeconds, [this] {
-        loading_ = false;
-        std::string why;
-        if (!NextLoadFills(why)) {
-            FailedToLoad.Raise(why);
-            return;
-        }
-        loaded_ = true;
-        Loaded.Raise();
-    });
+    LoadFullScreen(*this, loading_, loaded_);
 }
 
 void RewardedVideo::Show() {

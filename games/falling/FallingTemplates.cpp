@@ -22,18 +22,6 @@ constexpr float kBoardMargin = 8;
 constexpr float kSwipeMargin = 40;
 constexpr engine::Vec2 kPreviewSize{110, 136};
 
-engine::Ref<PlaySfx> AddSound(engine::Object& root, const char* name, const engine::AudioClipRef& clip) {
-    engine::Object* o = engine::CreateObject(name, &root);
-    auto* source = o->AddComponent<engine::AudioSource>();
-    source->clip = clip;
-    auto* sfx = o->AddComponent<PlaySfx>();
-    sfx->source = source;
-    sfx->minPitch = 0.95f;
-    sfx->maxPitch = 1.05f;
-    sfx->playOnAwake = false;
-    return sfx;
-}
-
 // The game's bricks never take a press: taps and swipes go to the input areas around them.
 engine::TemplateRef<NumberedBrick> FallingBrickTemplate(const BrickLook& look) {
     const engine::TemplateRef<NumberedBrick> base = NumberedBrickTemplate(look);
@@ -58,14 +46,6 @@ engine::TemplateRef<Brick> ColumnTemplate() {
             brick->sprite = image;
             return brick;
         });
-}
-
-engine::Object* Node(const char* name, engine::Object* parent, engine::Vec2 position, engine::Vec2 size) {
-    engine::Object* o = engine::CreateObject(name, parent);
-    engine::RectLayout layout = engine::RectLayout::Sized(size);
-    layout.anchoredPosition = position;
-    o->rect().Apply(layout);
-    return o;
 }
 
 }  // namespace
@@ -95,7 +75,7 @@ engine::TemplateRef<BaseGameController> FallingGameTemplate(const FallingSetup& 
             // The board: a themed frame that the selector's size animation scales together
             // with the columns and bricks on it.
             const engine::Vec2 frameSize = setup.boardSize + engine::Vec2{2 * kBoardMargin, 2 * kBoardMargin};
-            engine::Object* board = Node("Board", &root, setup.boardPosition, frameSize);
+            engine::Object* board = SizedChild("Board", &root, setup.boardPosition, frameSize);
             auto* frame = board->AddComponent<engine::Image>();
             frame->sprite = engine::MakeShapeSprite("FallingBoard", engine::SpriteShape::RoundedRect, 0.04f);
             board->AddComponent<SetThemeColor>()->colorType = SetThemeColor::ColorType::Field;
@@ -103,34 +83,34 @@ engine::TemplateRef<BaseGameController> FallingGameTemplate(const FallingSetup& 
             animator->controller = BoardAnimatorController();
 
             // Tap mode: the column areas, under the bricks and lined up with them.
-            engine::Object* tapArea = Node("Columns", board, {0, 0}, setup.boardSize);
+            engine::Object* tapArea = SizedChild("Columns", board, {0, 0}, setup.boardSize);
             auto* tapImage = tapArea->AddComponent<engine::Image>();
             tapImage->color = {1, 1, 1, 0};
             auto* tap = tapArea->AddComponent<TapInputController>();
 
-            engine::Object* cells = Node("Field", board, {0, 0}, setup.boardSize);
+            engine::Object* cells = SizedChild("Field", board, {0, 0}, setup.boardSize);
 
             // Swipe mode: one invisible area over the board and a margin around it.
             const engine::Vec2 swipeSize = frameSize + engine::Vec2{2 * kSwipeMargin, 2 * kSwipeMargin};
-            engine::Object* swipeArea = Node("SwipeArea", &root, setup.boardPosition, swipeSize);
+            engine::Object* swipeArea = SizedChild("SwipeArea", &root, setup.boardPosition, swipeSize);
             auto* swipeImage = swipeArea->AddComponent<engine::Image>();
             swipeImage->color = {1, 1, 1, 0};
             auto* swipe = swipeArea->AddComponent<PointerInputController>();
 
             // The preview: a small plate with a caption and the next brick in its middle.
-            engine::Object* preview = Node("Next", &root, setup.previewPosition, kPreviewSize);
+            engine::Object* preview = SizedChild("Next", &root, setup.previewPosition, kPreviewSize);
             auto* plate = preview->AddComponent<engine::Image>();
             plate->sprite =
                 engine::MakeShapeSprite("FallingPreview", engine::SpriteShape::RoundedRect, 0.12f);
             plate->raycastTarget = false;
             preview->AddComponent<SetThemeColor>()->colorType = SetThemeColor::ColorType::Field;
-            engine::Object* caption = Node("Caption", preview, {0, 48}, {kPreviewSize.x, 28});
+            engine::Object* caption = SizedChild("Caption", preview, {0, 48}, {kPreviewSize.x, 28});
             auto* text = caption->AddComponent<engine::Text>();
             text->text = "NEXT";
             text->fontSize = 20;
             text->bold = true;
             caption->AddComponent<SetThemeColor>()->colorType = SetThemeColor::ColorType::Text;
-            engine::Object* nextPoint = Node("NextBrickPoint", preview, {0, -12}, look.cellSize);
+            engine::Object* nextPoint = SizedChild("NextBrickPoint", preview, {0, -12}, look.cellSize);
 
             auto* controller = root.AddComponent<GameController_2048Bricks>();
             controller->bricksCount = setup.bricksCount;
@@ -145,8 +125,8 @@ engine::TemplateRef<BaseGameController> FallingGameTemplate(const FallingSetup& 
             controller->tapInputController = tap;
             controller->controls = setup.controls;
             if (setup.sounds) {
-                controller->landingSfx = AddSound(root, "LandingSfx", landingClip);
-                controller->mergingSfx = AddSound(root, "MergingSfx", mergingClip);
+                controller->landingSfx = AddSoundEffect(root, "LandingSfx", landingClip, 0.95f, 1.05f);
+                controller->mergingSfx = AddSoundEffect(root, "MergingSfx", mergingClip, 0.95f, 1.05f);
             }
             return controller;
         });

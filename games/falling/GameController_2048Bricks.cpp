@@ -8,7 +8,6 @@
 
 #include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
-#include "core/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
@@ -19,7 +18,6 @@
 #include "input/PointerInputController.hpp"
 #include "input/TapInputController.hpp"
 #include "services/basicControl.hpp"
-#include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -354,13 +352,6 @@ void GameController_2048Bricks::OnChainComplete() {
 
 // ---------------------------------------------------------------- merging
 
-std::vector<Cell> GameController_2048Bricks::AreaOf(Cell cell) const {
-    const int number = field[cell] ? field[cell]->Number() : 0;
-    return WaveAlgorithm::GetArea(
-        field, cell, [this](Cell c) { return GetAdjacentCoords(c); },
-        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-}
-
 void GameController_2048Bricks::Merge(std::vector<Cell> toMerge, Completion onComplete) {
     isAnimating = true;
     auto stage = std::make_shared<Stage>();
@@ -378,17 +369,7 @@ void GameController_2048Bricks::Merge(std::vector<Cell> toMerge, Completion onCo
         if (area.size() < 2) continue;
         stage->newCoords.insert(stage->newCoords.end(), area.begin(), area.end());
 
-        // Every path is found while the whole group still stands on the board.
-        auto paths = std::make_shared<std::vector<BrickPath>>();
-        for (std::size_t i = 1; i < area.size(); ++i) {
-            std::vector<Cell> path = WaveAlgorithm::GetPath(
-                field, area[i], c, [this](Cell a) { return GetAdjacentCoords(a); },
-                [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-            if (!path.empty()) path.erase(path.begin());
-            paths->push_back({field[area[i]], std::move(path)});
-        }
-        // The travellers stay visible but no longer belong to the board.
-        for (std::size_t i = 1; i < area.size(); ++i) field[area[i]] = nullptr;
+        auto paths = TakeGroupOffBoard(area, number);
         starts.push_back({{field[c], static_cast<int>(area.size())}, std::move(paths)});
     }
 
@@ -404,51 +385,17 @@ void GameController_2048Bricks::Merge(std::vector<Cell> toMerge, Completion onCo
         AnimateMerge(s.paths, Bound([this, group = s.group, stage] { OnGroupArrived(group, stage); }));
 }
 
-// Moves one group into its survivor, one cell per step. The farthest bricks set off first and
-// a brick joins once its remaining distance equals the longest, so all arrive in one step.
 void GameController_2048Bricks::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths,
                                              Completion onComplete) {
-    std::vector<BrickPath>& entries = *brickPaths;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
-    const std::size_t longest = entries.empty() ? 0 : entries.front().path.size();
-
-    if (longest == 0) {
-        engine::Log::Write("머지");
-        if (engine::Object* manager = engine::Find("basicManager"))
-            if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
-        RaiseSpeed();
-        for (const BrickPath& p : entries)
-            if (p.brick) engine::Destroy(&p.brick->object());
-        onComplete();
-        return;
-    }
-
-    // Steps are taken off the list before any move starts: a move may finish inside its own
-    // call and run the next round, which re-sorts the list.
-    struct Step {
-        engine::Ref<NumberedBrick> brick;
-        engine::Vec2 target;
-    };
-    std::vector<Step> steps;
-    for (BrickPath& p : entries) {
-        if (p.path.size() != longest) break;
-        const Cell next = p.path.front();
-        p.path.erase(p.path.begin());
-        steps.push_back({p.brick, GetCellPosition(next)});
-    }
-    auto movesLeft = std::make_shared<std::size_t>(steps.size());
-    auto nextRound = Bound(
-        [this, brickPaths, onComplete = std::move(onComplete)] { AnimateMerge(brickPaths, onComplete); });
-    auto moved = [movesLeft, nextRound]() mutable {
-        if (--*movesLeft == 0) nextRound();
-    };
-    for (const Step& s : steps) {
-        if (s.brick)
-            s.brick->DoLocalMove(s.target, moved);
-        else
-            moved();
-    }
+    AnimateMergeSteps(
+        std::move(brickPaths),
+        [this] {
+            engine::Log::Write("머지");
+            if (engine::Object* manager = engine::Find("basicManager"))
+                if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
+            RaiseSpeed();
+        },
+        std::move(onComplete));
 }
 
 void GameController_2048Bricks::RaiseSpeed() {
@@ -493,14 +440,7 @@ void GameController_2048Bricks::OnGroupArrived(Group group, std::shared_ptr<Stag
 }
 
 void GameController_2048Bricks::OnStageMerged(std::shared_ptr<Stage> stage) {
-    if (engine::Random::Value() < coinProbability) {
-        UserProgress& progress = UserProgress::Current();
-        progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
-        const engine::Ref<NumberedBrick>& at = stage->arrived.back().brick;
-        // Null when the resource is missing: the coin still counts, only the effect is lost.
-        if (at && fieldTransform)
-            ShowCoinVFX(fieldTransform->parent(), at->rect().worldTransform().Apply({0, 0}));
-    }
+    RollMergeCoin(stage->arrived.back().brick.get());
     Normalize(Bound([this, stage](const std::vector<Cell>& fell) {
         std::vector<Cell> next = stage->newCoords;
         next.insert(next.end(), fell.begin(), fell.end());

@@ -81,11 +81,6 @@ class GameController_2048Bricks : public BaseGameController {
     using Completion = std::function<void()>;
     using CellsCompletion = std::function<void(const std::vector<Cell>&)>;
 
-    // A brick of a merging group and the cells still ahead of it; the last is the survivor's.
-    struct BrickPath {
-        engine::Ref<NumberedBrick> brick;
-        std::vector<Cell> path;
-    };
     // One merging group: its surviving brick and how many cells it had.
     struct Group {
         engine::Ref<NumberedBrick> brick;
@@ -121,7 +116,6 @@ class GameController_2048Bricks : public BaseGameController {
     void OnStageMerged(std::shared_ptr<Stage> stage);
     void RaiseSpeed();
     void Normalize(CellsCompletion onComplete);
-    std::vector<Cell> AreaOf(Cell cell) const;
 
     // Wraps a callback so it does nothing once this controller is gone.
     template <class F>

@@ -6,11 +6,9 @@
 
 #include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
-#include "core/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "services/basicControl.hpp"
-#include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -162,13 +160,6 @@ void GameController_Get11::CheckGameOver() {
     OnGameOver();
 }
 
-std::vector<Cell> GameController_Get11::AreaOf(Cell cell) const {
-    const int number = field[cell] ? field[cell]->Number() : 0;
-    return WaveAlgorithm::GetArea(
-        field, cell, [this](Cell c) { return GetAdjacentCoords(c); },
-        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-}
-
 void GameController_Get11::Merge(Cell cell, bool continuous, Completion done) {
     Merge(std::vector<Cell>{cell}, continuous, std::move(done));
 }
@@ -185,18 +176,7 @@ void GameController_Get11::Merge(const std::vector<Cell>& cells, bool continuous
         if (area.size() < kGroupSize) continue;
         pass->newCoords.insert(pass->newCoords.end(), area.begin(), area.end());
 
-        // Every path is found while the whole group still stands on the board.
-        auto paths = std::make_shared<std::vector<BrickPath>>();
-        for (std::size_t i = 1; i < area.size(); ++i) {
-            std::vector<Cell> path = WaveAlgorithm::GetPath(
-                field, area[i], target, [this](Cell c) { return GetAdjacentCoords(c); },
-                [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-            if (!path.empty()) path.erase(path.begin());
-            paths->push_back({field[area[i]], std::move(path)});
-        }
-        // The travellers stay visible but no longer belong to the board.
-        for (std::size_t i = 1; i < area.size(); ++i) field[area[i]] = nullptr;
-
+        auto paths = TakeGroupOffBoard(area, number);
         AnimateMerge(paths, Bound([this, target, pass] { OnGroupArrived(target, pass); }));
     }
 
@@ -206,48 +186,14 @@ void GameController_Get11::Merge(const std::vector<Cell>& cells, bool continuous
     }
 }
 
-// Moves the group one cell per step into the tapped cell. The farthest bricks start first and
-// a brick joins once its remaining distance equals the longest one, so all arrive together.
 void GameController_Get11::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done) {
-    std::vector<BrickPath>& entries = *paths;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
-    const std::size_t longest = entries.empty() ? 0 : entries.front().path.size();
-
-    if (longest == 0) {
-        if (engine::Object* manager = engine::Find("basicManager"))
-            if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
-        for (const BrickPath& p : entries)
-            if (p.brick) engine::Destroy(&p.brick->object());
-        done();
-        return;
-    }
-
-    // Steps are taken from the list before any move starts: a move may finish inside its own
-    // call and run the next round, which re-sorts the list.
-    struct Step {
-        engine::Ref<NumberedBrick> brick;
-        engine::Vec2 target;
-    };
-    std::vector<Step> steps;
-    for (BrickPath& p : entries) {
-        if (p.path.size() != longest) break;
-        const Cell next = p.path.front();
-        p.path.erase(p.path.begin());
-        steps.push_back({p.brick, GetCellPosition(next)});
-    }
-
-    auto movesLeft = std::make_shared<std::size_t>(steps.size());
-    auto nextRound = Bound([this, paths, done = std::move(done)] { AnimateMerge(paths, done); });
-    auto moved = [movesLeft, nextRound]() mutable {
-        if (--*movesLeft == 0) nextRound();
-    };
-    for (const Step& s : steps) {
-        if (s.brick)
-            s.brick->DoLocalMove(s.target, moved);
-        else
-            moved();
-    }
+    AnimateMergeSteps(
+        std::move(paths),
+        [] {
+            if (engine::Object* manager = engine::Find("basicManager"))
+                if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
+        },
+        std::move(done));
 }
 
 void GameController_Get11::OnGroupArrived(Cell cell, std::shared_ptr<MergePass> pass) {
@@ -269,23 +215,13 @@ void GameController_Get11::OnGroupArrived(Cell cell, std::shared_ptr<MergePass> 
 
 void GameController_Get11::OnMergeAnimated(engine::Ref<NumberedBrick> survivor,
                                            std::shared_ptr<MergePass> pass) {
-    if (engine::Random::Value() < coinProbability) {
-        UserProgress& progress = UserProgress::Current();
-        progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
-        if (survivor) ShowCoinEffect(*survivor);
-    }
+    RollMergeCoin(survivor.get());
     Normalize(Bound([this, pass](const std::vector<Cell>& fell) {
         pass->newCoords.insert(pass->newCoords.end(), fell.begin(), fell.end());
         // No chain in this game: bricks that fall next to equal ones wait for a tap.
         isAnimating = false;
         pass->done();
     }));
-}
-
-void GameController_Get11::ShowCoinEffect(const NumberedBrick& at) {
-    if (!fieldTransform) return;
-    // Null when the resource is missing: the coin still counts, only the effect is lost.
-    ShowCoinVFX(fieldTransform->parent(), at.rect().worldTransform().Apply({0, 0}));
 }
 
 // Gravity: every brick falls as far as the empty cells below it allow (one that cannot fall

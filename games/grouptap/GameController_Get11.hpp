@@ -42,12 +42,6 @@ class GameController_Get11 : public BaseGameController {
     using Completion = std::function<void()>;
     using CellsCompletion = std::function<void(const std::vector<Cell>&)>;
 
-    // A travelling brick of a merging group and the cells still ahead of it; the last one
-    // is the tapped cell.
-    struct BrickPath {
-        engine::Ref<NumberedBrick> brick;
-        std::vector<Cell> path;
-    };
     // One merge pass: the merged cells followed by the cells bricks fell to.
     struct MergePass {
         std::vector<Cell> newCoords;
@@ -70,11 +64,8 @@ class GameController_Get11 : public BaseGameController {
     void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done);
     void OnGroupArrived(Cell cell, std::shared_ptr<MergePass> pass);
     void OnMergeAnimated(engine::Ref<NumberedBrick> survivor, std::shared_ptr<MergePass> pass);
-    void ShowCoinEffect(const NumberedBrick& at);
     void Normalize(CellsCompletion done);
 
-    // Cells of the connected group of `cell`'s number, `cell` first.
-    std::vector<Cell> AreaOf(Cell cell) const;
     // Wraps a callback so it does nothing once this controller is gone: bricks may outlive
     // it when the board is not its child.
     template <class F>

@@ -38,11 +38,9 @@ engine::TemplateRef<BaseGameController> GroupTapGameTemplate(const GroupTapSetup
         "GroupTap", engine::RectLayout::Stretch(), [=](engine::Object& root) -> BaseGameController* {
             // The board: a themed frame that the selector's size animation scales together
             // with the bricks on it.
-            engine::Object* board = engine::CreateObject("Board", &root);
-            engine::RectLayout boardLayout = engine::RectLayout::Sized(
-                {setup.boardSize.x + 2 * kBoardMargin, setup.boardSize.y + 2 * kBoardMargin});
-            boardLayout.anchoredPosition = setup.boardPosition;
-            board->rect().Apply(boardLayout);
+            engine::Object* board =
+                SizedChild("Board", &root, setup.boardPosition,
+                           {setup.boardSize.x + 2 * kBoardMargin, setup.boardSize.y + 2 * kBoardMargin});
             auto* frame = board->AddComponent<engine::Image>();
             frame->sprite = engine::MakeShapeSprite("Get11Board", engine::SpriteShape::RoundedRect, 0.04f);
             board->AddComponent<SetThemeColor>()->colorType = SetThemeColor::ColorType::Field;
@@ -52,14 +50,7 @@ engine::TemplateRef<BaseGameController> GroupTapGameTemplate(const GroupTapSetup
             engine::Object* cells = engine::CreateObject("Field", board);
             cells->rect().Apply(engine::RectLayout::Sized(setup.boardSize));
 
-            engine::Object* sound = engine::CreateObject("MergingSfx", &root);
-            auto* source = sound->AddComponent<engine::AudioSource>();
-            source->clip = mergeClip;
-            auto* sfx = sound->AddComponent<PlaySfx>();
-            sfx->source = source;
-            sfx->minPitch = 0.95f;
-            sfx->maxPitch = 1.05f;
-            sfx->playOnAwake = false;
+            const engine::Ref<PlaySfx> sfx = AddSoundEffect(root, "MergingSfx", mergeClip, 0.95f, 1.05f);
 
             auto* controller = root.AddComponent<GameController_Get11>();
             controller->bricksCount = setup.bricksCount;

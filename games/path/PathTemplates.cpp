@@ -191,10 +191,7 @@ engine::AnimatorControllerRef WarningAnimatorController() {
 }
 
 engine::Object* AddBoard(engine::Object& root, const PathGameConfig& config, GameController& game) {
-    engine::Object* board = engine::CreateObject("Field", &root);
-    engine::RectLayout layout = engine::RectLayout::Sized(config.boardSize);
-    layout.anchoredPosition = config.boardOffset;
-    board->rect().Apply(layout);
+    engine::Object* board = SizedChild("Field", &root, config.boardOffset, config.boardSize);
 
     engine::Object* background = engine::CreateObject("Background", board);
     engine::RectLayout bg = engine::RectLayout::Stretch();
@@ -237,24 +234,8 @@ void AddPreview(engine::Object& root, const PathGameConfig& config, const BrickL
     game.nextBricksParent = row;
 }
 
-engine::Ref<PlaySfx> AddSound(engine::Object& root, const char* name, engine::AudioClipRef clip,
-                              float minPitch, float maxPitch) {
-    engine::Object* o = engine::CreateObject(name, &root);
-    auto* source = o->AddComponent<engine::AudioSource>();
-    source->clip = std::move(clip);
-    auto* sfx = o->AddComponent<PlaySfx>();
-    sfx->source = source;
-    sfx->minPitch = minPitch;
-    sfx->maxPitch = maxPitch;
-    sfx->playOnAwake = false;
-    return sfx;
-}
-
 void AddNoPathWarning(engine::Object& root, const PathGameConfig& config, GameController& game) {
-    engine::Object* warning = engine::CreateObject("NoPathWarning", &root);
-    engine::RectLayout layout = engine::RectLayout::Sized({320, 72});
-    layout.anchoredPosition = config.boardOffset;
-    warning->rect().Apply(layout);
+    engine::Object* warning = SizedChild("NoPathWarning", &root, config.boardOffset, {320, 72});
     warning->setAlpha(0);
     auto* image = warning->AddComponent<engine::Image>();
     image->sprite = engine::MakeShapeSprite("Warning", engine::SpriteShape::RoundedRect, 0.3f);
@@ -303,9 +284,9 @@ engine::TemplateRef<GameController> PathGameTemplate(const PathGameConfig& confi
             AddBoard(root, config, *game);
             AddPreview(root, config, look, *game);
             if (config.sounds) {
-                game->clickSfx = AddSound(root, "ClickSfx", click, 1.f, 1.f);
-                game->landingSfx = AddSound(root, "LandingSfx", landing, 0.9f, 1.1f);
-                game->mergingSfx = AddSound(root, "MergingSfx", merging, 0.95f, 1.05f);
+                game->clickSfx = AddSoundEffect(root, "ClickSfx", click, 1.f, 1.f);
+                game->landingSfx = AddSoundEffect(root, "LandingSfx", landing, 0.9f, 1.1f);
+                game->mergingSfx = AddSoundEffect(root, "MergingSfx", merging, 0.95f, 1.05f);
             }
             if (config.noPathWarning) AddNoPathWarning(root, config, *game);
             return game;

@@ -9,41 +9,21 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "app/App.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "app/HeadlessRun.hpp"
 #include "engine/SqlitePrefStore.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
-#include "ui/ThemeController.hpp"
 
 namespace {
 
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::vector<Json> answers;
-    std::string err;
-};
-
-Result RunGame(const fs::path& dir, const std::string& script) {
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
-    app::Options o;
-    o.headless = true;
-    o.seed = 7;
-    o.dataDir = dir.string();
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    const int status = app::RunHeadless(o, in, out, err);
-    Result r{status, {}, err.str()};
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) r.answers.push_back(Json::parse(line));
-    return r;
+app_test::ScriptResult RunGame(const fs::path& dir, const std::string& script) {
+    return app_test::RunScript(app_test::HeadlessOptions(dir), script);
 }
 
 int Exec(const fs::path& file, const std::string& sql) {

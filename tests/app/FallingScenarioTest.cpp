@@ -2,46 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/UserProgressForTests.hpp"
-#include "engine/SqlitePrefStore.hpp"
-#include "support/FirstStart.hpp"
+#include "app/HeadlessRun.hpp"
 #include "support/TempDir.hpp"
-#include "ui/ThemeController.hpp"
 
 namespace {
 
 using Json = nlohmann::json;
 
-class FallingScenario : public ::testing::Test {
-  protected:
-    std::vector<Json> Run(const std::string& script, int& status, std::string& err) {
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
-        app::Options o;
-        o.headless = true;
-        o.seed = 7;
-        o.dataDir = dir.path().string();
-        testing_support::SkipFirstStartTutorial(dir.path());
-        std::istringstream in(script);
-        std::ostringstream out, errors;
-        status = app::RunHeadless(o, in, out, errors);
-        err = errors.str();
-        std::vector<Json> answers;
-        std::istringstream lines(out.str());
-        for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
-        return answers;
-    }
-    void Store(const std::string& key, const std::string& text) {
-        auto store = engine::OpenPrefStore(dir.path());
-        store->SetString(key, text);
-    }
-    testing_support::TempDir dir;
-};
+class FallingScenario : public app_test::HeadlessScenario {};
 
 // 5 x 8, entry index x * 8 + y.
 std::string Board(const std::vector<std::pair<int, int>>& cells) {
@@ -60,13 +32,11 @@ TEST_F(FallingScenario, SteerTwoColumnsDropOntoAnEqualBrickAndSaveExactly) {
     Store("falling", R"({"score":10,"topScore":20,"field":)" +
                          Board({{0, 8}, {8, 2}, {16, 4}, {23, 8}, {24, 16}, {32, 32}}) +
                          R"(,"currentBrick":{"x":2,"y":7},"nextBrick":4})");
-    int status = 0;
-    std::string err;
-    const auto answers =
+    const auto r =
         Run("frames 1\ntap next\ntap next\nstate\n"
-            "key Left\nkey Left\nstate\nkey Down\nwait 1.2\nstate\nprefs\n",
-            status, err);
-    ASSERT_EQ(status, 0) << err;
+            "key Left\nkey Left\nstate\nkey Down\nwait 1.2\nstate\nprefs\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto& answers = r.answers;
     ASSERT_EQ(answers.size(), 4u);
     const Json& shown = answers[0];
     ASSERT_EQ(shown["game"], "falling");

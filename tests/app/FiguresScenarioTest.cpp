@@ -3,47 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/App.hpp"
+#include "app/HeadlessRun.hpp"
 #include "app/Scene.hpp"
-#include "core/UserProgressForTests.hpp"
-#include "engine/SqlitePrefStore.hpp"
-#include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
-#include "ui/ThemeController.hpp"
 
 namespace {
 
 using Json = nlohmann::json;
 
-class FiguresScenario : public ::testing::Test {
+class FiguresScenario : public app_test::HeadlessScenario {
   protected:
-    struct Result {
-        int status;
-        std::vector<Json> answers;
-        std::string err;
-    };
-    Result Run(const std::string& script) {
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
-        app::Options o;
-        o.headless = true;
-        o.seed = 7;
-        o.dataDir = dir.path().string();
-        testing_support::SkipFirstStartTutorial(dir.path());
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        const int status = app::RunHeadless(o, in, out, err);
-        Result r{status, {}, err.str()};
-        std::istringstream lines(out.str());
-        for (std::string line; std::getline(lines, line);) r.answers.push_back(Json::parse(line));
-        return r;
-    }
-    void Store(const std::string& key, const std::string& text) {
-        auto store = engine::OpenPrefStore(dir.path());
-        store->SetString(key, text);
-    }
     // Pages from the start game to the figure game, bought beforehand.
     std::string ShowFigures() {
         Store("UserProgress", R"({"coins":0,"purchasedItems":["figures"]})");

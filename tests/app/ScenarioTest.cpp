@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "app/App.hpp"
+#include "app/HeadlessRun.hpp"
 #include "app/Scene.hpp"
 #include "core/GameSelector.hpp"
 #include "core/UserProgressForTests.hpp"
-#include "engine/Prefs.hpp"
 #include "engine/SqlitePrefStore.hpp"
 #include "engine/headless/HeadlessRenderer.hpp"
 #include "support/TempDir.hpp"
@@ -19,42 +19,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct Result {
-    int status;
-    std::vector<Json> answers;  // one per output line
-    std::string err;
-};
-
-class Scenario : public ::testing::Test {
-  protected:
-    // Each run is a fresh start of the program on the same data folder.
-    Result Run(const std::string& script) {
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
-        app::Options o;
-        o.headless = true;
-        o.seed = 7;
-        o.dataDir = dir.path().string();
-        {
-            // These scenarios begin past the first-start tutorial.
-            auto store = engine::OpenPrefStore(dir.path());
-            if (!store->HasKey("tutorialOn")) store->SetInt("tutorialOn", 1);
-        }
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        int status = app::RunHeadless(o, in, out, err);
-        Result r{status, {}, err.str()};
-        std::istringstream lines(out.str());
-        for (std::string line; std::getline(lines, line);) r.answers.push_back(Json::parse(line));
-        return r;
-    }
-    // Writes a stored value before the program starts, as an earlier run would have.
-    void Store(const std::string& key, const std::string& text) {
-        auto store = engine::OpenPrefStore(dir.path());
-        store->SetString(key, text);
-    }
-    testing_support::TempDir dir;
-};
+class Scenario : public app_test::HeadlessScenario {};
 
 int Bricks(const Json& state) {
     int n = 0;
@@ -97,10 +62,10 @@ TEST_F(Scenario, PagingWrapsAndLockedGamesFreezeTime) {
 }
 
 TEST_F(Scenario, CoinsKeyThenBuyingTheLockedGame) {
-    auto r = Run(
-        "frames 1\ntap previous\nstate\nkey C\nstate\n"
-        "tap next\ntap previous\n"  // the purchase buttons refresh when the offer is shown again
-        "tap gamePurchase/buy\nframes 2\nstate\n");
+    auto r =
+        Run("frames 1\ntap previous\nstate\nkey C\nstate\n"
+            "tap next\ntap previous\n"  // the purchase buttons refresh when the offer is shown again
+            "tap gamePurchase/buy\nframes 2\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.answers[0]["game"], "hex");
     EXPECT_EQ(r.answers[0]["locked"], true);
@@ -213,7 +178,7 @@ TEST_F(Scenario, StartScreenShowsTheThemeBoardAndCounters) {
             for (int x = x0; x < x1; ++x) n += !Near(img.At(x, y), Ink(theme.background), 24);
         return n;
     };
-    EXPECT_GT(inked(120, 95, 420, 145), 800);  // "Path Merge"
+    EXPECT_GT(inked(120, 95, 420, 145), 800);   // "Path Merge"
     EXPECT_GT(inked(40, 150, 140, 210), 200);   // SCORE 0
     EXPECT_GT(inked(400, 150, 500, 210), 200);  // BEST 0
     EXPECT_GT(inked(20, 850, 100, 930), 2000);  // previous button

@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/App.hpp"
-#include "core/UserProgressForTests.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "app/HeadlessRun.hpp"
 #include "support/TempDir.hpp"
-#include "ui/ThemeController.hpp"
 
 namespace {
 
@@ -18,26 +15,11 @@ using Json = nlohmann::json;
 
 class ServicesScenario : public ::testing::Test {
   protected:
-    struct Result {
-        int status;
-        std::vector<Json> answers;
-        std::string err;
-    };
     // One start of the program on the same data folder; videos last two seconds.
-    Result Run(const std::string& script) {
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
-        app::Options o;
-        o.headless = true;
-        o.seed = 7;
-        o.dataDir = dir.path().string();
+    app_test::ScriptResult Run(const std::string& script) {
+        app::Options o = app_test::HeadlessOptions(dir.path());
         o.adVideoSeconds = 2;
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        Result r{app::RunHeadless(o, in, out, err), {}, err.str()};
-        std::istringstream lines(out.str());
-        for (std::string line; std::getline(lines, line);) r.answers.push_back(Json::parse(line));
-        return r;
+        return app_test::RunScript(o, script);
     }
     static bool Logged(const Json& log, const std::string& line) {
         return std::find(log.begin(), log.end(), line) != log.end();

@@ -20,25 +20,18 @@
 #include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/SqlitePrefStore.hpp"
+#include "support/Files.hpp"
 #include "support/TempDir.hpp"
 
 using engine::MemoryPrefStore;
 using engine::PrefStore;
 using engine::SqlitePrefStore;
+using testing_support::ReadFile;
 using testing_support::TempDir;
+using testing_support::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 bool LogHas(std::string_view part) {
     for (const auto& line : engine::Log::Drain())
