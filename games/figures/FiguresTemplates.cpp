@@ -59,27 +59,6 @@ engine::TemplateRef<engine::Image> PreviewCellTemplate(engine::Vec2 cellSize) {
                                                });
 }
 
-engine::Ref<PlaySfx> AddSound(engine::Object& root, const char* name, engine::AudioClipRef clip,
-                              float minPitch, float maxPitch) {
-    engine::Object* o = engine::CreateObject(name, &root);
-    auto* source = o->AddComponent<engine::AudioSource>();
-    source->clip = std::move(clip);
-    auto* sfx = o->AddComponent<PlaySfx>();
-    sfx->source = source;
-    sfx->minPitch = minPitch;
-    sfx->maxPitch = maxPitch;
-    sfx->playOnAwake = false;
-    return sfx;
-}
-
-engine::Object* Sized(const char* name, engine::Object* parent, engine::Vec2 size, engine::Vec2 position) {
-    engine::Object* o = engine::CreateObject(name, parent);
-    engine::RectLayout layout = engine::RectLayout::Sized(size);
-    layout.anchoredPosition = position;
-    o->rect().Apply(layout);
-    return o;
-}
-
 }  // namespace
 
 engine::TemplateRef<BaseGameController> FiguresGameTemplate() { return FiguresGameTemplate(FiguresSetup{}); }
@@ -119,24 +98,24 @@ engine::TemplateRef<BaseGameController> FiguresGameTemplate(const FiguresSetup& 
             game->fieldAnimator = animator;
 
             engine::Object* board =
-                Sized("Board", play, setup.boardSize + engine::Vec2{2 * kBoardMargin, 2 * kBoardMargin},
-                      setup.boardPosition);
+                SizedChild("Board", play, setup.boardPosition,
+                           setup.boardSize + engine::Vec2{2 * kBoardMargin, 2 * kBoardMargin});
             auto* frame = board->AddComponent<engine::Image>();
             frame->sprite = engine::MakeShapeSprite("FiguresBoard", engine::SpriteShape::RoundedRect, 0.03f);
             frame->raycastTarget = false;
             board->AddComponent<SetThemeColor>()->colorType = SetThemeColor::ColorType::Field;
-            game->fieldTransform = Sized("Field", board, setup.boardSize, {});
+            game->fieldTransform = SizedChild("Field", board, {}, setup.boardSize);
             // Above the bricks, so completed lines light up over them.
-            game->previewTransform = Sized("Preview", board, setup.boardSize, {});
+            game->previewTransform = SizedChild("Preview", board, {}, setup.boardSize);
 
             // Drawn after the board, so a carried figure passes over it.
             engine::Object* tray =
-                Sized("Tray", play, {engine::kScreenWidth, 4 * cell.y}, setup.trayPosition);
+                SizedChild("Tray", play, setup.trayPosition, {engine::kScreenWidth, 4 * cell.y});
             const float first = -0.5f * setup.slotSpacing * static_cast<float>(std::max(setup.slots - 1, 0));
             for (int i = 0; i < setup.slots; ++i) {
                 const std::string name = "Slot" + std::to_string(i + 1);
-                engine::Object* slot = Sized(name.c_str(), tray, cell * 4.f,
-                                             {first + setup.slotSpacing * static_cast<float>(i), 0});
+                engine::Object* slot = SizedChild(
+                    name.c_str(), tray, {first + setup.slotSpacing * static_cast<float>(i), 0}, cell * 4.f);
                 slot->rect().setLocalScale({setup.trayScale, setup.trayScale});
                 // An invisible press target over the whole slot, not only its bricks.
                 auto* hit = slot->AddComponent<engine::Image>();
@@ -155,8 +134,8 @@ engine::TemplateRef<BaseGameController> FiguresGameTemplate(const FiguresSetup& 
             keyboard->holdClosable = closable;
 
             if (setup.sounds) {
-                game->landingSfx = AddSound(root, "LandingSfx", landing, 0.9f, 1.1f);
-                game->mergingSfx = AddSound(root, "MergingSfx", merging, 0.95f, 1.05f);
+                game->landingSfx = AddSoundEffect(root, "LandingSfx", landing, 0.9f, 1.1f);
+                game->mergingSfx = AddSoundEffect(root, "MergingSfx", merging, 0.95f, 1.05f);
             }
             return game;
         });
