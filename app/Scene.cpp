@@ -217,8 +217,6 @@ void BuildScene() {
     monetize->watchAds = watch;
     monetize->getCoins = getCoins;
     monetize->loading = loading;
-    watch->onClick.Add(*monetize, [monetize] { monetize->OnWatchAdsClick(); });
-    getCoins->onClick.Add(*monetize, [monetize] { monetize->OnGetCoinsClick(); });
     shop->AddComponent<KeepOnTop>();
     shop->SetActive(false);
 

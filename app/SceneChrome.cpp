@@ -189,8 +189,6 @@ void BuildThemePanel(game::GameSelector& selector, engine::Button* themeButton) 
     monetize->watchAds = watch;
     monetize->getCoins = getCoins;
     monetize->loading = loading;
-    watch->onClick.Add(*monetize, [monetize] { monetize->OnWatchAdsClick(); });
-    getCoins->onClick.Add(*monetize, [monetize] { monetize->OnGetCoinsClick(); });
 
     auto* closable = content->AddComponent<game::Closable>();
     closable->layer = game::Closable::Layer::Panel;

@@ -24,6 +24,8 @@ void Show(const engine::Ref<engine::Button>& button, bool on) {
 
 void MonetizeButton::Awake() {
     if (buy) buy->onClick.Add(*this, [this] { OnBuyClick(); });
+    if (watchAds) watchAds->onClick.Add(*this, [this] { OnWatchAdsClick(); });
+    if (getCoins) getCoins->onClick.Add(*this, [this] { OnGetCoinsClick(); });
     progressHandle = UserProgress::Current().ProgressUpdate.Add(*this, [this] { OnProgressUpdate(); });
 }
 
