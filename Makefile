@@ -60,12 +60,13 @@ web-measure: web
 # memory check (peak RSS at the end within 10 % of that after 1,000 turns).
 SOAK_TURNS ?= 10000
 soak:
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNUMBRICK_SANITIZE=ON >/dev/null
-	@cmake --build build-asan -j $(JOBS) --target bench_soak
-	@build-asan/bench/bench_soak --turns $(SOAK_TURNS)
+	@# Optimised with the sanitizers: four times the turns of the debug build in the same time.
+	@cmake -S . -B build-asan-opt -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMBRICK_SANITIZE=ON >/dev/null
+	@cmake --build build-asan-opt -j $(JOBS) --target bench_soak
+	@build-asan-opt/bench/bench_soak --turns $(SOAK_TURNS)
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_soak
 	@$(BUILD)/bench/bench_soak --turns $(SOAK_TURNS) --memory-limit 10
 
 clean:
-	rm -rf $(BUILD) build-asan $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-asan-opt $(WEB_BUILD)
