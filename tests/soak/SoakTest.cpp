@@ -2,6 +2,7 @@
 // scene, with the invariants checked after every turn. `make soak` runs the long one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "support/TempDir.hpp"
@@ -29,7 +30,22 @@ TEST(Soak, EveryGameHoldsItsInvariantsForAFewHundredTurns) {
     EXPECT_TRUE(r.unplayed.empty()) << "no bot for " << r.unplayed.front();
     for (const char* id : {"path", "hex", "tap", "falling"}) EXPECT_EQ(r.turns.at(id), 200) << id;
     EXPECT_GE(r.reopened, 3);
-    EXPECT_GE(r.purchases, 3);  // hex and falling by coins, the group-tap game by the shortcut
+    EXPECT_GE(r.purchases, 4);
+    // The locked games bought as a player buys them: the two priced in coins with coins, the
+    // two priced in videos by watching; themes tried on and bought both ways.
+    const soak::Counts& c = r.counts;
+    EXPECT_EQ(c.gamesByCoins, 2);
+    EXPECT_EQ(c.gamesByVideo, 2);
+    EXPECT_EQ(c.gamesByKey, 0) << "a watch-ad button played no video";
+    EXPECT_GT(c.videosClosedEarly, 0);
+    EXPECT_GT(c.coinVideos, 0);
+    EXPECT_GT(c.tryOns, 10);
+    EXPECT_GT(c.themesByCoins, 0);
+    EXPECT_GT(c.themesByVideo, 0);
+    std::printf("videos %ld watched, %ld closed early, %ld by the second network; %ld for coins; "
+                "try-ons %ld, themes bought %ld by coins, %ld by video\n",
+                c.videosWatched, c.videosClosedEarly, c.fallbackVideos, c.coinVideos, c.tryOns, c.themesByCoins,
+                c.themesByVideo);
 }
 
 TEST(Soak, CoinsNearTheIntLimitSaturate) {

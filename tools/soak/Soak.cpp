@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <set>
 
+#include <cmath>
+
 #include "app/RunRecord.hpp"
 #include "core/GameState.hpp"
+#include "core/NumberedBrick.hpp"
+#include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
 #include "core/UserProgressForTests.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/SqlitePrefStore.hpp"
+#include "engine/UI.hpp"
 #include "games/figures/GameController1010.hpp"
 #include "ui/Closable.hpp"
+#include "ui/SetThemeColor.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace soak {
@@ -178,6 +185,199 @@ std::vector<std::string> PathCheck(Table& t) {
     return out;
 }
 
+
+// ---------------------------------------------------------------- videos and themes
+
+bool Shown(const std::string& path) {
+    engine::Object* o = engine::Find(path);
+    return o && o->activeInHierarchy();
+}
+
+std::string TextOf(const std::string& path) {
+    engine::Object* o = engine::Find(path);
+    auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : "(none)";
+}
+
+// Counts a video and returns what went wrong with it.
+std::vector<std::string> Tally(Table& t, const Table::Video& v) {
+    if (v.shown) {
+        ++(v.ended ? t.counts.videosWatched : t.counts.videosClosedEarly);
+        if (v.fallback) ++t.counts.fallbackVideos;
+    }
+    if (v.problem.empty()) return {};
+    return {v.problem};
+}
+
+bool SameColor(const engine::Color& a, const engine::Color& b, bool alpha) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && (!alpha || a.a == b.a);
+}
+
+// How many themed graphics and bricks on screen, and the camera, do not wear `theme`.
+int Undressed(const game::ThemePreset& theme) {
+    using T = game::SetThemeColor::ColorType;
+    std::vector<game::SetThemeColor*> themed;
+    std::vector<game::NumberedBrick*> bricks;
+    for (auto& root : engine::Engine::Current().roots()) {
+        root->GetComponentsInChildren(themed);
+        root->GetComponentsInChildren(bricks);
+    }
+    int wrong = 0;
+    for (auto* c : themed) {
+        auto* g = c->GetComponent<engine::Graphic>();
+        if (!g) continue;
+        const engine::Color& want = c->colorType == T::Background ? theme.background
+                                    : c->colorType == T::Field    ? theme.fieldColor
+                                    : c->colorType == T::Empty    ? theme.emptyColor
+                                    : c->colorType == T::Label    ? game::ClampedColor(theme.labelColors, c->index)
+                                    : c->colorType == T::Sprite ? game::ClampedColor(theme.spriteColors, c->index)
+                                                                : theme.text;
+        wrong += !SameColor(g->color, want, c->setAlpha);
+    }
+    for (auto* b : bricks) {
+        // Bricks without a number (the figure game's) cycle through their own colours.
+        const auto& plain = theme.spriteNoLabelColors;
+        const int n = static_cast<int>(plain.size()), c = b->ColorIndex();
+        const engine::Color& body = !b->label && n > 0 ? plain[static_cast<size_t>((c % n + n) % n)]
+                                                       : game::ClampedColor(theme.spriteColors, c);
+        if (b->sprite) wrong += !SameColor(b->sprite->color, body, true);
+        if (b->label && b->label->enabled())
+            wrong += !SameColor(b->label->color, game::ClampedColor(theme.labelColors, c), true);
+    }
+    engine::Object* camera = engine::Find("Main Camera");
+    auto* cam = camera ? camera->GetComponent<engine::Camera>() : nullptr;
+    wrong += !cam || !SameColor(cam->backgroundColor, theme.background, true);
+    return wrong;
+}
+
+bool Owned(const game::ThemePreset& theme) {
+    return theme.price.value <= 0 || game::UserProgress::Current().IsItemPurchased(theme.name);
+}
+
+const std::string kThemeOffer = "MonetizeButton";
+const std::string kThemePlay = "ThemePanel/content/plate/playButton";
+const std::string kThemeClose = "ThemePanel/content/plate/closeButton";
+
+// Opens the theme panel, tries on a few themes, now and then buys the one on, and closes the
+// panel: the board wears each theme tried, the coins move only by what was paid or earned,
+// and closing leaves on, and saves, the last owned theme chosen.
+std::vector<std::string> ThemeTryOn(Table& t) {
+    std::vector<std::string> out;
+    auto& progress = game::UserProgress::Current();
+    auto& controller = game::ThemeController::Instance();
+    game::ThemePresetRef keep = controller.CurrentTheme();
+    if (!keep) return {"no theme is on"};
+    int coins = progress.Coins();
+    auto coinsStay = [&](const std::string& when) {
+        if (progress.Coins() != coins)
+            out.push_back(std::to_string(coins) + " coins became " + std::to_string(progress.Coins()) + " " + when);
+        coins = progress.Coins();
+    };
+    if (!t.TapObject("themeButton")) return {"no theme button to tap"};
+    if (t.State()["panel"] != "ThemePanel") return {"the theme button opened " + t.State()["panel"].dump()};
+    const auto themes = controller.GetThemes();
+    for (int taps = 1 + t.Draw(4); taps > 0 && !themes.empty(); --taps) {
+        const game::ThemePresetRef theme = themes[static_cast<size_t>(t.Draw(static_cast<int>(themes.size())))];
+        const std::string& name = theme->name;
+        std::string preview = "theme" + name;
+        std::erase(preview, ' ');
+        if (!t.TapObject(preview)) {
+            out.push_back("no preview " + preview + " to tap");
+            break;
+        }
+        ++t.counts.tryOns;
+        if (t.State()["theme"] != name) out.push_back("tapping " + preview + " put on " + t.State()["theme"].dump());
+        if (int n = Undressed(*theme)) out.push_back(std::to_string(n) + " things do not wear " + name + ", tried on");
+        coinsStay("by trying on " + name);
+        const std::string left =
+            Owned(*theme) ? ""
+                          : std::to_string(game::SaturatingSub(theme->price.value,
+                                                               progress.GetItemPurchaseProgress(name)));
+        if (TextOf(preview + "/Price") != left)
+            out.push_back("the preview of " + name + " asks \"" + TextOf(preview + "/Price") + "\", not \"" + left +
+                          "\"");
+        if (Owned(*theme)) {
+            keep = theme;
+            if (!Shown(kThemePlay) || Shown(kThemeOffer)) out.push_back(name + " is owned but not offered to play");
+            continue;
+        }
+        if (!Shown(kThemeOffer) || Shown(kThemePlay)) {
+            out.push_back(name + " is not owned but not on offer");
+            continue;
+        }
+        if (t.Draw(3) != 0) continue;  // only tried on
+        const int price = theme->price.value;
+        if (theme->price.type == game::PriceType::Ads) {
+            const Table::Video v = t.WatchVideo(kThemeOffer + "/watchAds", t.Draw(3) != 0);
+            for (auto& what : Tally(t, v)) out.push_back(what);
+            coinsStay("by a video for " + name);
+            if (v.ended && !progress.IsItemPurchased(name))
+                out.push_back(name + " is not bought after a video watched to its end");
+            else if (!v.ended && progress.IsItemPurchased(name))
+                out.push_back(name + " is bought by a video closed early");
+            else if (v.ended)
+                ++t.counts.themesByVideo;
+        } else {
+            if (coins < price && !Shown(kThemeOffer + "/getCoins"))
+                out.push_back("no get-coins button with " + std::to_string(coins) + " coins for " + name);
+            if (coins < price && Shown(kThemeOffer + "/getCoins") && t.Draw(2) == 0) {
+                const Table::Video v = t.WatchVideo(kThemeOffer + "/getCoins", t.Draw(3) != 0);
+                for (auto& what : Tally(t, v)) out.push_back(what);
+                if (v.ended) {
+                    ++t.counts.coinVideos;
+                    coins = game::SaturatingAdd(coins, 40);
+                }
+                coinsStay(std::string("by a video for coins ") + (v.ended ? "watched to its end" : "closed early"));
+                if (progress.IsItemPurchased(name)) out.push_back("a video for coins bought " + name);
+            }
+            for (int i = 0; i < 10 && progress.Coins() < price; ++i) {
+                t.Key(engine::Key::C);
+                coins = game::SaturatingAdd(coins, 500);
+                coinsStay("by key C");
+            }
+            if (!t.TapObject(kThemeOffer + "/buy")) {
+                out.push_back("no buy button with " + std::to_string(coins) + " coins for " + name);
+                continue;
+            }
+            coins -= price;
+            coinsStay("by buying " + name + " for " + std::to_string(price));
+            if (!progress.IsItemPurchased(name))
+                out.push_back(name + " is not bought by its buy button");
+            else
+                ++t.counts.themesByCoins;
+        }
+        if (progress.IsItemPurchased(name)) {
+            keep = theme;
+            if (t.State()["theme"] != name) out.push_back("buying " + name + " put on " + t.State()["theme"].dump());
+            if (!Shown(kThemePlay) || Shown(kThemeOffer)) out.push_back(name + " is bought but still on offer");
+        }
+    }
+    // Closed by its cross, its play button (only shown for an owned theme) or Escape.
+    const int how = t.Draw(4);
+    if (how == 0 && Shown(kThemePlay))
+        t.TapObject(kThemePlay);
+    else if (how == 1)
+        t.Key(engine::Key::Escape);
+    else
+        t.TapObject(kThemeClose);
+    t.Frames(1);
+    const Json s = t.State();
+    if (s["panel"] != "none") {
+        out.push_back("the theme panel is still open after closing it");
+        game::Closable::CloseTop();
+        t.Frames(1);
+    }
+    if (s["theme"] != keep->name)
+        out.push_back("closing the panel left " + s["theme"].dump() + " on, not the owned " + keep->name);
+    if (progress.CurrentThemeId() != keep->name)
+        out.push_back("closing the panel saved " + progress.CurrentThemeId().value_or("no theme") + ", not " +
+                      keep->name);
+    if (int n = Undressed(*keep)) out.push_back(std::to_string(n) + " things do not wear " + keep->name + " after closing");
+    if (s["timeScale"] != 1.0) out.push_back("the game's time scale is " + s["timeScale"].dump() + " after closing");
+    coinsStay("by closing the panel");
+    return out;
+}
+
 }  // namespace
 
 bool IsSet(const Json& v) {
@@ -207,7 +407,8 @@ std::vector<SideAction> DefaultSideActions() {
                  if (after != (before > 2147483647 - 500 ? 2147483647 : before + 500))
                      out.push_back(std::to_string(before) + " coins became " + std::to_string(after));
                  return out;
-             }}};
+             }},
+            {"theme try-on", 150, ThemeTryOn}};
 }
 
 // ---------------------------------------------------------------- the table
@@ -247,6 +448,7 @@ void Table::Open() {
     o.headless = true;
     o.seed = seed_++;  // each start deals other fresh boards
     o.dataDir = dir_.string();
+    o.adVideoSeconds = kVideoSeconds;
     session_ = std::make_unique<app::Session>(o, false);
     Frames(1);
     CloseOverlays();
@@ -326,6 +528,44 @@ bool Table::Settle(int limit) {
     return false;
 }
 
+Table::Video Table::WatchVideo(const std::string& button, bool toTheEnd) {
+    Video v;
+    if (!TapObject(button)) {
+        v.problem = "no " + button + " to tap";
+        return v;
+    }
+    const std::string overlay = State()["overlay"];
+    v.fallback = overlay == "videoAd";
+    if (overlay != "rewardedVideo" && !v.fallback) {
+        v.problem = button + " brought up no video (overlay " + overlay + ")";
+        return v;
+    }
+    v.shown = true;
+    // Each network tells on its screen that the video has run to its end.
+    const std::string countdown = v.fallback ? "videoAd/Countdown" : "rewardedVideo/Screen/Countdown";
+    const std::string end = v.fallback ? "Finished" : "Reward earned";
+    auto ended = [&] { return TextOf(countdown) == end; };
+    const int length = static_cast<int>(std::ceil(kVideoSeconds * 60));
+    if (toTheEnd) {
+        for (int i = 0; i < 4 * length && !ended(); ++i) Frames(1);
+        if (!ended()) v.problem = "the video has not ended after " + std::to_string(4 * length) + " frames";
+    } else {
+        Frames(Draw(length - 2));
+        if (ended()) v.problem = "the video ended before its length";
+    }
+    v.ended = ended();
+    engine::Object* close = engine::Find(v.fallback ? "videoAdClose" : "rewardedVideoClose");
+    if (!close || !close->activeInHierarchy()) {
+        v.problem = "the video has no close button";
+        CloseOverlays();
+        return v;
+    }
+    Tap(close->rect().worldCenter());
+    Frames(1);
+    if (State()["overlay"] != "none") v.problem = "the video is still shown after closing it";
+    return v;
+}
+
 int Table::Draw(int n) {
     // splitmix64: the bots' choices stay apart from the game's own random numbers.
     std::uint64_t z = (bot_ += 0x9e3779b97f4a7c15ull);
@@ -381,6 +621,7 @@ class Runner {
             for (int k = 0; k < run && r_.turns[bot.id] < o_.turnsPerGame; ++k)
                 if (!Turn(bot)) break;
         }
+        r_.counts = t_.counts;
         return r_;
     }
 
@@ -416,29 +657,106 @@ class Runner {
         return false;
     }
 
+    // The locked game's label: the price less the stored progress, with the coin or the video.
+    void CheckPrice(const std::string& id, const game::Price& price) {
+        const int progress = game::UserProgress::Current().GetItemPurchaseProgress(id);
+        const std::string want = std::to_string(game::SaturatingSub(price.value, progress));
+        const std::string shown = TextOf("priceLabel/Price/PriceText");
+        if (!Shown("priceLabel/Price/PriceText") || shown != want)
+            Find(id, "the price shown is \"" + shown + "\", not " + want);
+        const bool ads = price.type == game::PriceType::Ads;
+        if (Shown("priceLabel/Price/AdsIcon") != ads || Shown("priceLabel/Price/CoinIcon") == ads)
+            Find(id, std::string("the price does not show ") + (ads ? "a video" : "a coin") + " alone");
+    }
+
     void Buy(const std::string& id) {
         auto* sel = t_.Selector();
         const game::Price price = sel->gamePresets[static_cast<size_t>(sel->CurrentGameIndex())]->price;
-        if (price.type == game::PriceType::Coins) {
-            for (int i = 0; i < 100 && game::UserProgress::Current().Coins() < price.value; ++i)
-                t_.Key(engine::Key::C);
-            // The offer's buttons follow the coins when the game is shown again.
-            t_.TapObject("navigation/next");
-            t_.TapObject("navigation/previous");
-            if (t_.GameId() != id || !t_.TapObject("gamePurchase/buy")) {
-                Find(id, "the buy button is not shown with " +
-                             std::to_string(game::UserProgress::Current().Coins()) +
-                             " coins for a price of " + std::to_string(price.value));
-                return;
-            }
-            Note(id, "buy");
-        } else {
-            Note(id, "buy by key A");
-            t_.Key(engine::Key::A);  // the purchase shortcut, until rewarded videos play here
-        }
+        CheckPrice(id, price);
+        if (price.type == game::PriceType::Coins)
+            BuyWithCoins(id, price);
+        else
+            BuyWithVideos(id, price);
         t_.Frames(2);
         ++r_.purchases;
         if (t_.State()["locked"].get<bool>()) Find(id, "still locked after buying it");
+    }
+
+    void BuyWithCoins(const std::string& id, const game::Price& price) {
+        auto& progress = game::UserProgress::Current();
+        if (progress.Coins() < price.value && t_.Draw(2) == 0) {
+            // A video or two for coins first, as a player short of coins might.
+            for (int k = 1 + t_.Draw(2); k > 0 && progress.Coins() < price.value; --k) {
+                const int before = progress.Coins();
+                const bool toTheEnd = t_.Draw(3) != 0;
+                Note(id, toTheEnd ? "watch a video for coins" : "close a video for coins early");
+                const Table::Video v = t_.WatchVideo("gamePurchase/getCoins", toTheEnd);
+                for (auto& what : Tally(t_, v)) Find(id, what);
+                if (!v.shown) break;
+                if (v.ended) ++t_.counts.coinVideos;
+                const int want = v.ended ? game::SaturatingAdd(before, 40) : before;
+                if (progress.Coins() != want)
+                    Find(id, std::string("a video for coins ") + (v.ended ? "watched to its end" : "closed early") +
+                                 " made " + std::to_string(before) + " coins " + std::to_string(progress.Coins()));
+                if (!t_.State()["locked"].get<bool>()) Find(id, "a video for coins bought the game");
+            }
+        }
+        for (int i = 0; i < 100 && progress.Coins() < price.value; ++i) t_.Key(engine::Key::C);
+        // The offer's buttons follow the coins when the game is shown again.
+        t_.TapObject("navigation/next");
+        t_.TapObject("navigation/previous");
+        const int before = progress.Coins();
+        if (t_.GameId() != id || !t_.TapObject("gamePurchase/buy")) {
+            Find(id, "the buy button is not shown with " + std::to_string(before) + " coins for a price of " +
+                         std::to_string(price.value));
+            return;
+        }
+        Note(id, "buy");
+        if (progress.Coins() != before - price.value)
+            Find(id, "buying it for " + std::to_string(price.value) + " made " + std::to_string(before) +
+                         " coins " + std::to_string(progress.Coins()));
+        if (progress.IsItemPurchased(id)) ++t_.counts.gamesByCoins;
+    }
+
+    // Rewarded videos from the offer's watch-ad button, some closed early: one watched to its
+    // end buys the game, one closed early gives nothing; neither touches the coins or the
+    // stored progress.
+    void BuyWithVideos(const std::string& id, const game::Price& price) {
+        auto& progress = game::UserProgress::Current();
+        int early = 0;
+        for (int k = 0; k < 4 && t_.State()["locked"].get<bool>(); ++k) {
+            if (k > 0) CheckPrice(id, price);
+            if (!Shown("gamePurchase/watchAds") || Shown("gamePurchase/buy") || Shown("gamePurchase/getCoins"))
+                Find(id, "the offer of a game priced in videos shows not just its watch-ad button");
+            const int coins = progress.Coins(), paid = progress.GetItemPurchaseProgress(id);
+            const bool toTheEnd = early >= 2 || t_.Draw(3) != 0;
+            Note(id, toTheEnd ? "watch a video for it" : "close its video early");
+            const Table::Video v = t_.WatchVideo("gamePurchase/watchAds", toTheEnd);
+            for (auto& what : Tally(t_, v)) Find(id, what);
+            if (!v.shown) break;
+            early += !v.ended;
+            const Json s = t_.State();
+            if (s["game"] != id) return Find(id, "its video ended on " + s["game"].dump());
+            if (progress.Coins() != coins)
+                Find(id, "a video for the game made " + std::to_string(coins) + " coins " +
+                             std::to_string(progress.Coins()));
+            if (progress.GetItemPurchaseProgress(id) != paid)
+                Find(id, "a video for the game changed its stored progress from " + std::to_string(paid) + " to " +
+                             std::to_string(progress.GetItemPurchaseProgress(id)));
+            const bool bought = progress.IsItemPurchased(id);
+            if (bought == s["locked"].get<bool>())
+                Find(id, std::string(bought ? "bought but shown locked" : "not bought but shown unlocked") +
+                             " after a video");
+            if (v.ended && !bought) Find(id, "still locked after a video watched to its end");
+            if (!v.ended && bought) Find(id, "bought by a video closed early");
+            if (v.ended && bought) ++t_.counts.gamesByVideo;
+        }
+        if (t_.State()["locked"].get<bool>()) {
+            // Only where no video played (a finding of its own): the run goes on.
+            Note(id, "buy by key A");
+            t_.Key(engine::Key::A);
+            ++t_.counts.gamesByKey;
+        }
     }
 
     void NewGame(const std::string& id, const char* button) {
@@ -476,6 +794,10 @@ class Runner {
             if (a.run && t_.Draw(a.oneIn) == 0) {
                 Note(id, a.name);
                 for (auto& what : a.run(t_)) Find(id, a.name + ": " + what);
+                if (t_.GameId() != id) {
+                    Find(id, a.name + " left " + t_.GameId() + " shown");
+                    if (!Show(id)) return false;
+                }
             }
         const Json before = t_.State();
         const bool moved = bot.turn(t_);
@@ -548,6 +870,7 @@ class Runner {
         const nlohmann::json held = app::StoreToJson(engine::Prefs::Store());
         const auto shownBefore = Field(t_.State());
         const bool overBefore = t_.State()["gameOver"].get<bool>();  // a finished game comes back fresh
+        const Json themeBefore = t_.State()["theme"];
         t_.Close();
         {
             auto disk = engine::OpenPrefStore(dir_);
@@ -580,6 +903,8 @@ class Runner {
             if (read.size() != held.size()) Find(bot.id, "the store holds other keys after reopening");
         }
         t_.Open();
+        if (t_.State()["theme"] != themeBefore)
+            Find(bot.id, "the theme after reopening is " + t_.State()["theme"].dump() + ", was " + themeBefore.dump());
         // The shown game comes back with its board.
         if (Show(bot.id) && !overBefore && Field(t_.State()) != shownBefore)
             Find(bot.id, "the board shown after reopening " + Json(Field(t_.State())).dump() +
