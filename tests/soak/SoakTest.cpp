@@ -25,6 +25,8 @@ TEST(Soak, EveryGameHoldsItsInvariantsForAFewHundredTurns) {
     o.seed = 20261224;
     o.turnsPerGame = 200;
     o.reopenEvery = 250;
+    for (auto& a : o.sideActions)
+        if (a.name == "theme try-on") a.oneIn = 50;  // more often than in the long soak
     const soak::Report r = soak::Run(dir.path(), o);
     EXPECT_TRUE(r.findings.empty()) << Describe(r);
     EXPECT_TRUE(r.unplayed.empty()) << "no bot for " << r.unplayed.front();
@@ -42,10 +44,11 @@ TEST(Soak, EveryGameHoldsItsInvariantsForAFewHundredTurns) {
     EXPECT_GT(c.tryOns, 10);
     EXPECT_GT(c.themesByCoins, 0);
     EXPECT_GT(c.themesByVideo, 0);
-    std::printf("videos %ld watched, %ld closed early, %ld by the second network; %ld for coins; "
-                "try-ons %ld, themes bought %ld by coins, %ld by video\n",
-                c.videosWatched, c.videosClosedEarly, c.fallbackVideos, c.coinVideos, c.tryOns, c.themesByCoins,
-                c.themesByVideo);
+    std::printf(
+        "videos %ld watched, %ld closed early, %ld by the second network; %ld for coins; "
+        "try-ons %ld, themes bought %ld by coins, %ld by video\n",
+        c.videosWatched, c.videosClosedEarly, c.fallbackVideos, c.coinVideos, c.tryOns, c.themesByCoins,
+        c.themesByVideo);
 }
 
 TEST(Soak, CoinsNearTheIntLimitSaturate) {

@@ -1,9 +1,8 @@
 #include "tools/soak/Soak.hpp"
 
 #include <algorithm>
-#include <set>
-
 #include <cmath>
+#include <set>
 
 #include "app/RunRecord.hpp"
 #include "core/GameState.hpp"
@@ -185,7 +184,6 @@ std::vector<std::string> PathCheck(Table& t) {
     return out;
 }
 
-
 // ---------------------------------------------------------------- videos and themes
 
 bool Shown(const std::string& path) {
@@ -226,12 +224,13 @@ int Undressed(const game::ThemePreset& theme) {
     for (auto* c : themed) {
         auto* g = c->GetComponent<engine::Graphic>();
         if (!g) continue;
-        const engine::Color& want = c->colorType == T::Background ? theme.background
-                                    : c->colorType == T::Field    ? theme.fieldColor
-                                    : c->colorType == T::Empty    ? theme.emptyColor
-                                    : c->colorType == T::Label    ? game::ClampedColor(theme.labelColors, c->index)
-                                    : c->colorType == T::Sprite ? game::ClampedColor(theme.spriteColors, c->index)
-                                                                : theme.text;
+        const engine::Color& want =
+            c->colorType == T::Background ? theme.background
+            : c->colorType == T::Field    ? theme.fieldColor
+            : c->colorType == T::Empty    ? theme.emptyColor
+            : c->colorType == T::Label    ? game::ClampedColor(theme.labelColors, c->index)
+            : c->colorType == T::Sprite   ? game::ClampedColor(theme.spriteColors, c->index)
+                                          : theme.text;
         wrong += !SameColor(g->color, want, c->setAlpha);
     }
     for (auto* b : bricks) {
@@ -268,16 +267,19 @@ std::vector<std::string> ThemeTryOn(Table& t) {
     game::ThemePresetRef keep = controller.CurrentTheme();
     if (!keep) return {"no theme is on"};
     int coins = progress.Coins();
+    const Json at = t.State();
     auto coinsStay = [&](const std::string& when) {
         if (progress.Coins() != coins)
-            out.push_back(std::to_string(coins) + " coins became " + std::to_string(progress.Coins()) + " " + when);
+            out.push_back(std::to_string(coins) + " coins became " + std::to_string(progress.Coins()) + " " +
+                          when);
         coins = progress.Coins();
     };
     if (!t.TapObject("themeButton")) return {"no theme button to tap"};
     if (t.State()["panel"] != "ThemePanel") return {"the theme button opened " + t.State()["panel"].dump()};
     const auto themes = controller.GetThemes();
     for (int taps = 1 + t.Draw(4); taps > 0 && !themes.empty(); --taps) {
-        const game::ThemePresetRef theme = themes[static_cast<size_t>(t.Draw(static_cast<int>(themes.size())))];
+        const game::ThemePresetRef theme =
+            themes[static_cast<size_t>(t.Draw(static_cast<int>(themes.size())))];
         const std::string& name = theme->name;
         std::string preview = "theme" + name;
         std::erase(preview, ' ');
@@ -286,19 +288,22 @@ std::vector<std::string> ThemeTryOn(Table& t) {
             break;
         }
         ++t.counts.tryOns;
-        if (t.State()["theme"] != name) out.push_back("tapping " + preview + " put on " + t.State()["theme"].dump());
-        if (int n = Undressed(*theme)) out.push_back(std::to_string(n) + " things do not wear " + name + ", tried on");
+        if (t.State()["theme"] != name)
+            out.push_back("tapping " + preview + " put on " + t.State()["theme"].dump());
+        if (int n = Undressed(*theme))
+            out.push_back(std::to_string(n) + " things do not wear " + name + ", tried on");
         coinsStay("by trying on " + name);
-        const std::string left =
-            Owned(*theme) ? ""
-                          : std::to_string(game::SaturatingSub(theme->price.value,
-                                                               progress.GetItemPurchaseProgress(name)));
+        const std::string left = Owned(*theme)
+                                     ? ""
+                                     : std::to_string(game::SaturatingSub(
+                                           theme->price.value, progress.GetItemPurchaseProgress(name)));
         if (TextOf(preview + "/Price") != left)
-            out.push_back("the preview of " + name + " asks \"" + TextOf(preview + "/Price") + "\", not \"" + left +
-                          "\"");
+            out.push_back("the preview of " + name + " asks \"" + TextOf(preview + "/Price") + "\", not \"" +
+                          left + "\"");
         if (Owned(*theme)) {
             keep = theme;
-            if (!Shown(kThemePlay) || Shown(kThemeOffer)) out.push_back(name + " is owned but not offered to play");
+            if (!Shown(kThemePlay) || Shown(kThemeOffer))
+                out.push_back(name + " is owned but not offered to play");
             continue;
         }
         if (!Shown(kThemeOffer) || Shown(kThemePlay)) {
@@ -327,7 +332,8 @@ std::vector<std::string> ThemeTryOn(Table& t) {
                     ++t.counts.coinVideos;
                     coins = game::SaturatingAdd(coins, 40);
                 }
-                coinsStay(std::string("by a video for coins ") + (v.ended ? "watched to its end" : "closed early"));
+                coinsStay(std::string("by a video for coins ") +
+                          (v.ended ? "watched to its end" : "closed early"));
                 if (progress.IsItemPurchased(name)) out.push_back("a video for coins bought " + name);
             }
             for (int i = 0; i < 10 && progress.Coins() < price; ++i) {
@@ -348,8 +354,10 @@ std::vector<std::string> ThemeTryOn(Table& t) {
         }
         if (progress.IsItemPurchased(name)) {
             keep = theme;
-            if (t.State()["theme"] != name) out.push_back("buying " + name + " put on " + t.State()["theme"].dump());
-            if (!Shown(kThemePlay) || Shown(kThemeOffer)) out.push_back(name + " is bought but still on offer");
+            if (t.State()["theme"] != name)
+                out.push_back("buying " + name + " put on " + t.State()["theme"].dump());
+            if (!Shown(kThemePlay) || Shown(kThemeOffer))
+                out.push_back(name + " is bought but still on offer");
         }
     }
     // Closed by its cross, its play button (only shown for an owned theme) or Escape.
@@ -372,8 +380,14 @@ std::vector<std::string> ThemeTryOn(Table& t) {
     if (progress.CurrentThemeId() != keep->name)
         out.push_back("closing the panel saved " + progress.CurrentThemeId().value_or("no theme") + ", not " +
                       keep->name);
-    if (int n = Undressed(*keep)) out.push_back(std::to_string(n) + " things do not wear " + keep->name + " after closing");
-    if (s["timeScale"] != 1.0) out.push_back("the game's time scale is " + s["timeScale"].dump() + " after closing");
+    if (int n = Undressed(*keep))
+        out.push_back(std::to_string(n) + " things do not wear " + keep->name + " after closing");
+    // A locked game stays frozen under its offer, a finished one keeps its end in sight.
+    if (s["locked"] != at["locked"] || s["gameOver"] != at["gameOver"])
+        out.push_back("the game was " + std::string(at["locked"].get<bool>() ? "locked" : "open") +
+                      (at["gameOver"].get<bool>() ? " and over" : "") + " before the panel, not after");
+    else if (!at["gameOver"].get<bool>() && s["timeScale"] != (at["locked"].get<bool>() ? 0.0 : 1.0))
+        out.push_back("the game's time scale is " + s["timeScale"].dump() + " after closing");
     coinsStay("by closing the panel");
     return out;
 }
@@ -399,7 +413,8 @@ std::vector<GameBot> DefaultBots() {
 }
 
 std::vector<SideAction> DefaultSideActions() {
-    return {{"coins by key C", 300, [](Table& t) {
+    return {{"coins by key C", 300,
+             [](Table& t) {
                  const int before = game::UserProgress::Current().Coins();
                  t.Key(engine::Key::C);
                  const int after = game::UserProgress::Current().Coins();
@@ -555,12 +570,17 @@ Table::Video Table::WatchVideo(const std::string& button, bool toTheEnd) {
     }
     v.ended = ended();
     engine::Object* close = engine::Find(v.fallback ? "videoAdClose" : "rewardedVideoClose");
-    if (!close || !close->activeInHierarchy()) {
+    if (Draw(4) == 0) {
+        // The back key closes it as its button does.
+        session_->engine().PushKey(engine::Key::Escape);
+        Frames(1);
+    } else if (!close || !close->activeInHierarchy()) {
         v.problem = "the video has no close button";
         CloseOverlays();
         return v;
+    } else {
+        Tap(close->rect().worldCenter());
     }
-    Tap(close->rect().worldCenter());
     Frames(1);
     if (State()["overlay"] != "none") v.problem = "the video is still shown after closing it";
     return v;
@@ -696,8 +716,9 @@ class Runner {
                 if (v.ended) ++t_.counts.coinVideos;
                 const int want = v.ended ? game::SaturatingAdd(before, 40) : before;
                 if (progress.Coins() != want)
-                    Find(id, std::string("a video for coins ") + (v.ended ? "watched to its end" : "closed early") +
-                                 " made " + std::to_string(before) + " coins " + std::to_string(progress.Coins()));
+                    Find(id, std::string("a video for coins ") +
+                                 (v.ended ? "watched to its end" : "closed early") + " made " +
+                                 std::to_string(before) + " coins " + std::to_string(progress.Coins()));
                 if (!t_.State()["locked"].get<bool>()) Find(id, "a video for coins bought the game");
             }
         }
@@ -726,10 +747,11 @@ class Runner {
         int early = 0;
         for (int k = 0; k < 4 && t_.State()["locked"].get<bool>(); ++k) {
             if (k > 0) CheckPrice(id, price);
-            if (!Shown("gamePurchase/watchAds") || Shown("gamePurchase/buy") || Shown("gamePurchase/getCoins"))
+            if (!Shown("gamePurchase/watchAds") || Shown("gamePurchase/buy") ||
+                Shown("gamePurchase/getCoins"))
                 Find(id, "the offer of a game priced in videos shows not just its watch-ad button");
             const int coins = progress.Coins(), paid = progress.GetItemPurchaseProgress(id);
-            const bool toTheEnd = early >= 2 || t_.Draw(3) != 0;
+            const bool toTheEnd = early >= 2 || t_.Draw(2) != 0;
             Note(id, toTheEnd ? "watch a video for it" : "close its video early");
             const Table::Video v = t_.WatchVideo("gamePurchase/watchAds", toTheEnd);
             for (auto& what : Tally(t_, v)) Find(id, what);
@@ -741,8 +763,8 @@ class Runner {
                 Find(id, "a video for the game made " + std::to_string(coins) + " coins " +
                              std::to_string(progress.Coins()));
             if (progress.GetItemPurchaseProgress(id) != paid)
-                Find(id, "a video for the game changed its stored progress from " + std::to_string(paid) + " to " +
-                             std::to_string(progress.GetItemPurchaseProgress(id)));
+                Find(id, "a video for the game changed its stored progress from " + std::to_string(paid) +
+                             " to " + std::to_string(progress.GetItemPurchaseProgress(id)));
             const bool bought = progress.IsItemPurchased(id);
             if (bought == s["locked"].get<bool>())
                 Find(id, std::string(bought ? "bought but shown locked" : "not bought but shown unlocked") +
@@ -773,6 +795,16 @@ class Runner {
     bool Turn(const GameBot& bot) {
         const std::string& id = bot.id;
         if (t_.GameId() != id && !Show(id)) return false;
+        // Side actions come on any board: playing, locked or over.
+        for (const auto& a : o_.sideActions)
+            if (a.run && t_.Draw(a.oneIn) == 0) {
+                Note(id, a.name);
+                for (auto& what : a.run(t_)) Find(id, a.name + ": " + what);
+                if (t_.GameId() != id) {
+                    Find(id, a.name + " left " + t_.GameId() + " shown");
+                    if (!Show(id)) return false;
+                }
+            }
         if (t_.State()["locked"].get<bool>()) Buy(id);
         if (t_.State()["locked"].get<bool>()) return false;
         if (ended_[id] && !t_.State()["gameOver"].get<bool>()) {
@@ -790,15 +822,6 @@ class Runner {
             NewGame(id, "restartButton");
             return t_.GameId() == id;
         }
-        for (const auto& a : o_.sideActions)
-            if (a.run && t_.Draw(a.oneIn) == 0) {
-                Note(id, a.name);
-                for (auto& what : a.run(t_)) Find(id, a.name + ": " + what);
-                if (t_.GameId() != id) {
-                    Find(id, a.name + " left " + t_.GameId() + " shown");
-                    if (!Show(id)) return false;
-                }
-            }
         const Json before = t_.State();
         const bool moved = bot.turn(t_);
         if (!t_.Settle()) Find(id, "the game still runs a turn after 30 s");
@@ -904,7 +927,8 @@ class Runner {
         }
         t_.Open();
         if (t_.State()["theme"] != themeBefore)
-            Find(bot.id, "the theme after reopening is " + t_.State()["theme"].dump() + ", was " + themeBefore.dump());
+            Find(bot.id, "the theme after reopening is " + t_.State()["theme"].dump() + ", was " +
+                             themeBefore.dump());
         // The shown game comes back with its board.
         if (Show(bot.id) && !overBefore && Field(t_.State()) != shownBefore)
             Find(bot.id, "the board shown after reopening " + Json(Field(t_.State())).dump() +
