@@ -40,15 +40,28 @@ TEST(Soak, EveryGameHoldsItsInvariantsForAFewHundredTurns) {
     EXPECT_EQ(c.gamesByVideo, 2);
     EXPECT_EQ(c.gamesByKey, 0) << "a watch-ad button played no video";
     EXPECT_GT(c.videosClosedEarly, 0);
-    EXPECT_GT(c.coinVideos, 0);
+    EXPECT_GT(c.quitInVideo, 0);
     EXPECT_GT(c.tryOns, 10);
     EXPECT_GT(c.themesByCoins, 0);
     EXPECT_GT(c.themesByVideo, 0);
     std::printf(
-        "videos %ld watched, %ld closed early, %ld by the second network; %ld for coins; "
+        "videos %ld watched, %ld closed early, %ld by the second network, %ld quit in; "
         "try-ons %ld, themes bought %ld by coins, %ld by video\n",
-        c.videosWatched, c.videosClosedEarly, c.fallbackVideos, c.coinVideos, c.tryOns, c.themesByCoins,
+        c.videosWatched, c.videosClosedEarly, c.fallbackVideos, c.quitInVideo, c.tryOns, c.themesByCoins,
         c.themesByVideo);
+}
+
+TEST(Soak, AShortRunBuysTheCoinGamesAfterVideosForCoins) {
+    // Few turns earn few coins: the coin-priced games are met short of their price.
+    testing_support::TempDir dir;
+    soak::Options o;
+    o.seed = 5;
+    o.turnsPerGame = 20;
+    o.reopenEvery = 40;
+    const soak::Report r = soak::Run(dir.path(), o);
+    EXPECT_TRUE(r.findings.empty()) << Describe(r);
+    EXPECT_EQ(r.counts.gamesByCoins, 2);
+    EXPECT_GT(r.counts.coinVideos, 0);
 }
 
 TEST(Soak, CoinsNearTheIntLimitSaturate) {

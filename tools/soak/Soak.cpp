@@ -543,7 +543,7 @@ bool Table::Settle(int limit) {
     return false;
 }
 
-Table::Video Table::WatchVideo(const std::string& button, bool toTheEnd) {
+Table::Video Table::WatchVideo(const std::string& button, bool toTheEnd, bool leaveOn) {
     Video v;
     if (!TapObject(button)) {
         v.problem = "no " + button + " to tap";
@@ -569,6 +569,7 @@ Table::Video Table::WatchVideo(const std::string& button, bool toTheEnd) {
         if (ended()) v.problem = "the video ended before its length";
     }
     v.ended = ended();
+    if (leaveOn) return v;
     engine::Object* close = engine::Find(v.fallback ? "videoAdClose" : "rewardedVideoClose");
     if (Draw(4) == 0) {
         // The back key closes it as its button does.
@@ -704,11 +705,12 @@ class Runner {
 
     void BuyWithCoins(const std::string& id, const game::Price& price) {
         auto& progress = game::UserProgress::Current();
-        if (progress.Coins() < price.value && t_.Draw(2) == 0) {
-            // A video or two for coins first, as a player short of coins might.
+        if (progress.Coins() < price.value) {
+            // A video or two for coins first, as a player short of coins might; the last one
+            // is watched to its end.
             for (int k = 1 + t_.Draw(2); k > 0 && progress.Coins() < price.value; --k) {
                 const int before = progress.Coins();
-                const bool toTheEnd = t_.Draw(3) != 0;
+                const bool toTheEnd = k == 1 || t_.Draw(2) != 0;
                 Note(id, toTheEnd ? "watch a video for coins" : "close a video for coins early");
                 const Table::Video v = t_.WatchVideo("gamePurchase/getCoins", toTheEnd);
                 for (auto& what : Tally(t_, v)) Find(id, what);
@@ -743,29 +745,48 @@ class Runner {
     // end buys the game, one closed early gives nothing; neither touches the coins or the
     // stored progress.
     void BuyWithVideos(const std::string& id, const game::Price& price) {
-        auto& progress = game::UserProgress::Current();
+        // Fetched anew each time: quitting the program makes a new progress record.
+        auto progress = [] { return &game::UserProgress::Current(); };
         int early = 0;
         for (int k = 0; k < 4 && t_.State()["locked"].get<bool>(); ++k) {
             if (k > 0) CheckPrice(id, price);
             if (!Shown("gamePurchase/watchAds") || Shown("gamePurchase/buy") ||
                 Shown("gamePurchase/getCoins"))
                 Find(id, "the offer of a game priced in videos shows not just its watch-ad button");
-            const int coins = progress.Coins(), paid = progress.GetItemPurchaseProgress(id);
-            const bool toTheEnd = early >= 2 || t_.Draw(2) != 0;
-            Note(id, toTheEnd ? "watch a video for it" : "close its video early");
-            const Table::Video v = t_.WatchVideo("gamePurchase/watchAds", toTheEnd);
-            for (auto& what : Tally(t_, v)) Find(id, what);
+            const int coins = progress()->Coins(), paid = progress()->GetItemPurchaseProgress(id);
+            // Each way of not finishing a video comes early in every run, then by chance;
+            // after two of them the video is watched.
+            bool toTheEnd = true, quit = false;
+            if (early < 2) {
+                const int d = t_.Draw(6);
+                quit = t_.counts.videosClosedEarly > 0 && (t_.counts.quitInVideo == 0 || d == 0);
+                toTheEnd = !quit && t_.counts.videosClosedEarly > 0 && d >= 3;
+            }
+            Note(id, quit       ? "quit during its video"
+                     : toTheEnd ? "watch a video for it"
+                                : "close its video early");
+            const Table::Video v = t_.WatchVideo("gamePurchase/watchAds", toTheEnd, quit);
+            if (quit) {
+                // The program ends under the video: nothing is granted, and the store on disk
+                // is what the run held.
+                ++t_.counts.quitInVideo;
+                if (!v.problem.empty()) Find(id, v.problem);
+                Reopen(BotFor(id));
+                if (t_.GameId() != id) return;
+            } else {
+                for (auto& what : Tally(t_, v)) Find(id, what);
+            }
             if (!v.shown) break;
             early += !v.ended;
             const Json s = t_.State();
             if (s["game"] != id) return Find(id, "its video ended on " + s["game"].dump());
-            if (progress.Coins() != coins)
+            if (progress()->Coins() != coins)
                 Find(id, "a video for the game made " + std::to_string(coins) + " coins " +
-                             std::to_string(progress.Coins()));
-            if (progress.GetItemPurchaseProgress(id) != paid)
+                             std::to_string(progress()->Coins()));
+            if (progress()->GetItemPurchaseProgress(id) != paid)
                 Find(id, "a video for the game changed its stored progress from " + std::to_string(paid) +
-                             " to " + std::to_string(progress.GetItemPurchaseProgress(id)));
-            const bool bought = progress.IsItemPurchased(id);
+                             " to " + std::to_string(progress()->GetItemPurchaseProgress(id)));
+            const bool bought = progress()->IsItemPurchased(id);
             if (bought == s["locked"].get<bool>())
                 Find(id, std::string(bought ? "bought but shown locked" : "not bought but shown unlocked") +
                              " after a video");
@@ -779,6 +800,10 @@ class Runner {
             t_.Key(engine::Key::A);
             ++t_.counts.gamesByKey;
         }
+    }
+
+    const GameBot& BotFor(const std::string& id) const {
+        return *std::find_if(o_.bots.begin(), o_.bots.end(), [&](const GameBot& b) { return b.id == id; });
     }
 
     void NewGame(const std::string& id, const char* button) {
@@ -893,6 +918,7 @@ class Runner {
         const nlohmann::json held = app::StoreToJson(engine::Prefs::Store());
         const auto shownBefore = Field(t_.State());
         const bool overBefore = t_.State()["gameOver"].get<bool>();  // a finished game comes back fresh
+        const bool saved = engine::Prefs::HasKey(bot.id);            // one never played deals a new board
         const Json themeBefore = t_.State()["theme"];
         t_.Close();
         {
@@ -930,7 +956,7 @@ class Runner {
             Find(bot.id, "the theme after reopening is " + t_.State()["theme"].dump() + ", was " +
                              themeBefore.dump());
         // The shown game comes back with its board.
-        if (Show(bot.id) && !overBefore && Field(t_.State()) != shownBefore)
+        if (Show(bot.id) && !overBefore && saved && Field(t_.State()) != shownBefore)
             Find(bot.id, "the board shown after reopening " + Json(Field(t_.State())).dump() +
                              " is not the one before " + Json(shownBefore).dump() + " (" + t_.State().dump() +
                              ")");

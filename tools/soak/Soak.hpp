@@ -22,6 +22,7 @@ struct Counts {
     long videosClosedEarly = 0;  // closed before their end
     long fallbackVideos = 0;     // of both, shown by the second video network
     long coinVideos = 0;         // watched to the end for coins
+    long quitInVideo = 0;        // program ends with a video for a game on screen
     long gamesByVideo = 0;
     long gamesByCoins = 0;
     long gamesByKey = 0;  // by the purchase shortcut, only where the watch-ad button played nothing
@@ -72,8 +73,9 @@ class Table {
         std::string problem;    // what went wrong on the way, if anything
     };
     // Taps a watch-video button and plays the video it brings up through frames, to its end
-    // or closed part-way, and closes it.
-    Video WatchVideo(const std::string& button, bool toTheEnd);
+    // or closed part-way, and closes it; with `leaveOn`, the video is left on part-way (the
+    // program is about to end under it).
+    Video WatchVideo(const std::string& button, bool toTheEnd, bool leaveOn = false);
 
     Counts counts;
 
