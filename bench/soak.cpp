@@ -94,8 +94,10 @@ int main(int argc, char** argv) {
         "rewarded videos %ld watched to the end, %ld closed early (%ld by the second network), %ld for "
         "coins\n",
         c.videosWatched, c.videosClosedEarly, c.fallbackVideos, c.coinVideos);
-    std::printf("themes tried on %ld, bought %ld with coins, %ld by video\n", c.tryOns, c.themesByCoins,
-                c.themesByVideo);
+    std::printf(
+        "themes tried on %ld, bought %ld with coins, %ld by video; quit %ld times under a video, %ld "
+        "in the theme panel\n",
+        c.tryOns, c.themesByCoins, c.themesByVideo, c.quitInVideo, c.quitInPanel);
     std::printf(
         "peak RSS after 1,000 turns %ld KB, at the end %ld KB (%+.1f %%); RSS %ld KB then, %ld KB now\n",
         peakAt1000, peak,

@@ -44,6 +44,7 @@ TEST(Soak, EveryGameHoldsItsInvariantsForAFewHundredTurns) {
     EXPECT_GT(c.tryOns, 10);
     EXPECT_GT(c.themesByCoins, 0);
     EXPECT_GT(c.themesByVideo, 0);
+    EXPECT_GT(c.quitInPanel, 0);
     std::printf(
         "videos %ld watched, %ld closed early, %ld by the second network, %ld quit in; "
         "try-ons %ld, themes bought %ld by coins, %ld by video\n",

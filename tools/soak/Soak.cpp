@@ -360,6 +360,30 @@ std::vector<std::string> ThemeTryOn(Table& t) {
                 out.push_back(name + " is bought but still on offer");
         }
     }
+    if (t.Draw(8) == 0) {
+        // The program ends with the panel open: what was bought stays bought, and the next
+        // start wears the theme saved last, never a try-on.
+        ++t.counts.quitInPanel;
+        std::vector<std::string> bought;
+        for (const auto& theme : themes)
+            if (progress.IsItemPurchased(theme->name)) bought.push_back(theme->name);
+        // None saved yet (or one no longer there): the first theme.
+        std::string saved = themes.front()->name;
+        for (const auto& theme : themes)
+            if (theme->name == progress.CurrentThemeId().value_or("")) saved = theme->name;
+        t.Restart();
+        auto& now = game::UserProgress::Current();
+        if (t.State()["theme"] != saved)
+            out.push_back("the next start after quitting in the panel wears " + t.State()["theme"].dump() +
+                          ", not the saved " + saved);
+        for (const auto& name : bought)
+            if (!now.IsItemPurchased(name))
+                out.push_back(name + " is no longer bought after quitting in the panel");
+        if (now.Coins() != coins)
+            out.push_back(std::to_string(coins) + " coins became " + std::to_string(now.Coins()) +
+                          " by quitting in the panel");
+        return out;
+    }
     // Closed by its cross, its play button (only shown for an owned theme) or Escape.
     const int how = t.Draw(4);
     if (how == 0 && Shown(kThemePlay))
@@ -825,10 +849,8 @@ class Runner {
             if (a.run && t_.Draw(a.oneIn) == 0) {
                 Note(id, a.name);
                 for (auto& what : a.run(t_)) Find(id, a.name + ": " + what);
-                if (t_.GameId() != id) {
-                    Find(id, a.name + " left " + t_.GameId() + " shown");
-                    if (!Show(id)) return false;
-                }
+                // A side action may end the program and start it again.
+                if (t_.GameId() != id && !Show(id)) return false;
             }
         if (t_.State()["locked"].get<bool>()) Buy(id);
         if (t_.State()["locked"].get<bool>()) return false;

@@ -29,6 +29,7 @@ struct Counts {
     long tryOns = 0;      // theme previews tapped in the theme panel
     long themesByCoins = 0;
     long themesByVideo = 0;
+    long quitInPanel = 0;  // program ends with the theme panel open
 };
 
 // The real scene played as a player would, on a real store in a data folder.
