@@ -269,6 +269,9 @@ std::vector<std::string> ThemeTryOn(Table& t) {
     int coins = progress.Coins();
     const Json at = t.State();
     auto coinsStay = [&](const std::string& when) {
+        if (TextOf("coins/CoinsText") != std::to_string(progress.Coins()))
+            out.push_back("the coins counter reads " + TextOf("coins/CoinsText") + " " + when + ", not " +
+                          std::to_string(progress.Coins()));
         if (progress.Coins() != coins)
             out.push_back(std::to_string(coins) + " coins became " + std::to_string(progress.Coins()) + " " +
                           when);
@@ -922,6 +925,13 @@ class Runner {
             Find(id, "the top score " + std::to_string(top) + " is below the score " + std::to_string(score));
         last = {score, top};
         if (coins < 0) Find(id, "coins are " + std::to_string(coins));
+        // What the player reads: the counters follow the records.
+        for (const auto& [path, value] : {std::pair<const char*, int>{"score/Value", score},
+                                          {"topScore/Value", top},
+                                          {"coins/CoinsText", coins}})
+            if (TextOf(path) != std::to_string(value))
+                Find(id, std::string("the counter ") + path + " reads " + TextOf(path) + ", not " +
+                             std::to_string(value));
         if (bot.check)
             for (auto& what : bot.check(t_)) Find(id, what + "; the turn began on " + before_.dump());
     }
