@@ -152,8 +152,8 @@ struct Report {
 
 // Plays every game of the carousel that has a bot, `turnsPerGame` settled turns each, in
 // runs of a few turns between pages, buying locked games with coins (key C and videos for
-// coins) or rewarded videos, restarting now and then; checks the invariants after every turn and the store
-// against memory every `reopenEvery` turns.
+// coins) or rewarded videos, restarting now and then; checks the invariants after every turn
+// and the store against memory every `reopenEvery` turns.
 Report Run(const std::filesystem::path& dataDir, const Options& options);
 
 }  // namespace soak
