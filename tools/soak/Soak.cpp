@@ -277,7 +277,11 @@ std::vector<std::string> ThemeTryOn(Table& t) {
                           when);
         coins = progress.Coins();
     };
-    if (!t.TapObject("themeButton")) return {"no theme button to tap"};
+    // By its button, or by key T.
+    if (t.Draw(4) == 0)
+        t.Key(engine::Key::T);
+    else if (!t.TapObject("themeButton"))
+        return {"no theme button to tap"};
     if (t.State()["panel"] != "ThemePanel") return {"the theme button opened " + t.State()["panel"].dump()};
     const auto themes = controller.GetThemes();
     for (int taps = 1 + t.Draw(4); taps > 0 && !themes.empty(); --taps) {
