@@ -821,6 +821,9 @@ class Runner {
             if (bought == s["locked"].get<bool>())
                 Find(id, std::string(bought ? "bought but shown locked" : "not bought but shown unlocked") +
                              " after a video");
+            if (s["timeScale"] != (bought ? 1.0 : 0.0))
+                Find(id, "the time scale is " + s["timeScale"].dump() + " after a video, the game " +
+                             (bought ? "bought" : "locked"));
             if (v.ended && !bought) Find(id, "still locked after a video watched to its end");
             if (!v.ended && bought) Find(id, "bought by a video closed early");
             if (v.ended && bought) ++t_.counts.gamesByVideo;
