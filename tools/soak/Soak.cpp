@@ -290,8 +290,9 @@ std::vector<std::string> ThemeTryOn(Table& t) {
         const std::string& name = theme->name;
         std::string preview = "theme" + name;
         std::erase(preview, ' ');
-        if (!t.TapObject(preview)) {
-            out.push_back("no preview " + preview + " to tap");
+        // Tapped, or reached by Tab and pressed by Enter.
+        if (t.Draw(4) == 0 ? !t.PressByKeys(preview) : !t.TapObject(preview)) {
+            out.push_back("no preview " + preview + " to press");
             break;
         }
         ++t.counts.tryOns;
@@ -348,7 +349,7 @@ std::vector<std::string> ThemeTryOn(Table& t) {
                 coins = game::SaturatingAdd(coins, 500);
                 coinsStay("by key C");
             }
-            if (!t.TapObject(kThemeOffer + "/buy")) {
+            if (t.Draw(4) == 0 ? !t.PressByKeys("buy") : !t.TapObject(kThemeOffer + "/buy")) {
                 out.push_back("no buy button with " + std::to_string(coins) + " coins for " + name);
                 continue;
             }
@@ -616,6 +617,17 @@ Table::Video Table::WatchVideo(const std::string& button, bool toTheEnd, bool le
     Frames(1);
     if (State()["overlay"] != "none") v.problem = "the video is still shown after closing it";
     return v;
+}
+
+bool Table::PressByKeys(const std::string& name) {
+    for (int i = 0; i < 24; ++i) {
+        if (State().value("focus", "") == name) {
+            Key(engine::Key::Enter);
+            return true;
+        }
+        Key(engine::Key::Tab);
+    }
+    return false;
 }
 
 int Table::Draw(int n) {

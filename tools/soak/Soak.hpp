@@ -58,6 +58,9 @@ class Table {
     bool TapObject(const std::string& path);
     bool TapCell(game::Cell c);
     void Key(engine::Key k);
+    // Moves the focus ring by Tab to the button named `name` and presses it by Enter; false
+    // when Tab never reached it.
+    bool PressByKeys(const std::string& name);
     // Runs frames until the shown game takes input again; false when it still had not after
     // `limit` frames.
     bool Settle(int limit = 60 * 30);
