@@ -53,12 +53,14 @@ TEST(Soak, EveryGameHoldsItsInvariantsForAFewHundredTurns) {
 }
 
 TEST(Soak, AShortRunBuysTheCoinGamesAfterVideosForCoins) {
-    // Few turns earn few coins: the coin-priced games are met short of their price.
+    // Few turns earn few coins, and no side action adds any: the coin-priced games are met
+    // short of their price.
     testing_support::TempDir dir;
     soak::Options o;
     o.seed = 5;
-    o.turnsPerGame = 20;
+    o.turnsPerGame = 15;
     o.reopenEvery = 40;
+    o.sideActions.clear();
     const soak::Report r = soak::Run(dir.path(), o);
     EXPECT_TRUE(r.findings.empty()) << Describe(r);
     EXPECT_EQ(r.counts.gamesByCoins, 2);

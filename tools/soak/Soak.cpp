@@ -318,10 +318,14 @@ std::vector<std::string> ThemeTryOn(Table& t) {
             out.push_back(name + " is not owned but not on offer");
             continue;
         }
-        if (t.Draw(3) != 0) continue;  // only tried on
+        // Only tried on, mostly; the first theme on offer of each kind is bought, the first
+        // by video with a video watched to its end.
+        const bool byVideo = theme->price.type == game::PriceType::Ads;
+        const long bought = byVideo ? t.counts.themesByVideo : t.counts.themesByCoins;
+        if (t.Draw(3) != 0 && bought > 0) continue;
         const int price = theme->price.value;
-        if (theme->price.type == game::PriceType::Ads) {
-            const Table::Video v = t.WatchVideo(kThemeOffer + "/watchAds", t.Draw(3) != 0);
+        if (byVideo) {
+            const Table::Video v = t.WatchVideo(kThemeOffer + "/watchAds", t.Draw(3) != 0 || bought == 0);
             for (auto& what : Tally(t, v)) out.push_back(what);
             coinsStay("by a video for " + name);
             if (v.ended && !progress.IsItemPurchased(name))
@@ -368,7 +372,9 @@ std::vector<std::string> ThemeTryOn(Table& t) {
                 out.push_back(name + " is bought but still on offer");
         }
     }
-    if (t.Draw(8) == 0) {
+    // The first time after a theme was bought, and now and then.
+    if (t.Draw(8) == 0 ||
+        (t.counts.quitInPanel == 0 && t.counts.themesByCoins + t.counts.themesByVideo > 0)) {
         // The program ends with the panel open: what was bought stays bought, and the next
         // start wears the theme saved last, never a try-on.
         ++t.counts.quitInPanel;
@@ -577,8 +583,10 @@ bool Table::Settle(int limit) {
 
 Table::Video Table::WatchVideo(const std::string& button, bool toTheEnd, bool leaveOn) {
     Video v;
-    if (!TapObject(button)) {
-        v.problem = "no " + button + " to tap";
+    // Tapped, or pressed by Enter once Tab has brought the focus ring to it.
+    const std::string name = button.substr(button.rfind('/') + 1);
+    if (Draw(4) == 0 ? !PressByKeys(name) : !TapObject(button)) {
+        v.problem = "no " + button + " to press";
         return v;
     }
     const std::string overlay = State()["overlay"];
