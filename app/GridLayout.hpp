@@ -16,6 +16,9 @@ class GridLayout : public engine::Component {
     void Arrange();
 
   protected:
+    // Shown from inside a frame's updates (the theme panel by its key), it starts only in the
+    // next frame: arranging on enable keeps the first picture right.
+    void OnEnable() override { Arrange(); }
     void Start() override { Arrange(); }
     void Update() override { Arrange(); }
 };

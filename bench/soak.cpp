@@ -87,6 +87,17 @@ int main(int argc, char** argv) {
     for (const auto& id : r.unplayed) std::printf("  %-8s not played: no bot\n", id.c_str());
     std::printf("turns %ld, time %.1f s (%.2f ms a turn), purchases %ld, store reopened %ld times\n", total,
                 took, total ? took * 1000 / static_cast<double>(total) : 0.0, r.purchases, r.reopened);
+    const soak::Counts& c = r.counts;
+    std::printf("games bought %ld with coins, %ld by video, %ld by the purchase shortcut (no video played)\n",
+                c.gamesByCoins, c.gamesByVideo, c.gamesByKey);
+    std::printf(
+        "rewarded videos %ld watched to the end, %ld closed early (%ld by the second network), %ld for "
+        "coins\n",
+        c.videosWatched, c.videosClosedEarly, c.fallbackVideos, c.coinVideos);
+    std::printf(
+        "themes tried on %ld, bought %ld with coins, %ld by video; quit %ld times under a video, %ld "
+        "in the theme panel\n",
+        c.tryOns, c.themesByCoins, c.themesByVideo, c.quitInVideo, c.quitInPanel);
     std::printf(
         "peak RSS after 1,000 turns %ld KB, at the end %ld KB (%+.1f %%); RSS %ld KB then, %ld KB now\n",
         peakAt1000, peak,

@@ -12,6 +12,7 @@
 
 #include "app/AppRun.hpp"
 #include "core/UserProgress.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
@@ -123,6 +124,20 @@ TEST_F(Keyboard, FocusRingWalksThePanelButtonsAndEnterPressesTheFocusedOne) {
     EXPECT_EQ(run.State()["focus"], "themeDaylight");
     run.Do("key Tab");
     EXPECT_EQ(run.State()["focus"], "themeClearSight");
+}
+
+TEST_F(Keyboard, ThePanelOpenedByItsKeyIsLaidOutInItsFirstFrame) {
+    // Opened from a frame's updates rather than by a pointer, the panel was drawn once with
+    // every preview on one spot, and a tap aimed at a preview there hit another.
+    AppRun run(dir);
+    run.Do("key T");
+    auto centre = [](const char* name) { return engine::Find(name)->rect().worldCenter(); };
+    const engine::Vec2 daylight = centre("themeDaylight"), midnight = centre("themeMidnight");
+    EXPECT_FALSE(daylight.x == midnight.x && daylight.y == midnight.y);
+    run.Do("tap themeMidnight\nframes 1");
+    EXPECT_EQ(run.State()["theme"], "Midnight");
+    EXPECT_EQ(centre("themeMidnight").x, midnight.x);
+    EXPECT_EQ(centre("themeMidnight").y, midnight.y);
 }
 
 TEST_F(Keyboard, GameOverPanelPlaysAgainFromTheKeyboard) {

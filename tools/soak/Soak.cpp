@@ -1,16 +1,22 @@
 #include "tools/soak/Soak.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/RunRecord.hpp"
 #include "core/GameState.hpp"
+#include "core/NumberedBrick.hpp"
+#include "core/Saturate.hpp"
 #include "core/UserProgress.hpp"
 #include "core/UserProgressForTests.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/SqlitePrefStore.hpp"
+#include "engine/UI.hpp"
 #include "games/figures/GameController1010.hpp"
 #include "ui/Closable.hpp"
+#include "ui/SetThemeColor.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace soak {
@@ -178,6 +184,252 @@ std::vector<std::string> PathCheck(Table& t) {
     return out;
 }
 
+// ---------------------------------------------------------------- videos and themes
+
+bool Shown(const std::string& path) {
+    engine::Object* o = engine::Find(path);
+    return o && o->activeInHierarchy();
+}
+
+std::string TextOf(const std::string& path) {
+    engine::Object* o = engine::Find(path);
+    auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : "(none)";
+}
+
+// Counts a video and returns what went wrong with it.
+std::vector<std::string> Tally(Table& t, const Table::Video& v) {
+    if (v.shown) {
+        ++(v.ended ? t.counts.videosWatched : t.counts.videosClosedEarly);
+        if (v.fallback) ++t.counts.fallbackVideos;
+    }
+    if (v.problem.empty()) return {};
+    return {v.problem};
+}
+
+bool SameColor(const engine::Color& a, const engine::Color& b, bool alpha) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && (!alpha || a.a == b.a);
+}
+
+// How many themed graphics and bricks on screen, and the camera, do not wear `theme`.
+int Undressed(const game::ThemePreset& theme) {
+    using T = game::SetThemeColor::ColorType;
+    std::vector<game::SetThemeColor*> themed;
+    std::vector<game::NumberedBrick*> bricks;
+    for (auto& root : engine::Engine::Current().roots()) {
+        root->GetComponentsInChildren(themed);
+        root->GetComponentsInChildren(bricks);
+    }
+    int wrong = 0;
+    for (auto* c : themed) {
+        auto* g = c->GetComponent<engine::Graphic>();
+        if (!g) continue;
+        const engine::Color& want =
+            c->colorType == T::Background ? theme.background
+            : c->colorType == T::Field    ? theme.fieldColor
+            : c->colorType == T::Empty    ? theme.emptyColor
+            : c->colorType == T::Label    ? game::ClampedColor(theme.labelColors, c->index)
+            : c->colorType == T::Sprite   ? game::ClampedColor(theme.spriteColors, c->index)
+                                          : theme.text;
+        wrong += !SameColor(g->color, want, c->setAlpha);
+    }
+    for (auto* b : bricks) {
+        // Bricks without a number (the figure game's) cycle through their own colours.
+        const auto& plain = theme.spriteNoLabelColors;
+        const int n = static_cast<int>(plain.size()), c = b->ColorIndex();
+        const engine::Color& body = !b->label && n > 0 ? plain[static_cast<size_t>((c % n + n) % n)]
+                                                       : game::ClampedColor(theme.spriteColors, c);
+        if (b->sprite) wrong += !SameColor(b->sprite->color, body, true);
+        if (b->label && b->label->enabled())
+            wrong += !SameColor(b->label->color, game::ClampedColor(theme.labelColors, c), true);
+    }
+    engine::Object* camera = engine::Find("Main Camera");
+    auto* cam = camera ? camera->GetComponent<engine::Camera>() : nullptr;
+    wrong += !cam || !SameColor(cam->backgroundColor, theme.background, true);
+    return wrong;
+}
+
+bool Owned(const game::ThemePreset& theme) {
+    return theme.price.value <= 0 || game::UserProgress::Current().IsItemPurchased(theme.name);
+}
+
+const std::string kThemeOffer = "MonetizeButton";
+const std::string kThemePlay = "ThemePanel/content/plate/playButton";
+const std::string kThemeClose = "ThemePanel/content/plate/closeButton";
+
+// Opens the theme panel, tries on a few themes, now and then buys the one on, and closes the
+// panel: the board wears each theme tried, the coins move only by what was paid or earned,
+// and closing leaves on, and saves, the last owned theme chosen.
+std::vector<std::string> ThemeTryOn(Table& t) {
+    std::vector<std::string> out;
+    auto& progress = game::UserProgress::Current();
+    auto& controller = game::ThemeController::Instance();
+    game::ThemePresetRef keep = controller.CurrentTheme();
+    if (!keep) return {"no theme is on"};
+    int coins = progress.Coins();
+    const Json at = t.State();
+    auto coinsStay = [&](const std::string& when) {
+        if (TextOf("coins/CoinsText") != std::to_string(progress.Coins()))
+            out.push_back("the coins counter reads " + TextOf("coins/CoinsText") + " " + when + ", not " +
+                          std::to_string(progress.Coins()));
+        if (progress.Coins() != coins)
+            out.push_back(std::to_string(coins) + " coins became " + std::to_string(progress.Coins()) + " " +
+                          when);
+        coins = progress.Coins();
+    };
+    // By its button, or by key T.
+    if (t.Draw(4) == 0)
+        t.Key(engine::Key::T);
+    else if (!t.TapObject("themeButton"))
+        return {"no theme button to tap"};
+    if (t.State()["panel"] != "ThemePanel") return {"the theme button opened " + t.State()["panel"].dump()};
+    const auto themes = controller.GetThemes();
+    for (int taps = 1 + t.Draw(4); taps > 0 && !themes.empty(); --taps) {
+        const game::ThemePresetRef theme =
+            themes[static_cast<size_t>(t.Draw(static_cast<int>(themes.size())))];
+        const std::string& name = theme->name;
+        std::string preview = "theme" + name;
+        std::erase(preview, ' ');
+        // Tapped, or reached by Tab and pressed by Enter.
+        if (t.Draw(4) == 0 ? !t.PressByKeys(preview) : !t.TapObject(preview)) {
+            out.push_back("no preview " + preview + " to press");
+            break;
+        }
+        ++t.counts.tryOns;
+        if (t.State()["theme"] != name)
+            out.push_back("tapping " + preview + " put on " + t.State()["theme"].dump());
+        if (int n = Undressed(*theme))
+            out.push_back(std::to_string(n) + " things do not wear " + name + ", tried on");
+        coinsStay("by trying on " + name);
+        const std::string left = Owned(*theme)
+                                     ? ""
+                                     : std::to_string(game::SaturatingSub(
+                                           theme->price.value, progress.GetItemPurchaseProgress(name)));
+        if (TextOf(preview + "/Price") != left)
+            out.push_back("the preview of " + name + " asks \"" + TextOf(preview + "/Price") + "\", not \"" +
+                          left + "\"");
+        if (Owned(*theme)) {
+            keep = theme;
+            if (!Shown(kThemePlay) || Shown(kThemeOffer))
+                out.push_back(name + " is owned but not offered to play");
+            continue;
+        }
+        if (!Shown(kThemeOffer) || Shown(kThemePlay)) {
+            out.push_back(name + " is not owned but not on offer");
+            continue;
+        }
+        // Only tried on, mostly; the first theme on offer of each kind is bought, the first
+        // by video with a video watched to its end.
+        const bool byVideo = theme->price.type == game::PriceType::Ads;
+        const long bought = byVideo ? t.counts.themesByVideo : t.counts.themesByCoins;
+        if (t.Draw(3) != 0 && bought > 0) continue;
+        const int price = theme->price.value;
+        if (byVideo) {
+            const Table::Video v = t.WatchVideo(kThemeOffer + "/watchAds", t.Draw(3) != 0 || bought == 0);
+            for (auto& what : Tally(t, v)) out.push_back(what);
+            coinsStay("by a video for " + name);
+            if (v.ended && !progress.IsItemPurchased(name))
+                out.push_back(name + " is not bought after a video watched to its end");
+            else if (!v.ended && progress.IsItemPurchased(name))
+                out.push_back(name + " is bought by a video closed early");
+            else if (v.ended)
+                ++t.counts.themesByVideo;
+        } else {
+            if (coins < price && !Shown(kThemeOffer + "/getCoins"))
+                out.push_back("no get-coins button with " + std::to_string(coins) + " coins for " + name);
+            if (coins < price && Shown(kThemeOffer + "/getCoins") && t.Draw(2) == 0) {
+                const Table::Video v = t.WatchVideo(kThemeOffer + "/getCoins", t.Draw(3) != 0);
+                for (auto& what : Tally(t, v)) out.push_back(what);
+                if (v.ended) {
+                    ++t.counts.coinVideos;
+                    coins = game::SaturatingAdd(coins, 40);
+                }
+                coinsStay(std::string("by a video for coins ") +
+                          (v.ended ? "watched to its end" : "closed early"));
+                if (progress.IsItemPurchased(name)) out.push_back("a video for coins bought " + name);
+            }
+            for (int i = 0; i < 10 && progress.Coins() < price; ++i) {
+                t.Key(engine::Key::C);
+                coins = game::SaturatingAdd(coins, 500);
+                coinsStay("by key C");
+            }
+            if (t.Draw(4) == 0 ? !t.PressByKeys("buy") : !t.TapObject(kThemeOffer + "/buy")) {
+                out.push_back("no buy button with " + std::to_string(coins) + " coins for " + name);
+                continue;
+            }
+            coins -= price;
+            coinsStay("by buying " + name + " for " + std::to_string(price));
+            if (!progress.IsItemPurchased(name))
+                out.push_back(name + " is not bought by its buy button");
+            else
+                ++t.counts.themesByCoins;
+        }
+        if (progress.IsItemPurchased(name)) {
+            keep = theme;
+            if (t.State()["theme"] != name)
+                out.push_back("buying " + name + " put on " + t.State()["theme"].dump());
+            if (!Shown(kThemePlay) || Shown(kThemeOffer))
+                out.push_back(name + " is bought but still on offer");
+        }
+    }
+    // The first time after a theme was bought, and now and then.
+    if (t.Draw(8) == 0 ||
+        (t.counts.quitInPanel == 0 && t.counts.themesByCoins + t.counts.themesByVideo > 0)) {
+        // The program ends with the panel open: what was bought stays bought, and the next
+        // start wears the theme saved last, never a try-on.
+        ++t.counts.quitInPanel;
+        std::vector<std::string> bought;
+        for (const auto& theme : themes)
+            if (progress.IsItemPurchased(theme->name)) bought.push_back(theme->name);
+        // None saved yet (or one no longer there): the first theme.
+        std::string saved = themes.front()->name;
+        for (const auto& theme : themes)
+            if (theme->name == progress.CurrentThemeId().value_or("")) saved = theme->name;
+        t.Restart();
+        auto& now = game::UserProgress::Current();
+        if (t.State()["theme"] != saved)
+            out.push_back("the next start after quitting in the panel wears " + t.State()["theme"].dump() +
+                          ", not the saved " + saved);
+        for (const auto& name : bought)
+            if (!now.IsItemPurchased(name))
+                out.push_back(name + " is no longer bought after quitting in the panel");
+        if (now.Coins() != coins)
+            out.push_back(std::to_string(coins) + " coins became " + std::to_string(now.Coins()) +
+                          " by quitting in the panel");
+        return out;
+    }
+    // Closed by its cross, its play button (only shown for an owned theme) or Escape.
+    const int how = t.Draw(4);
+    if (how == 0 && Shown(kThemePlay))
+        t.TapObject(kThemePlay);
+    else if (how == 1)
+        t.Key(engine::Key::Escape);
+    else
+        t.TapObject(kThemeClose);
+    t.Frames(1);
+    const Json s = t.State();
+    if (s["panel"] != "none") {
+        out.push_back("the theme panel is still open after closing it");
+        game::Closable::CloseTop();
+        t.Frames(1);
+    }
+    if (s["theme"] != keep->name)
+        out.push_back("closing the panel left " + s["theme"].dump() + " on, not the owned " + keep->name);
+    if (progress.CurrentThemeId() != keep->name)
+        out.push_back("closing the panel saved " + progress.CurrentThemeId().value_or("no theme") + ", not " +
+                      keep->name);
+    if (int n = Undressed(*keep))
+        out.push_back(std::to_string(n) + " things do not wear " + keep->name + " after closing");
+    // A locked game stays frozen under its offer, a finished one keeps its end in sight.
+    if (s["locked"] != at["locked"] || s["gameOver"] != at["gameOver"])
+        out.push_back("the game was " + std::string(at["locked"].get<bool>() ? "locked" : "open") +
+                      (at["gameOver"].get<bool>() ? " and over" : "") + " before the panel, not after");
+    else if (!at["gameOver"].get<bool>() && s["timeScale"] != (at["locked"].get<bool>() ? 0.0 : 1.0))
+        out.push_back("the game's time scale is " + s["timeScale"].dump() + " after closing");
+    coinsStay("by closing the panel");
+    return out;
+}
+
 }  // namespace
 
 bool IsSet(const Json& v) {
@@ -199,7 +451,8 @@ std::vector<GameBot> DefaultBots() {
 }
 
 std::vector<SideAction> DefaultSideActions() {
-    return {{"coins by key C", 300, [](Table& t) {
+    return {{"coins by key C", 300,
+             [](Table& t) {
                  const int before = game::UserProgress::Current().Coins();
                  t.Key(engine::Key::C);
                  const int after = game::UserProgress::Current().Coins();
@@ -207,7 +460,8 @@ std::vector<SideAction> DefaultSideActions() {
                  if (after != (before > 2147483647 - 500 ? 2147483647 : before + 500))
                      out.push_back(std::to_string(before) + " coins became " + std::to_string(after));
                  return out;
-             }}};
+             }},
+            {"theme try-on", 150, ThemeTryOn}};
 }
 
 // ---------------------------------------------------------------- the table
@@ -247,6 +501,7 @@ void Table::Open() {
     o.headless = true;
     o.seed = seed_++;  // each start deals other fresh boards
     o.dataDir = dir_.string();
+    o.adVideoSeconds = kVideoSeconds;
     session_ = std::make_unique<app::Session>(o, false);
     Frames(1);
     CloseOverlays();
@@ -326,6 +581,63 @@ bool Table::Settle(int limit) {
     return false;
 }
 
+Table::Video Table::WatchVideo(const std::string& button, bool toTheEnd, bool leaveOn) {
+    Video v;
+    // Tapped, or pressed by Enter once Tab has brought the focus ring to it.
+    const std::string name = button.substr(button.rfind('/') + 1);
+    if (Draw(4) == 0 ? !PressByKeys(name) : !TapObject(button)) {
+        v.problem = "no " + button + " to press";
+        return v;
+    }
+    const std::string overlay = State()["overlay"];
+    v.fallback = overlay == "videoAd";
+    if (overlay != "rewardedVideo" && !v.fallback) {
+        v.problem = button + " brought up no video (overlay " + overlay + ")";
+        return v;
+    }
+    v.shown = true;
+    // Each network tells on its screen that the video has run to its end.
+    const std::string countdown = v.fallback ? "videoAd/Countdown" : "rewardedVideo/Screen/Countdown";
+    const std::string end = v.fallback ? "Finished" : "Reward earned";
+    auto ended = [&] { return TextOf(countdown) == end; };
+    const int length = static_cast<int>(std::ceil(kVideoSeconds * 60));
+    if (toTheEnd) {
+        for (int i = 0; i < 4 * length && !ended(); ++i) Frames(1);
+        if (!ended()) v.problem = "the video has not ended after " + std::to_string(4 * length) + " frames";
+    } else {
+        Frames(Draw(length - 2));
+        if (ended()) v.problem = "the video ended before its length";
+    }
+    v.ended = ended();
+    if (leaveOn) return v;
+    engine::Object* close = engine::Find(v.fallback ? "videoAdClose" : "rewardedVideoClose");
+    if (Draw(4) == 0) {
+        // The back key closes it as its button does.
+        session_->engine().PushKey(engine::Key::Escape);
+        Frames(1);
+    } else if (!close || !close->activeInHierarchy()) {
+        v.problem = "the video has no close button";
+        CloseOverlays();
+        return v;
+    } else {
+        Tap(close->rect().worldCenter());
+    }
+    Frames(1);
+    if (State()["overlay"] != "none") v.problem = "the video is still shown after closing it";
+    return v;
+}
+
+bool Table::PressByKeys(const std::string& name) {
+    for (int i = 0; i < 24; ++i) {
+        if (State().value("focus", "") == name) {
+            Key(engine::Key::Enter);
+            return true;
+        }
+        Key(engine::Key::Tab);
+    }
+    return false;
+}
+
 int Table::Draw(int n) {
     // splitmix64: the bots' choices stay apart from the game's own random numbers.
     std::uint64_t z = (bot_ += 0x9e3779b97f4a7c15ull);
@@ -381,6 +693,7 @@ class Runner {
             for (int k = 0; k < run && r_.turns[bot.id] < o_.turnsPerGame; ++k)
                 if (!Turn(bot)) break;
         }
+        r_.counts = t_.counts;
         return r_;
     }
 
@@ -416,29 +729,135 @@ class Runner {
         return false;
     }
 
+    // The locked game's label: the price less the stored progress, with the coin or the video.
+    void CheckPrice(const std::string& id, const game::Price& price) {
+        const int progress = game::UserProgress::Current().GetItemPurchaseProgress(id);
+        const std::string want = std::to_string(game::SaturatingSub(price.value, progress));
+        const std::string shown = TextOf("priceLabel/Price/PriceText");
+        if (!Shown("priceLabel/Price/PriceText") || shown != want)
+            Find(id, "the price shown is \"" + shown + "\", not " + want);
+        const bool ads = price.type == game::PriceType::Ads;
+        if (Shown("priceLabel/Price/AdsIcon") != ads || Shown("priceLabel/Price/CoinIcon") == ads)
+            Find(id, std::string("the price does not show ") + (ads ? "a video" : "a coin") + " alone");
+    }
+
     void Buy(const std::string& id) {
         auto* sel = t_.Selector();
         const game::Price price = sel->gamePresets[static_cast<size_t>(sel->CurrentGameIndex())]->price;
-        if (price.type == game::PriceType::Coins) {
-            for (int i = 0; i < 100 && game::UserProgress::Current().Coins() < price.value; ++i)
-                t_.Key(engine::Key::C);
-            // The offer's buttons follow the coins when the game is shown again.
-            t_.TapObject("navigation/next");
-            t_.TapObject("navigation/previous");
-            if (t_.GameId() != id || !t_.TapObject("gamePurchase/buy")) {
-                Find(id, "the buy button is not shown with " +
-                             std::to_string(game::UserProgress::Current().Coins()) +
-                             " coins for a price of " + std::to_string(price.value));
-                return;
-            }
-            Note(id, "buy");
-        } else {
-            Note(id, "buy by key A");
-            t_.Key(engine::Key::A);  // the purchase shortcut, until rewarded videos play here
-        }
+        CheckPrice(id, price);
+        if (price.type == game::PriceType::Coins)
+            BuyWithCoins(id, price);
+        else
+            BuyWithVideos(id, price);
         t_.Frames(2);
         ++r_.purchases;
         if (t_.State()["locked"].get<bool>()) Find(id, "still locked after buying it");
+    }
+
+    void BuyWithCoins(const std::string& id, const game::Price& price) {
+        auto& progress = game::UserProgress::Current();
+        if (progress.Coins() < price.value) {
+            // A video or two for coins first, as a player short of coins might; the last one
+            // is watched to its end.
+            for (int k = 1 + t_.Draw(2); k > 0 && progress.Coins() < price.value; --k) {
+                const int before = progress.Coins();
+                const bool toTheEnd = k == 1 || t_.Draw(2) != 0;
+                Note(id, toTheEnd ? "watch a video for coins" : "close a video for coins early");
+                const Table::Video v = t_.WatchVideo("gamePurchase/getCoins", toTheEnd);
+                for (auto& what : Tally(t_, v)) Find(id, what);
+                if (!v.shown) break;
+                if (v.ended) ++t_.counts.coinVideos;
+                const int want = v.ended ? game::SaturatingAdd(before, 40) : before;
+                if (progress.Coins() != want)
+                    Find(id, std::string("a video for coins ") +
+                                 (v.ended ? "watched to its end" : "closed early") + " made " +
+                                 std::to_string(before) + " coins " + std::to_string(progress.Coins()));
+                if (!t_.State()["locked"].get<bool>()) Find(id, "a video for coins bought the game");
+            }
+        }
+        for (int i = 0; i < 100 && progress.Coins() < price.value; ++i) t_.Key(engine::Key::C);
+        // The offer's buttons follow the coins when the game is shown again.
+        t_.TapObject("navigation/next");
+        t_.TapObject("navigation/previous");
+        const int before = progress.Coins();
+        if (t_.GameId() != id || !t_.TapObject("gamePurchase/buy")) {
+            Find(id, "the buy button is not shown with " + std::to_string(before) + " coins for a price of " +
+                         std::to_string(price.value));
+            return;
+        }
+        Note(id, "buy");
+        if (progress.Coins() != before - price.value)
+            Find(id, "buying it for " + std::to_string(price.value) + " made " + std::to_string(before) +
+                         " coins " + std::to_string(progress.Coins()));
+        if (progress.IsItemPurchased(id)) ++t_.counts.gamesByCoins;
+    }
+
+    // Rewarded videos from the offer's watch-ad button, some closed early: one watched to its
+    // end buys the game, one closed early gives nothing; neither touches the coins or the
+    // stored progress.
+    void BuyWithVideos(const std::string& id, const game::Price& price) {
+        // Fetched anew each time: quitting the program makes a new progress record.
+        auto progress = [] { return &game::UserProgress::Current(); };
+        int early = 0;
+        for (int k = 0; k < 4 && t_.State()["locked"].get<bool>(); ++k) {
+            if (k > 0) CheckPrice(id, price);
+            if (!Shown("gamePurchase/watchAds") || Shown("gamePurchase/buy") ||
+                Shown("gamePurchase/getCoins"))
+                Find(id, "the offer of a game priced in videos shows not just its watch-ad button");
+            const int coins = progress()->Coins(), paid = progress()->GetItemPurchaseProgress(id);
+            // Each way of not finishing a video comes early in every run, then by chance;
+            // after two of them the video is watched.
+            bool toTheEnd = true, quit = false;
+            if (early < 2) {
+                const int d = t_.Draw(6);
+                quit = t_.counts.videosClosedEarly > 0 && (t_.counts.quitInVideo == 0 || d == 0);
+                toTheEnd = !quit && t_.counts.videosClosedEarly > 0 && d >= 3;
+            }
+            Note(id, quit       ? "quit during its video"
+                     : toTheEnd ? "watch a video for it"
+                                : "close its video early");
+            const Table::Video v = t_.WatchVideo("gamePurchase/watchAds", toTheEnd, quit);
+            if (quit) {
+                // The program ends under the video: nothing is granted, and the store on disk
+                // is what the run held.
+                ++t_.counts.quitInVideo;
+                if (!v.problem.empty()) Find(id, v.problem);
+                Reopen(BotFor(id));
+                if (t_.GameId() != id) return;
+            } else {
+                for (auto& what : Tally(t_, v)) Find(id, what);
+            }
+            if (!v.shown) break;
+            early += !v.ended;
+            const Json s = t_.State();
+            if (s["game"] != id) return Find(id, "its video ended on " + s["game"].dump());
+            if (progress()->Coins() != coins)
+                Find(id, "a video for the game made " + std::to_string(coins) + " coins " +
+                             std::to_string(progress()->Coins()));
+            if (progress()->GetItemPurchaseProgress(id) != paid)
+                Find(id, "a video for the game changed its stored progress from " + std::to_string(paid) +
+                             " to " + std::to_string(progress()->GetItemPurchaseProgress(id)));
+            const bool bought = progress()->IsItemPurchased(id);
+            if (bought == s["locked"].get<bool>())
+                Find(id, std::string(bought ? "bought but shown locked" : "not bought but shown unlocked") +
+                             " after a video");
+            if (s["timeScale"] != (bought ? 1.0 : 0.0))
+                Find(id, "the time scale is " + s["timeScale"].dump() + " after a video, the game " +
+                             (bought ? "bought" : "locked"));
+            if (v.ended && !bought) Find(id, "still locked after a video watched to its end");
+            if (!v.ended && bought) Find(id, "bought by a video closed early");
+            if (v.ended && bought) ++t_.counts.gamesByVideo;
+        }
+        if (t_.State()["locked"].get<bool>()) {
+            // Only where no video played (a finding of its own): the run goes on.
+            Note(id, "buy by key A");
+            t_.Key(engine::Key::A);
+            ++t_.counts.gamesByKey;
+        }
+    }
+
+    const GameBot& BotFor(const std::string& id) const {
+        return *std::find_if(o_.bots.begin(), o_.bots.end(), [&](const GameBot& b) { return b.id == id; });
     }
 
     void NewGame(const std::string& id, const char* button) {
@@ -455,6 +874,14 @@ class Runner {
     bool Turn(const GameBot& bot) {
         const std::string& id = bot.id;
         if (t_.GameId() != id && !Show(id)) return false;
+        // Side actions come on any board: playing, locked or over.
+        for (const auto& a : o_.sideActions)
+            if (a.run && t_.Draw(a.oneIn) == 0) {
+                Note(id, a.name);
+                for (auto& what : a.run(t_)) Find(id, a.name + ": " + what);
+                // A side action may end the program and start it again.
+                if (t_.GameId() != id && !Show(id)) return false;
+            }
         if (t_.State()["locked"].get<bool>()) Buy(id);
         if (t_.State()["locked"].get<bool>()) return false;
         if (ended_[id] && !t_.State()["gameOver"].get<bool>()) {
@@ -472,11 +899,6 @@ class Runner {
             NewGame(id, "restartButton");
             return t_.GameId() == id;
         }
-        for (const auto& a : o_.sideActions)
-            if (a.run && t_.Draw(a.oneIn) == 0) {
-                Note(id, a.name);
-                for (auto& what : a.run(t_)) Find(id, a.name + ": " + what);
-            }
         const Json before = t_.State();
         const bool moved = bot.turn(t_);
         if (!t_.Settle()) Find(id, "the game still runs a turn after 30 s");
@@ -530,6 +952,13 @@ class Runner {
             Find(id, "the top score " + std::to_string(top) + " is below the score " + std::to_string(score));
         last = {score, top};
         if (coins < 0) Find(id, "coins are " + std::to_string(coins));
+        // What the player reads: the counters follow the records.
+        for (const auto& [path, value] : {std::pair<const char*, int>{"score/Value", score},
+                                          {"topScore/Value", top},
+                                          {"coins/CoinsText", coins}})
+            if (TextOf(path) != std::to_string(value))
+                Find(id, std::string("the counter ") + path + " reads " + TextOf(path) + ", not " +
+                             std::to_string(value));
         if (bot.check)
             for (auto& what : bot.check(t_)) Find(id, what + "; the turn began on " + before_.dump());
     }
@@ -548,6 +977,8 @@ class Runner {
         const nlohmann::json held = app::StoreToJson(engine::Prefs::Store());
         const auto shownBefore = Field(t_.State());
         const bool overBefore = t_.State()["gameOver"].get<bool>();  // a finished game comes back fresh
+        const bool saved = engine::Prefs::HasKey(bot.id);            // one never played deals a new board
+        const Json themeBefore = t_.State()["theme"];
         t_.Close();
         {
             auto disk = engine::OpenPrefStore(dir_);
@@ -580,8 +1011,11 @@ class Runner {
             if (read.size() != held.size()) Find(bot.id, "the store holds other keys after reopening");
         }
         t_.Open();
+        if (t_.State()["theme"] != themeBefore)
+            Find(bot.id, "the theme after reopening is " + t_.State()["theme"].dump() + ", was " +
+                             themeBefore.dump());
         // The shown game comes back with its board.
-        if (Show(bot.id) && !overBefore && Field(t_.State()) != shownBefore)
+        if (Show(bot.id) && !overBefore && saved && Field(t_.State()) != shownBefore)
             Find(bot.id, "the board shown after reopening " + Json(Field(t_.State())).dump() +
                              " is not the one before " + Json(shownBefore).dump() + " (" + t_.State().dump() +
                              ")");

@@ -16,6 +16,22 @@
 
 namespace soak {
 
+// What the run bought, watched and tried on, over all games.
+struct Counts {
+    long videosWatched = 0;      // rewarded videos played to their end
+    long videosClosedEarly = 0;  // closed before their end
+    long fallbackVideos = 0;     // of both, shown by the second video network
+    long coinVideos = 0;         // watched to the end for coins
+    long quitInVideo = 0;        // program ends with a video for a game on screen
+    long gamesByVideo = 0;
+    long gamesByCoins = 0;
+    long gamesByKey = 0;  // by the purchase shortcut, only where the watch-ad button played nothing
+    long tryOns = 0;      // theme previews tapped in the theme panel
+    long themesByCoins = 0;
+    long themesByVideo = 0;
+    long quitInPanel = 0;  // program ends with the theme panel open
+};
+
 // The real scene played as a player would, on a real store in a data folder.
 class Table {
   public:
@@ -42,12 +58,30 @@ class Table {
     bool TapObject(const std::string& path);
     bool TapCell(game::Cell c);
     void Key(engine::Key k);
+    // Moves the focus ring by Tab to the button named `name` and presses it by Enter; false
+    // when Tab never reached it.
+    bool PressByKeys(const std::string& name);
     // Runs frames until the shown game takes input again; false when it still had not after
     // `limit` frames.
     bool Settle(int limit = 60 * 30);
     // A small seeded generator of the bots' own, apart from the game's.
     int Draw(int n);
     std::uint64_t seed() const { return seed_; }
+
+    // Rewarded videos last this long here, so that a soak plays many of them frame by frame.
+    static constexpr float kVideoSeconds = 0.25f;
+    struct Video {
+        bool shown = false;     // the button brought up a video
+        bool ended = false;     // it said so before it was closed
+        bool fallback = false;  // shown by the second network
+        std::string problem;    // what went wrong on the way, if anything
+    };
+    // Taps a watch-video button and plays the video it brings up through frames, to its end
+    // or closed part-way, and closes it; with `leaveOn`, the video is left on part-way (the
+    // program is about to end under it).
+    Video WatchVideo(const std::string& button, bool toTheEnd, bool leaveOn = false);
+
+    Counts counts;
 
   private:
     std::filesystem::path dir_;
@@ -86,7 +120,9 @@ struct SideAction {
     std::function<std::vector<std::string>(Table&)> run;
 };
 
-// The built-in side actions: coins by key C.
+// The built-in side actions: "coins by key C" and "theme try-on" (the theme panel opened,
+// previews tapped, now and then a theme bought with coins or a video or coins earned by a
+// video, the panel closed).
 std::vector<SideAction> DefaultSideActions();
 
 // The built-in bots: the path and hex games, the group-tap game, the falling-bricks game and
@@ -111,15 +147,16 @@ struct Report {
     std::map<std::string, long> noMove;  // fresh boards started as the bot found no move
     long reopened = 0;                   // times the store was closed and read back
     long purchases = 0;
+    Counts counts;
     std::vector<Finding> findings;
     std::vector<std::string> unplayed;  // games in the carousel with no bot
     long findingsDropped = 0;           // beyond the first 100
 };
 
 // Plays every game of the carousel that has a bot, `turnsPerGame` settled turns each, in
-// runs of a few turns between pages, buying locked games with coins (key C) or the purchase
-// shortcut, restarting now and then; checks the invariants after every turn and the store
-// against memory every `reopenEvery` turns.
+// runs of a few turns between pages, buying locked games with coins (key C and videos for
+// coins) or rewarded videos, restarting now and then; checks the invariants after every turn
+// and the store against memory every `reopenEvery` turns.
 Report Run(const std::filesystem::path& dataDir, const Options& options);
 
 }  // namespace soak
