@@ -14,6 +14,7 @@
 #include "engine/Prefs.hpp"
 #include "engine/SqlitePrefStore.hpp"
 #include "engine/UI.hpp"
+#include "games/figures/Figures1010.hpp"
 #include "games/figures/GameController1010.hpp"
 #include "ui/Closable.hpp"
 #include "ui/SetThemeColor.hpp"
@@ -141,34 +142,98 @@ std::vector<std::string> FallingCheck(Table& t) {
     return out;
 }
 
-// Drags a random waiting figure to random cells until one placement is taken (the game saves
-// after each); false when no try of a few dozen fitted.
+// The cells a shape takes with its bounding box's lower-left corner on `at`, from the shape
+// table alone (not the game's own fit test): bricks at (column, rows up from the bottom),
+// turned counter-clockwise a quarter at a time, moved so the smallest x and y are 0.
+std::vector<game::Cell> ShapeCells(int shapeIndex, float turn, game::Cell at) {
+    const game::FigureShape& shape = game::Figures1010::Figures[static_cast<size_t>(shapeIndex)];
+    std::vector<game::Cell> cells;
+    for (int r = 0; r < shape.rows; ++r)
+        for (int c = 0; c < shape.cols; ++c)
+            if (shape.At(r, c)) cells.push_back({c, shape.rows - 1 - r});
+    for (int q = static_cast<int>(turn / 90) % 4; q > 0; --q)
+        for (auto& p : cells) p = {-p.y, p.x};
+    int minX = 1 << 20, minY = 1 << 20;
+    for (auto p : cells) minX = std::min(minX, p.x), minY = std::min(minY, p.y);
+    for (auto& p : cells) p = {p.x - minX + at.x, p.y - minY + at.y};
+    return cells;
+}
+
+struct FigureMove {
+    int slot;
+    game::Cell at;
+};
+
+// A drop onto cells the model found free that the game refused, told by the next check.
+std::optional<FigureMove> refusedFit;
+
+// Every (slot, corner cell) where a waiting figure fits as turned, by the model.
+std::vector<FigureMove> FittingMoves(const Json& s) {
+    const int w = s["w"], h = s["h"];
+    const auto f = Field(s);
+    const auto figures = s["figures"].get<std::vector<int>>();
+    const auto turns = s["figureRotations"].get<std::vector<float>>();
+    std::vector<FigureMove> out;
+    for (size_t i = 0; i < figures.size() && i < turns.size(); ++i) {
+        if (figures[i] < 0 || figures[i] >= static_cast<int>(game::Figures1010::Figures.size())) continue;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) {
+                const auto cells = ShapeCells(figures[i], turns[i], {x, y});
+                if (std::all_of(cells.begin(), cells.end(), [&](game::Cell c) {
+                        return c.x < w && c.y < h && f[static_cast<size_t>(c.x * h + c.y)] == 0;
+                    }))
+                    out.push_back({static_cast<int>(i), {x, y}});
+            }
+    }
+    return out;
+}
+
+// Drags a waiting figure to a cell where the model says it fits, now and then to a random
+// cell (a refused drop glides back); false when the model finds no fit at all.
 bool FiguresTurn(Table& t) {
     using Phase = engine::PointerInput::Phase;
-    auto* g = dynamic_cast<game::GameController1010*>(t.Game());
-    if (!g) return false;
-    std::vector<int> waiting;
-    for (int i = 0; i < 3; ++i)
-        if (g->Slot(i) && !g->Slot(i)->bricks.empty()) waiting.push_back(i);
-    if (waiting.empty()) return false;
-    const int slot = waiting[static_cast<size_t>(t.Draw(static_cast<int>(waiting.size())))];
-    const game::Cell size = g->BoardSize();
-    for (int tries = 0; tries < 40; ++tries) {
-        game::FigureController* s = g->Slot(slot);
-        if (!s || s->bricks.empty()) return true;
+    for (int tries = 0; tries < 8; ++tries) {
+        auto* g = dynamic_cast<game::GameController1010*>(t.Game());
+        if (!g) return false;
+        const Json s = t.State();
+        const auto moves = FittingMoves(s);
+        if (moves.empty()) return false;
+        FigureMove m = moves[static_cast<size_t>(t.Draw(static_cast<int>(moves.size())))];
+        const bool anywhere = t.Draw(6) == 0;
+        if (anywhere) m.at = {t.Draw(s["w"].get<int>()), t.Draw(s["h"].get<int>())};
+        game::FigureController* slot = g->Slot(m.slot);
+        if (!slot || slot->bricks.empty()) return false;
         const std::string before = engine::Prefs::GetString("figures");
-        t.Pointer({Phase::Down, g->PressPoint(*s), 0});
+        t.Pointer({Phase::Down, g->PressPoint(*slot), 0});
         t.Frames(12);  // grows to board scale
-        const engine::Vec2 at = g->ReleasePoint(*s, {t.Draw(size.x), t.Draw(size.y)});
+        const engine::Vec2 at = g->ReleasePoint(*slot, m.at);
         t.Pointer({Phase::Move, at, 0});
         t.Frames(2);
         t.Pointer({Phase::Up, at, 0});
         t.Frames(20);
         if (engine::Prefs::GetString("figures") != before || t.State()["gameOver"].get<bool>()) return true;
-        g = dynamic_cast<game::GameController1010*>(t.Game());
-        if (!g) return false;
+        if (!anywhere) {
+            refusedFit = m;
+            return true;
+        }
     }
-    return false;
+    return true;
+}
+
+// A figure game goes on exactly while a waiting figure fits somewhere, by the model.
+std::vector<std::string> FiguresCheck(Table& t) {
+    std::vector<std::string> out;
+    const Json s = t.State();
+    if (refusedFit)
+        out.push_back("a drop of slot " + std::to_string(refusedFit->slot + 1) + " at (" +
+                      std::to_string(refusedFit->at.x) + ", " + std::to_string(refusedFit->at.y) +
+                      ") was refused though its cells are free");
+    refusedFit.reset();
+    const bool fits = !FittingMoves(s).empty();
+    if (s["gameOver"].get<bool>() && fits) out.push_back("the game is over but a waiting figure fits");
+    if (!s["gameOver"].get<bool>() && !fits)
+        out.push_back("no waiting figure fits, yet the game is not over");
+    return out;
 }
 
 std::vector<std::string> PathCheck(Table& t) {
@@ -446,7 +511,7 @@ std::vector<GameBot> DefaultBots() {
         {"hex", PathTurn, PowerOfTwo, PathCheck},
         {"tap", GroupTapTurn, positive, nullptr},
         {"falling", FallingTurn, [](int n) { return n >= 2 && PowerOfTwo(n); }, FallingCheck},
-        {"figures", FiguresTurn, [](int n) { return n == 1; }, nullptr},
+        {"figures", FiguresTurn, [](int n) { return n == 1; }, FiguresCheck},
     };
 }
 
@@ -907,6 +972,7 @@ class Runner {
             // walled in): a fresh board goes on.
             ++r_.noMove[id];
             if (id == "tap") Find(id, "no two equal bricks touch, yet the game is not over");
+            if (id == "figures") Find(id, "no waiting figure fits, yet the game is not over");
             NewGame(id, "restartButton");
             return t_.GameId() == id;
         }
