@@ -185,6 +185,8 @@ class Run {
         overs_ = 0;
         w_.eng.Step(0);
         Require(g_->BoardSize() == size_);
+        // Tap mode has one touch column a board column, swipe mode none.
+        Require(g_->Columns().size() == (controls_ == Controls::Tap ? static_cast<size_t>(size_.x) : 0u));
         score_ = g_->State()->Score();
         top_ = g_->State()->TopScore();
         Check();

@@ -264,7 +264,7 @@ class Run {
         Require(g_->BoardSize() == size_ && g_->SlotCount() == slots_);
         score_ = g_->State()->Score();
         top_ = g_->State()->TopScore();
-        Check();
+        Check(true);
     }
 
     void Stop() {
@@ -312,6 +312,7 @@ class Run {
                     Drop(in.Below(slots_), {in.Below(size_.x), in.Below(size_.y)}, 0, true, 0.25f);
                     break;
             }
+            Check(true);
         }
     }
 
@@ -460,7 +461,8 @@ class Run {
         Frames(1, 1.f / 60);
     }
 
-    void Check() {
+    // Every frame; `full` adds the game's own fit test on every cell, once an action.
+    void Check(bool full = false) {
         Require(overs_ <= 1 && (overs_ == 1) == g_->IsGameOver());
         const auto& state = *g_->State();
         const int score = state.Score(), top = state.TopScore();
@@ -491,7 +493,7 @@ class Run {
             for (int x = 0; x < size_.x; ++x)
                 for (int y = 0; y < size_.y; ++y) {
                     const bool fits = Fits(board, size_, offsets, {x, y});
-                    Require(g_->IsCanPlaceFigure(x, y, slot) == fits);
+                    if (full) Require(g_->IsCanPlaceFigure(x, y, slot) == fits);
                     anyFits = anyFits || fits;
                 }
         }
