@@ -6,7 +6,6 @@
 // the falling brick is on the board on a brick while the game runs, numbers stay positive,
 // scores never fall and the top score never trails, the speed stays in its range, a landing
 // saves exactly the live board, the game never stalls, and a reload restores what was saved.
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
