@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test play bench asan soak clean web-deps web serve web-test web-measure
+.PHONY: deps configure build test play bench asan soak fuzz clean web-deps web serve web-test web-measure
 
 deps:
 	@bash scripts/install-deps.sh
@@ -68,5 +68,24 @@ soak:
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_soak
 	@$(BUILD)/bench/bench_soak --turns $(SOAK_TURNS) --memory-limit 10
 
+# libFuzzer runs (clang, address and undefined-behaviour sanitizers) in build-fuzz/: each of
+# FUZZ_TARGETS for FUZZ_SECONDS in FUZZ_JOBS processes, one target after another, starting
+# from its seeds. Corpora grow in build-fuzz/corpus/<target>/, a crash lands beside them as
+# build-fuzz/corpus/<target>-crash-<hash> and stops the run.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 2
+FUZZ_TARGETS ?= $(sort $(notdir $(basename $(wildcard fuzz/fuzz_*.cpp))))
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DNUMBRICK_FUZZ=ON -DNUMBRICK_SANITIZE=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	@for t in $(FUZZ_TARGETS); do \
+		echo "== $$t"; mkdir -p build-fuzz/corpus/$$t; \
+		build-fuzz/fuzz/$$t -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) -timeout=60 -max_len=4096 \
+			-print_final_stats=1 -artifact_prefix=build-fuzz/corpus/$$t- build-fuzz/corpus/$$t fuzz/seeds/$$t \
+			|| exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) build-asan build-asan-opt $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-asan-opt build-fuzz $(WEB_BUILD)

@@ -289,8 +289,10 @@ void GameController_2048Bricks::OnDown() {
 
 void GameController_2048Bricks::Update() {
     if (isAnimating) return;
+    // Frozen time moves nothing, not even a step still owed from a long frame.
+    if (engine::Time::timeScale() <= 0) return;
     // The brick moves on its own: without asking, an idle desktop loop would sleep.
-    if (engine::Time::timeScale() > 0) engine::Engine::Current().RequestFrames();
+    engine::Engine::Current().RequestFrames();
     timeSinceMoveDown += engine::Time::deltaTime();
 
     if (isFalling) {

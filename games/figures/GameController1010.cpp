@@ -105,10 +105,14 @@ void GameController1010::Start() {
         slot->Moved.Add(*this, [this](FigureController& s) { UpdatePreview(s); });
     }
 
-    if (LoadGame()) return;
-    gameState->SetScore(0);
-    SpawnNewFigures();
-    SpawnStartingBricks();
+    if (!LoadGame()) {
+        gameState->SetScore(0);
+        SpawnNewFigures();
+        SpawnStartingBricks();
+    }
+    // A restored board (or a small one the starting bricks fill) where no waiting figure
+    // fits would otherwise wait for a move nobody can make.
+    CheckGameOver();
 }
 
 void GameController1010::SpawnEmptyBrick(Cell cell) {

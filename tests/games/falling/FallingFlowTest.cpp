@@ -297,6 +297,22 @@ TEST(FallingFlow, AFrozenGameNeitherDescendsNorTakesKeys) {
     EXPECT_EQ(game.Current(), (Cell{1, 4}));
 }
 
+// A long frame leaves rows owed, caught up one a frame; a freeze right after holds the
+// brick where it is until time runs again.
+TEST(FallingFlow, RowsOwedFromALongFrameWaitWhileFrozen) {
+    TestWorld world;
+    FallingGame game = FallingGame::FromAscii(world, kEmptyColumn, {1, 5}, 4);
+    world.Step(1, 3.f);  // three rows owed at one a second, the first taken now
+    EXPECT_EQ(game.Current(), (Cell{1, 4}));
+    engine::Time::setTimeScale(0);
+    world.Step(5);
+    EXPECT_EQ(game.Current(), (Cell{1, 4}));
+    EXPECT_EQ(game.Saved()->CurrentBrick(), (Cell{1, 4}));
+    engine::Time::setTimeScale(1);
+    world.Step(1, 0.f);
+    EXPECT_EQ(game.Current(), (Cell{1, 3}));
+}
+
 TEST(FallingFlow, NextBrickEntersWithThePreviewNumberAndIsSaved) {
     TestWorld world;
     FallingGame game = FallingGame::FromAscii(world, R"(

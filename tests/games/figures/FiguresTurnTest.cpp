@@ -300,6 +300,41 @@ TEST(FiguresGameOver, NoFigureFittingInItsCurrentTurnEndsTheGameAndTheNextStartI
     }
 }
 
+// A start where no waiting figure fits, on a restored board or on a small one the starting
+// bricks fill, ends the game at once instead of waiting for a move nobody can make.
+TEST(FiguresGameOver, AStartWithNoRoomForAWaitingFigureEndsTheGameAtOnce) {
+    const char* board = R"(
+        1 . 1 1 1
+        1 1 1 1 .
+        1 1 . 1 1
+        . 1 1 1 1
+        . 1 1 . 1
+    )";
+    struct Case {
+        Waiting waiting;
+        int gameOvers;
+    };
+    const Case cases[] = {
+        {{{1, 1, -1}, {0, 180, 0}}, 1},  // lying bars of two: no two free cells side by side
+        {{{1, -1, 1}, {0, 0, 90}}, 0},   // a standing one fits in the left column
+        {{{5, 0, 5}, {0, 0, 0}}, 0},     // squares never fit, a single brick does
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "figures " << testing::PrintToString(c.waiting.figures));
+        TestWorld world;
+        FiguresGame game = FiguresGame::FromAscii(world, board, c.waiting, 30, 50);
+        EXPECT_EQ(game.GameOvers(), c.gameOvers);
+        EXPECT_EQ(game.controller().IsGameOver(), c.gameOvers == 1);
+        EXPECT_EQ(game.Ascii(), Ascii(board));
+        EXPECT_EQ(game.Score(), 30);
+        EXPECT_EQ(game.Saved()->GetField().empty(), c.gameOvers == 1);
+    }
+    TestWorld world;
+    FiguresGame small = FiguresGame::Fresh(world, TestSetup({3, 3}));
+    EXPECT_EQ(small.Ascii(), Ascii("1 1 1\n1 1 1\n1 1 1"));
+    EXPECT_EQ(small.GameOvers(), 1);
+}
+
 TEST(FiguresSave, AReloadRestoresTheCellsTheWaitingFiguresWithTheirTurnsAndEmptyUsedSlots) {
     TestWorld world;
     const char* board = R"(
