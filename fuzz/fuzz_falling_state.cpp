@@ -26,6 +26,7 @@
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
 #include "fuzz/FuzzBytes.hpp"
+#include "fuzz/FuzzGame.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/falling/GameController_2048Bricks.hpp"
 #include "ui/CoinVFX.hpp"
@@ -42,14 +43,6 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kId = "falling";
 constexpr int kMaxWidth = 7;
 constexpr int kMaxHeight = 9;
-
-// A broken promise names itself before the abort, so a finding reads without a debugger.
-#define Require(ok) Check_((ok), #ok, __LINE__)
-void Check_(bool ok, const char* what, int line) {
-    if (ok) return;
-    std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, line, what);
-    std::abort();
-}
 
 int CellValue(fuzzing::Bytes& in) {
     const int c = in.Byte() % 16;
@@ -158,13 +151,7 @@ std::string BuildRecord(fuzzing::Bytes& in, Cell size) {
     return j.dump();
 }
 
-struct World {
-    engine::Engine eng;
-    World() {
-        game::RegisterThemes();
-        game::RegisterCoinVFX();
-    }
-};
+using fuzzing::World;
 
 class Run {
   public:
@@ -407,11 +394,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Cell board{1 + in.Below(kMaxWidth), 1 + in.Below(kMaxHeight)};
     const Controls controls = in.Below(3) == 0 ? Controls::Tap : Controls::Swipe;
 
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
-    engine::Random::Seed(size);
-    engine::Time::setTimeScale(1);
+    fuzzing::FreshStore(size);
     const bool storeSpeed = in.Bit();
     const float speed = OddSpeed(in);
     if (storeSpeed)

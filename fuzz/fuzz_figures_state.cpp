@@ -33,6 +33,7 @@
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
 #include "fuzz/FuzzBytes.hpp"
+#include "fuzz/FuzzGame.hpp"
 #include "games/figures/FigureController.hpp"
 #include "games/figures/FigureKeyboard.hpp"
 #include "games/figures/Figures1010.hpp"
@@ -52,14 +53,6 @@ using Phase = engine::PointerInput::Phase;
 
 constexpr const char* kId = "figures";
 constexpr int kShapes = static_cast<int>(game::Figures1010::Figures.size());
-
-// A broken promise names itself before the abort, so a finding reads without a debugger.
-#define Require(ok) Check_((ok), #ok, __LINE__)
-void Check_(bool ok, const char* what, int line) {
-    if (ok) return;
-    std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, line, what);
-    std::abort();
-}
 
 // ---------------------------------------------------------------- the stored state
 
@@ -234,13 +227,7 @@ int Add(int score, std::int64_t delta) {
 
 // ---------------------------------------------------------------- the run
 
-struct World {
-    engine::Engine eng;
-    World() {
-        game::RegisterThemes();
-        game::RegisterCoinVFX();
-    }
-};
+using fuzzing::World;
 
 class Run {
   public:
@@ -540,11 +527,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Cell board{1 + in.Below(10), 1 + in.Below(10)};
     const int slots = in.Below(8) < 6 ? 3 : 1 + in.Below(4);
 
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
-    engine::Random::Seed(size);
-    engine::Time::setTimeScale(1);
+    fuzzing::FreshStore(size);
     const std::string record =
         raw ? in.Text(static_cast<size_t>(in.Byte()) + 256u * static_cast<size_t>(in.Below(4)))
             : BuildRecord(in, board, slots);

@@ -6,41 +6,26 @@
 #include <memory>
 #include <string>
 
-#include "core/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
-#include "engine/Random.hpp"
-#include "engine/Time.hpp"
+#include "fuzz/FuzzGame.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/figures/FiguresTemplates.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
 #include "games/path/PathTemplates.hpp"
-#include "ui/CoinVFX.hpp"
-#include "ui/ThemeController.hpp"
-#include "ui/Themes.hpp"
 
 namespace {
 
-struct World {
-    engine::Engine eng;
+struct World : fuzzing::World {
     std::vector<engine::TemplateRef<game::BaseGameController>> games{
         game::SquarePathGameTemplate(), game::HexPathGameTemplate(), game::GroupTapGameTemplate(),
-        game::FallingGameTemplate(),
-        game::FiguresGameTemplate()};
-    World() {
-        game::RegisterThemes();
-        game::RegisterCoinVFX();
-    }
+        game::FallingGameTemplate(), game::FiguresGameTemplate()};
 };
 
-void Play(World& w, const engine::TemplateRef<game::BaseGameController>& t, const std::string& text, int seed) {
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
-    engine::Random::Seed(static_cast<std::uint64_t>(seed));
-    engine::Time::setTimeScale(1);
+void Play(World& w, const engine::TemplateRef<game::BaseGameController>& t, const std::string& text,
+          int seed) {
+    fuzzing::FreshStore(static_cast<std::uint64_t>(seed));
     const std::string id = "game";
     engine::Prefs::SetString(id, text);
     auto* c = engine::Instantiate(t);
