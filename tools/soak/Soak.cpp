@@ -964,6 +964,9 @@ class Runner {
             NewGame(id, "restartButton");
             return t_.GameId() == id;
         }
+        // A house ad shown at the scene's start covers the game: the player closes it first (a
+        // brick left to fall on its own would wait under it for good).
+        t_.CloseOverlays();
         const Json before = t_.State();
         const bool moved = bot.turn(t_);
         if (!t_.Settle()) Find(id, "the game still runs a turn after 30 s");
