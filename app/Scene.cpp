@@ -6,6 +6,7 @@
 #include "app/GameTitle.hpp"
 #include "app/KeepOnTop.hpp"
 #include "app/SceneChrome.hpp"
+#include "app/SceneParts.hpp"
 #include "app/SceneServices.hpp"
 #include "core/GameSelector.hpp"
 #include "engine/Resources.hpp"
@@ -36,7 +37,8 @@ using engine::Object;
 using engine::Vec2;
 using ColorType = game::SetThemeColor::ColorType;
 
-game::GamePresetRef Preset(std::string id, game::Price price, engine::TemplateRef<game::BaseGameController> t) {
+game::GamePresetRef Preset(std::string id, game::Price price,
+                           engine::TemplateRef<game::BaseGameController> t) {
     auto p = std::make_shared<game::GamePreset>();
     p->name = std::move(id);
     p->price = price;
@@ -46,31 +48,14 @@ game::GamePresetRef Preset(std::string id, game::Price price, engine::TemplateRe
 
 // ---------------------------------------------------------------- building blocks
 
-Object* Node(const char* name, Object* parent, Vec2 pos, Vec2 size, Vec2 anchor = {0.5f, 0.5f}) {
-    Object* o = engine::CreateObject(name, parent);
-    o->rect().setAnchors(anchor);
-    o->rect().setAnchoredPosition(pos);
-    o->rect().setSizeDelta(size);
-    return o;
-}
-
-game::SetThemeColor* Themed(Object* o, ColorType type, bool setAlpha = true, int index = 0) {
-    auto* c = o->AddComponent<game::SetThemeColor>();
-    c->colorType = type;
-    c->setAlpha = setAlpha;
-    c->index = index;
-    return c;
-}
-
 engine::Text* Label(Object* parent, const char* name, const std::string& text, float size, bool bold = false,
                     ColorType color = ColorType::Text, int colorIndex = 0) {
-    Object* o = engine::CreateObject(name, parent);
-    o->rect().Apply(engine::RectLayout::Stretch());
+    Object* o = Stretched(name, parent);
     auto* t = o->AddComponent<engine::Text>();
     t->text = text;
     t->fontSize = size;
     t->bold = bold;
-    Themed(o, color, true, colorIndex);
+    Themed(o, color, colorIndex);
     return t;
 }
 
@@ -80,7 +65,7 @@ engine::Image* Picture(Object* o, engine::SpriteRef sprite, ColorType color, int
     auto* img = o->AddComponent<engine::Image>();
     img->sprite = std::move(sprite);
     img->raycastTarget = raycast;
-    Themed(o, color, true, colorIndex);
+    Themed(o, color, colorIndex);
     return img;
 }
 
@@ -281,9 +266,11 @@ const std::vector<CarouselEntry>& Carousel() {
         using game::PriceType;
         std::vector<CarouselEntry> g;
         g.push_back({Preset("hex", Price{PriceType::Coins, 150}, game::HexPathGameTemplate()), "Hex Merge"});
-        g.push_back({Preset("path", Price{PriceType::Coins, 0}, game::SquarePathGameTemplate()), "Path Merge"});
+        g.push_back(
+            {Preset("path", Price{PriceType::Coins, 0}, game::SquarePathGameTemplate()), "Path Merge"});
         g.push_back({Preset("tap", Price{PriceType::Ads, 1}, game::GroupTapGameTemplate()), "Tap Eleven"});
-        g.push_back({Preset("falling", Price{PriceType::Coins, 200}, game::FallingGameTemplate()), "Drop Merge"});
+        g.push_back(
+            {Preset("falling", Price{PriceType::Coins, 200}, game::FallingGameTemplate()), "Drop Merge"});
         g.push_back({Preset("figures", Price{PriceType::Ads, 2}, game::FiguresGameTemplate()), "Figure Fit"});
         return g;
     }();

@@ -5,6 +5,7 @@
 #include "app/GridLayout.hpp"
 #include "app/KeepOnTop.hpp"
 #include "app/KeyboardControl.hpp"
+#include "app/SceneParts.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Template.hpp"
@@ -26,27 +27,6 @@ using engine::Vec2;
 using ColorType = game::SetThemeColor::ColorType;
 
 constexpr Vec2 kPreviewSize{140, 176};
-
-Object* Node(const char* name, Object* parent, Vec2 pos, Vec2 size, Vec2 anchor = {0.5f, 0.5f}) {
-    Object* o = engine::CreateObject(name, parent);
-    o->rect().setAnchors(anchor);
-    o->rect().setAnchoredPosition(pos);
-    o->rect().setSizeDelta(size);
-    return o;
-}
-
-Object* Stretched(const char* name, Object* parent) {
-    Object* o = engine::CreateObject(name, parent);
-    o->rect().Apply(engine::RectLayout::Stretch());
-    return o;
-}
-
-void Themed(Object* o, ColorType type, int index = 0, bool setAlpha = true) {
-    auto* c = o->AddComponent<game::SetThemeColor>();
-    c->colorType = type;
-    c->index = index;
-    c->setAlpha = setAlpha;
-}
 
 engine::Image* Picture(Object* o, engine::SpriteRef sprite, bool raycast = false) {
     auto* img = o->AddComponent<engine::Image>();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/KeepOnTop.hpp"
+#include "app/SceneParts.hpp"
 #include "core/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -40,20 +41,6 @@ using ColorType = game::SetThemeColor::ColorType;
 
 constexpr int kCodeGame = 0, kCodeTheme = 1, kCodeCoins = 2;
 
-Object* Node(const std::string& name, Object* parent, Vec2 pos, Vec2 size, Vec2 anchor = {0.5f, 0.5f}) {
-    Object* o = engine::CreateObject(name, parent);
-    o->rect().setAnchors(anchor);
-    o->rect().setAnchoredPosition(pos);
-    o->rect().setSizeDelta(size);
-    return o;
-}
-
-void Themed(Object* o, ColorType type, int index = 0) {
-    auto* c = o->AddComponent<game::SetThemeColor>();
-    c->colorType = type;
-    c->index = index;
-}
-
 engine::Text* Words(Object* parent, const std::string& name, const std::string& text, float size, Vec2 pos,
                     Vec2 box, bool bold = false, ColorType color = ColorType::Text, int index = 0) {
     Object* o = Node(name, parent, pos, box);
@@ -84,8 +71,7 @@ engine::Button* TextButton(const std::string& name, Object* parent, Vec2 pos, Ve
 
 // A full-screen overlay root: shaded, above the game, pausing it and closed by Escape.
 Object* Overlay(const std::string& name, std::function<void()> close) {
-    Object* root = engine::CreateObject(name);
-    root->rect().Apply(engine::RectLayout::Stretch());
+    Object* root = Stretched(name, nullptr);
     auto* shade = root->AddComponent<engine::Image>();
     shade->color = {0, 0, 0, 0.55f};  // takes the taps meant for the game under it
     root->AddComponent<KeepOnTop>();
