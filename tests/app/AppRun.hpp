@@ -29,15 +29,9 @@ using Json = nlohmann::json;
 class AppRun {
   public:
     explicit AppRun(const testing_support::TempDir& dir) {
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
         engine::Platform::ClearQuit();
         engine::Log::Drain();
-        app::Options o;
-        o.seed = 7;
-        o.dataDir = dir.path().string();
-        testing_support::SkipFirstStartTutorial(dir.path());
-        session = std::make_unique<app::Session>(o, false);
+        session = testing_support::StartSession(dir.path(), 7);
         tools::DriverHooks hooks;
         hooks.state = [this] { return session->State(); };
         hooks.cellCenter = [](int x, int y) -> std::optional<engine::Vec2> {

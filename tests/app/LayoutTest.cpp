@@ -56,13 +56,7 @@ class Layout : public ::testing::Test {
         engine::OpenPrefStore(dir->path())->SetString(key, text);
     }
     void Start() {
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
-        app::Options o;
-        o.seed = 7;
-        o.dataDir = dir->path().string();
-        testing_support::SkipFirstStartTutorial(dir->path());
-        session = std::make_unique<app::Session>(o, false);
+        session = testing_support::StartSession(dir->path(), 7);
         Frames(2);
     }
     void Frames(int n) {

@@ -33,13 +33,7 @@ class PlayThrough : public ::testing::Test {
         store->SetString(key, text);
     }
     void Start() {
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
-        app::Options o;
-        o.seed = 7;
-        o.dataDir = dir.path().string();
-        testing_support::SkipFirstStartTutorial(dir.path());
-        session = std::make_unique<app::Session>(o, false);
+        session = testing_support::StartSession(dir.path(), 7);
         Frames(2);
     }
     void Frames(int n) {

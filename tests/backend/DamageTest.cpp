@@ -153,15 +153,7 @@ namespace {
 // The real scene without a window, drawn both ways after every frame.
 class SceneDamage : public ::testing::Test {
   protected:
-    void SetUp() override {
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
-        app::Options o;
-        o.seed = 11;
-        o.dataDir = dir.path().string();
-        testing_support::SkipFirstStartTutorial(dir.path());
-        session = std::make_unique<app::Session>(o, false);
-    }
+    void SetUp() override { session = testing_support::StartSession(dir.path(), 11); }
     void TearDown() override {
         session.reset();
         game::ResetUserProgressForTests();
