@@ -33,11 +33,11 @@ asan:
 	@$(MAKE) test BUILD=build-asan WEB_TEST=0 CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DNUMBRICK_SANITIZE=ON"
 
 # The web page (WebAssembly through Debian's emscripten) in build-web/: index.html, one .js,
-# one .wasm. Its tools are a second dependency list, never installed by `make play`.
+# one .wasm. Its tools are the install script's --web list, never installed by `make play`.
 WEB_BUILD ?= build-web
 EMSDK_ENV = NODE_PATH=/usr/share/nodejs
 web-deps:
-	@bash scripts/install-web-deps.sh
+	@bash scripts/install-deps.sh --web
 
 web: web-deps
 	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD)/.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the game need.
-# The one list of dependencies: both `make play` and `make test` call this.
+# Installs the Debian packages the build, the tests and the game need: the one list of
+# dependencies. `make play` and `make test` call it as it is; `--web` adds the web build's
+# tools and the browser test's npm package (`make web`, `make test`), `--fuzz` clang with
+# libFuzzer (`make fuzz`). `make play` never installs a compiler for the web or a browser.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 PACKAGES=(
   cmake g++ make pkg-config
@@ -10,25 +13,42 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev xvfb xauth
 )
-# `make fuzz` also needs clang with libFuzzer.
-if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=(clang libclang-rt-dev)
-fi
+WEB=0
+for arg in "$@"; do
+  case "$arg" in
+    --web) WEB=1 PACKAGES=(emscripten chromium nodejs npm gzip) ;;
+    --fuzz) PACKAGES+=(clang libclang-rt-dev) ;;
+    *) echo "usage: install-deps.sh [--web | --fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do
+  # nodejs may come from another archive that bundles npm: a working command is enough.
+  case "$p" in
+    nodejs) command -v node >/dev/null && continue ;;
+    npm) command -v npm >/dev/null && continue ;;
+  esac
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
 
-if ((${#missing[@]} == 0)); then
-  exit 0
+if ((${#missing[@]} > 0)); then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The browser is Debian's chromium: the test's playwright-core drives it and never fetches
+# a browser of its own.
+if ((WEB)) && { [ ! -f web/test/node_modules/playwright-core/package.json ] ||
+   [ "$(node -p 'require("./web/test/node_modules/playwright-core/package.json").version')" != \
+     "$(node -p 'require("./web/test/package.json").dependencies["playwright-core"]')" ]; }; then
+  echo "installing the browser test's npm package (playwright-core)"
+  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix web/test --no-audit --no-fund --silent \
+    --no-package-lock >/dev/null
+fi

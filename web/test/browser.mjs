@@ -10,7 +10,7 @@ export function findChromium() {
     const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
     if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
   }
-  throw new Error("no chromium on PATH (scripts/install-web-deps.sh installs Debian's)");
+  throw new Error("no chromium on PATH (scripts/install-deps.sh --web installs Debian's)");
 }
 
 export function launchChromium() {
