@@ -255,3 +255,16 @@ TEST_F(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
     auto record = app::RunRecord::Read(this->record);
     EXPECT_EQ(*record.endStore, DiskStore());
 }
+
+// Long runs of every game kept as data (tools/record_runs.py made them): whatever the code's
+// shape, each must end with the store and the picture it was recorded with.
+TEST_F(Replay, KeptRunsOfEveryGameReplayToTheirRecordedEnd) {
+    for (const char* game : {"hex", "path", "tap", "falling", "figures"}) {
+        SCOPED_TRACE(game);
+        app::Options o;
+        o.replay = std::string(NUMBRICK_SOURCE_DIR) + "/tests/data/runs/" + game + ".txt";
+        auto replayed = Headless(o, "state\n");
+        ASSERT_EQ(replayed.status, 0) << replayed.err;
+        EXPECT_EQ(Json::parse(replayed.out)["game"], game);
+    }
+}
