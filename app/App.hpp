@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/Options.hpp"
-#include "engine/DataDir.hpp"
 #include "app/RunRecord.hpp"
+#include "engine/DataDir.hpp"
 #include "engine/Engine.hpp"
 
 namespace app {

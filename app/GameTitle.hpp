@@ -10,14 +10,14 @@ namespace app {
 // Shows the display title of the game being played above the board; follows every change
 // of the current game.
 class GameTitle : public engine::Component {
-public:
+  public:
     std::map<std::string, std::string> titles;  // game id -> what the player reads
 
-protected:
+  protected:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     void Refresh();
     long handle_ = 0;
 };

@@ -13,7 +13,7 @@ struct Options {
     bool headless = false;
     std::optional<std::string> script;
     std::optional<std::string> font;
-    bool verbose = false;  // the window's terminal shows the debug log too, not only problems
+    bool verbose = false;                 // the window's terminal shows the debug log too, not only problems
     std::optional<std::string> renderer;  // "software" or "gpu"
     // Writes the run (seed, start-up store, every input by frame) to this file.
     std::optional<std::string> record;

@@ -1,9 +1,10 @@
 // Start-up cost of the generated pictures: the icon set and the glyph sets of a theme.
+#include "ui/Art.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "ui/Art.hpp"
 #include "ui/Themes.hpp"
 
 namespace {

@@ -6,7 +6,7 @@ namespace game {
 
 // A clickable board cell. A plain Brick serves as the empty cell in some games.
 class Brick : public engine::Component, public engine::IPointerClickHandler {
-public:
+  public:
     engine::Event<Brick&> PointerClick;
     engine::Ref<engine::Image> sprite;  // configured: the background image
 

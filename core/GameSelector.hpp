@@ -18,7 +18,7 @@ namespace game {
 // the global time scale: game time is frozen while the shown game is locked or minimized.
 // Lives on the scene object "GameSelector".
 class GameSelector : public engine::Component {
-public:
+  public:
     // Board size triggers of the controller's fieldAnimator.
     static const int BigField;
     static const int MiddleField;
@@ -61,12 +61,12 @@ public:
     static void ShowAfterReload(int index);
     BaseGameController* CurrentGame() const { return currentGame.get(); }
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     void UpdateCurrentGame();
     void ResetTriggers();
     void SetFieldTrigger(int id);

@@ -17,7 +17,7 @@ class Grid {
     // vector<bool> packs bits and cannot hand out bool&.
     static_assert(!std::is_same_v<T, bool>, "Grid<bool> is not supported; use Grid<char>");
 
-public:
+  public:
     using value_type = T;
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;
@@ -61,9 +61,9 @@ public:
 
     // The cells of the grid in iteration order: for (Cell c : grid.cells()) ...
     class CellRange {
-    public:
+      public:
         class iterator {
-        public:
+          public:
             using value_type = Cell;
             using difference_type = std::ptrdiff_t;
             iterator() = default;
@@ -83,7 +83,7 @@ public:
             }
             bool operator==(const iterator& o) const { return cell_ == o.cell_; }
 
-        private:
+          private:
             Cell cell_{};
             int height_ = 0;
         };
@@ -92,7 +92,7 @@ public:
         iterator begin() const { return {Cell{height_ > 0 ? 0 : width_, 0}, height_}; }
         iterator end() const { return {Cell{width_, 0}, height_}; }
 
-    private:
+      private:
         int width_;
         int height_;
     };
@@ -100,7 +100,7 @@ public:
 
     bool operator==(const Grid& o) const = default;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<T> cells_;

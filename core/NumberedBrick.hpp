@@ -13,7 +13,7 @@ enum class CollectionType { Linear = 0, Parallel = 1 };
 
 // A brick with a number, theme colours and timed animations (moves, land, merge, blink).
 class NumberedBrick : public Brick {
-public:
+  public:
     using Completion = std::function<void()>;
 
     // Configured by the brick template.
@@ -37,12 +37,12 @@ public:
     // Applies a theme's colours and number look (also the ThemeChanged listener).
     void UpdateColors(const ThemePreset& theme);
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::Routine LocalMove(engine::Vec2 target, Completion done);
     engine::Routine DelayedCall(Completion done, float delay);
     void SetTrigger(int id);

@@ -65,7 +65,7 @@ void ReadRecord(std::string_view key, std::string_view name, Fill fill) {
     if (!stored) return;
     const std::string aside = KeepAside(key);
     engine::Log::Warning(std::string(name) + " : stored text is not a JSON object, kept as \"" + aside +
-                       "\", starting from defaults");
+                         "\", starting from defaults");
 }
 }  // namespace
 

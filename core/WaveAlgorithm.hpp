@@ -12,7 +12,7 @@ namespace game {
 // neighbour function (`adjacent`: Cell -> any range of Cells, its order decides ties) and
 // the test a cell's element must pass to be entered (`predicate`: const T& -> bool).
 class WaveAlgorithm {
-public:
+  public:
     WaveAlgorithm() = delete;
 
     // One reached cell of a path search. `previous` is the index, in the search's list of
@@ -74,11 +74,11 @@ public:
         return area;
     }
 
-private:
+  private:
     // Which cells are already in the list; stands in for a scan of the list. Cells off the
     // board read as reached, so a stray neighbour is skipped rather than read out of bounds.
     class Reached {
-    public:
+      public:
         template <class T>
         explicit Reached(const Grid<T>& field)
             : width_(field.width()), height_(field.height()), seen_(field.count(), 0) {}
@@ -87,7 +87,7 @@ private:
             if (inBounds(c)) seen_[index(c)] = 1;
         }
 
-    private:
+      private:
         bool inBounds(Cell c) const { return c.x >= 0 && c.y >= 0 && c.x < width_ && c.y < height_; }
         std::size_t index(Cell c) const {
             return static_cast<std::size_t>(c.x) * static_cast<std::size_t>(height_) +

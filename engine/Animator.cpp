@@ -19,7 +19,9 @@ void Animator::SetTrigger(int id) {
     if (!IsTriggerSet(id)) triggers_.push_back(id);
 }
 void Animator::ResetTrigger(int id) { std::erase(triggers_, id); }
-bool Animator::IsTriggerSet(int id) const { return std::find(triggers_.begin(), triggers_.end(), id) != triggers_.end(); }
+bool Animator::IsTriggerSet(int id) const {
+    return std::find(triggers_.begin(), triggers_.end(), id) != triggers_.end();
+}
 
 bool Animator::IsAnimating() const {
     if (!isActiveAndEnabled() || !controller) return false;
@@ -87,11 +89,16 @@ void Animator::ApplyAt(float t) {
     if (!current_) return;
     const auto& keys = current_->keys;
     Vec2 v;
-    if (Sample(keys, t, startScale_, [](const AnimKey& k) { return k.scale; }, v)) rect().setLocalScale(v);
-    if (Sample(keys, t, startPosition_, [](const AnimKey& k) { return k.position; }, v))
+    if (Sample(
+            keys, t, startScale_, [](const AnimKey& k) { return k.scale; }, v))
+        rect().setLocalScale(v);
+    if (Sample(
+            keys, t, startPosition_, [](const AnimKey& k) { return k.position; }, v))
         rect().setAnchoredPosition(v);
     float a;
-    if (Sample(keys, t, startAlpha_, [](const AnimKey& k) { return k.alpha; }, a)) object().setAlpha(a);
+    if (Sample(
+            keys, t, startAlpha_, [](const AnimKey& k) { return k.alpha; }, a))
+        object().setAlpha(a);
 }
 
 bool Animator::TakeTransition() {

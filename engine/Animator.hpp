@@ -43,7 +43,7 @@ using AnimatorControllerRef = std::shared_ptr<const AnimatorController>;
 // A small state machine driven by named triggers (hashed once to ids). A set trigger stays
 // set until a transition takes it or it is reset.
 class Animator : public Component {
-public:
+  public:
     AnimatorControllerRef controller;
 
     static int StringToHash(std::string_view name);
@@ -59,11 +59,11 @@ public:
     // Advances by `dt` seconds (the engine calls this every frame with the right clock).
     void Advance(float dt);
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     const AnimState* Find(std::string_view name) const;
     void Enter(const AnimState* s);
     void ApplyAt(float t);

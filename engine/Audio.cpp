@@ -3,7 +3,7 @@
 namespace engine {
 namespace {
 class SilentSink : public AudioSink {
-public:
+  public:
     void Play(const AudioClipRef&, float, float) override {}
 };
 std::unique_ptr<AudioSink>& SinkSlot() {

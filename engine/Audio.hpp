@@ -15,14 +15,14 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 // Where sounds go. The default sink plays nothing; back ends install a real one.
 class AudioSink {
-public:
+  public:
     virtual ~AudioSink() = default;
     // Pitch changes the playback rate (2 = an octave up and twice as fast).
     virtual void Play(const AudioClipRef& clip, float pitch, float volume) = 0;
 };
 
 class Audio {
-public:
+  public:
     static void InstallSink(std::unique_ptr<AudioSink> sink);
     static AudioSink& Sink();
     // Master volume set by the active mixer snapshot (0 = muted).

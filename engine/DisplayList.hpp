@@ -21,14 +21,14 @@ enum class DrawKind { Quad, Sprite, Text };
 struct DrawCommand {
     DrawKind kind = DrawKind::Quad;
     std::array<Vec2, 4> corners{};
-    Color color{};                 // alpha already multiplied by the element's group alpha
-    SpriteRef sprite;              // Sprite: what to draw (a shape or a bitmap)
-    std::string text;              // Text: UTF-8
-    float fontSize = 0;            // Text: in logical units, before the element's world scale
-    float textScale = 1;           // Text: the element's world scale (glyphs are fontSize * textScale)
+    Color color{};        // alpha already multiplied by the element's group alpha
+    SpriteRef sprite;     // Sprite: what to draw (a shape or a bitmap)
+    std::string text;     // Text: UTF-8
+    float fontSize = 0;   // Text: in logical units, before the element's world scale
+    float textScale = 1;  // Text: the element's world scale (glyphs are fontSize * textScale)
     TextAlign align = TextAlign::Center;
     bool bold = false;
-    std::string objectName;        // for tests and debugging
+    std::string objectName;  // for tests and debugging
 };
 
 struct DisplayList {

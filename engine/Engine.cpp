@@ -88,8 +88,10 @@ void Object::SetActive(bool on) {
     const bool wasActive = activeInHierarchy();
     active_ = on;
     if (Engine::Current().building()) return;  // woken when the build ends
-    if (!wasActive && activeInHierarchy()) Activate();
-    else if (wasActive && !activeInHierarchy()) Deactivate();
+    if (!wasActive && activeInHierarchy())
+        Activate();
+    else if (wasActive && !activeInHierarchy())
+        Deactivate();
 }
 
 void Object::MarkDead() {
@@ -114,7 +116,6 @@ int Object::siblingIndex() const {
         if (list[i].get() == this) return static_cast<int>(i);
     return -1;
 }
-
 
 void Object::SetSiblingIndex(int index) {
     auto& list = parent_ ? parent_->children_ : Engine::Current().roots_;
@@ -141,8 +142,10 @@ void Object::SetParent(Object* newParent) {
     parent_ = newParent;
     (newParent ? newParent->children_ : roots).push_back(std::move(self));
     if (Engine::Current().building()) return;
-    if (!wasActive && activeInHierarchy()) Activate();
-    else if (wasActive && !activeInHierarchy()) Deactivate();
+    if (!wasActive && activeInHierarchy())
+        Activate();
+    else if (wasActive && !activeInHierarchy())
+        Deactivate();
 }
 
 Object* Object::FindChild(std::string_view path) const {
@@ -459,7 +462,9 @@ void WaitSeconds(coro::coroutine_handle<> h, double seconds, bool unscaled) {
 }
 void BeginBuild() { Engine::Current().BeginBuild(); }
 void EndBuild() { Engine::Current().EndBuild(); }
-Object* NewObject(std::string name, Object* parent) { return Engine::Current().CreateObject(std::move(name), parent); }
+Object* NewObject(std::string name, Object* parent) {
+    return Engine::Current().CreateObject(std::move(name), parent);
+}
 }  // namespace detail
 
 // ---------------------------------------------------------------- drawing and pointers
@@ -628,7 +633,9 @@ bool Engine::Busy() const {
 
 // ---------------------------------------------------------------- free functions
 
-Object* CreateObject(std::string name, Object* parent) { return Engine::Current().CreateObject(std::move(name), parent); }
+Object* CreateObject(std::string name, Object* parent) {
+    return Engine::Current().CreateObject(std::move(name), parent);
+}
 Object* Find(std::string_view nameOrPath) { return Engine::Current().Find(nameOrPath); }
 void Destroy(Object* obj) { Engine::Current().Destroy(obj); }
 void Destroy(Object* obj, float delaySeconds) { Engine::Current().Destroy(obj, delaySeconds); }

@@ -23,7 +23,7 @@ class Graphic;
 // time; game code reaches it through the free functions below. Back ends drive it from
 // outside with Step(dt), so there is never a loop of its own.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -88,7 +88,7 @@ public:
     bool building() const { return buildDepth_ > 0; }
     void Register(Component* c);
 
-private:
+  private:
     friend class Object;  // moves itself among the roots
 
     struct RoutineEntry {
@@ -150,7 +150,7 @@ void DontDestroyOnLoad(Object* obj);
 void LoadScene(std::string_view name);
 
 class Input {
-public:
+  public:
     static bool GetKeyDown(Key k) { return Engine::Current().KeyDown(k); }
 };
 

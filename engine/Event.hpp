@@ -13,7 +13,7 @@ namespace engine {
 // stops being called. Listeners added with an owner are dropped when the owner dies.
 template <class... Args>
 class Event {
-public:
+  public:
     using Handle = long;
     using Fn = std::function<void(Args...)>;
 
@@ -45,7 +45,7 @@ public:
         Prune();
     }
 
-private:
+  private:
     struct Listener {
         Handle id;
         Fn fn;
@@ -61,7 +61,8 @@ private:
     Handle Push(Fn fn, std::weak_ptr<void> owner, bool owned) {
         Prune();
         Handle id = NextId();
-        listeners_.push_back(std::make_shared<Listener>(Listener{id, std::move(fn), std::move(owner), owned}));
+        listeners_.push_back(
+            std::make_shared<Listener>(Listener{id, std::move(fn), std::move(owner), owned}));
         return id;
     }
     void Prune() {

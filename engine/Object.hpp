@@ -19,7 +19,7 @@ class Engine;
 // configured fields), OnEnable on each enable, Start before the first Update, Update every
 // frame, OnDisable on each disable and OnDestroy when the object or component is destroyed.
 class Component : public Lifetime {
-public:
+  public:
     ~Component() override = default;
 
     Object& object() const { return *object_; }
@@ -36,7 +36,7 @@ public:
     // Ends every routine of this component's object silently.
     void StopRoutines();
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -44,7 +44,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class Object;
     friend class Engine;
     Object* object_ = nullptr;
@@ -63,32 +63,32 @@ struct PointerEventData {
 };
 
 class IPointerDownHandler {
-public:
+  public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(const PointerEventData& e) = 0;
 };
 class IPointerUpHandler {
-public:
+  public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(const PointerEventData& e) = 0;
 };
 class IPointerClickHandler {
-public:
+  public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(const PointerEventData& e) = 0;
 };
 class IBeginDragHandler {
-public:
+  public:
     virtual ~IBeginDragHandler() = default;
     virtual void OnBeginDrag(const PointerEventData& e) = 0;
 };
 class IDragHandler {
-public:
+  public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(const PointerEventData& e) = 0;
 };
 class IEndDragHandler {
-public:
+  public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(const PointerEventData& e) = 0;
 };
@@ -96,7 +96,7 @@ public:
 // A scene object: name, tag, active flag, parent and ordered children, one rect and a list
 // of components. The parent owns its children; the engine owns the roots.
 class Object : public Lifetime {
-public:
+  public:
     explicit Object(std::string name);
     ~Object() override;
 
@@ -168,7 +168,7 @@ public:
 
     bool keptAlive() const { return keepAlive_; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     void Attach(std::unique_ptr<Component> c);

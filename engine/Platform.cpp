@@ -13,8 +13,10 @@ std::function<void(const std::string&)>& Handler() {
 }  // namespace
 
 void Platform::OpenURL(const std::string& url) {
-    if (Handler()) Handler()(url);
-    else Log::Write("open url: " + url);
+    if (Handler())
+        Handler()(url);
+    else
+        Log::Write("open url: " + url);
 }
 void Platform::Quit() { quitRequested = true; }
 bool Platform::QuitRequested() { return quitRequested; }

@@ -7,7 +7,7 @@ namespace engine {
 // What the game asks of the platform it runs on. Back ends install the real calls;
 // by default they only log, so tests and the headless driver never leave the process.
 class Platform {
-public:
+  public:
     static void OpenURL(const std::string& url);
     static void Quit();
     static bool QuitRequested();

@@ -7,7 +7,7 @@ namespace engine {
 // The one seedable random generator of the process. Draws can be scripted: a scripted
 // value is returned by the next draw of its kind instead of a random one (tests).
 class Random {
-public:
+  public:
     static void Seed(std::uint64_t seed);
     // Uniform integer in [min, maxExclusive); returns min when the range is empty.
     static int Range(int min, int maxExclusive);
@@ -20,7 +20,7 @@ public:
     static void ScriptFloats(std::deque<float> values);
     static void ClearScript();
 
-private:
+  private:
     static std::uint64_t Next();
 };
 

@@ -14,7 +14,9 @@ Vec2 Rect::size() const {
     return layout_.sizeDelta + parentSize().Scale(layout_.anchorMax - layout_.anchorMin);
 }
 
-void Rect::setSize(Vec2 s) { layout_.sizeDelta = s - parentSize().Scale(layout_.anchorMax - layout_.anchorMin); }
+void Rect::setSize(Vec2 s) {
+    layout_.sizeDelta = s - parentSize().Scale(layout_.anchorMax - layout_.anchorMin);
+}
 
 Vec2 Rect::localPosition() const {
     const Object* p = owner_.parent();

@@ -35,7 +35,7 @@ struct RectLayout {
 // anchored position is the pivot's offset from the anchor reference point (the point
 // between the anchors, weighted by the pivot). Root rects sit in the logical screen.
 class Rect {
-public:
+  public:
     explicit Rect(Object& owner) : owner_(owner) {}
 
     void Apply(const RectLayout& l) { layout_ = l; }
@@ -79,7 +79,7 @@ public:
     // Centre of the rect on the screen.
     Vec2 worldCenter() const;
 
-private:
+  private:
     Object& owner_;
     RectLayout layout_;
 };

@@ -9,7 +9,7 @@ namespace engine {
 // once, so every Ref to it reads null from then on, although its memory lives to the end
 // of the frame.
 class Lifetime {
-public:
+  public:
     Lifetime() : token_(std::make_shared<char>(0)) {}
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
@@ -17,25 +17,24 @@ public:
     bool alive() const { return token_ != nullptr; }
     std::weak_ptr<void> token() const { return token_; }
 
-protected:
+  protected:
     void Kill() { token_.reset(); }
 
-private:
+  private:
     std::shared_ptr<char> token_;
 };
 
 // Weak handle to an object or component. Every reference kept across frames is a Ref.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p) {
         if (p) token_ = static_cast<const Lifetime*>(p)->token();
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
     T* get() const { return (ptr_ && !token_.expired()) ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
@@ -53,7 +52,7 @@ public:
         return Ref<U>(dynamic_cast<U*>(get()));
     }
 
-private:
+  private:
     std::weak_ptr<void> token_;
     T* ptr_ = nullptr;
 };

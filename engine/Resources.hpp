@@ -8,7 +8,7 @@ namespace engine {
 
 // Named assets and templates of the application ("ThemesCollection", "CoinVFX", ...).
 class Resources {
-public:
+  public:
     template <class T>
     static void Register(const std::string& path, std::shared_ptr<T> asset) {
         Table()[path] = std::shared_ptr<const T>(std::move(asset));
@@ -25,7 +25,7 @@ public:
     static void Remove(const std::string& path) { Table().erase(path); }
     static void Clear() { Table().clear(); }
 
-private:
+  private:
     static std::map<std::string, std::any>& Table() {
         static std::map<std::string, std::any> table;
         return table;

@@ -10,7 +10,7 @@ namespace engine {
 // its first segment runs inside the starting call; later segments run in the frame's
 // routine phase. When its owner is destroyed it ends silently, never resuming again.
 class Routine {
-public:
+  public:
     struct promise_type {
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -36,7 +36,7 @@ public:
     }
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 

@@ -13,10 +13,10 @@ enum class SpriteShape { Rect, RoundedRect, Circle, Hexagon, Bitmap };
 struct Sprite {
     std::string name;
     SpriteShape shape = SpriteShape::Rect;
-    float cornerRadius = 0;  // RoundedRect: fraction of the shorter side (0..0.5)
-    int width = 0, height = 0;            // Bitmap only
-    std::vector<std::uint8_t> rgba;       // Bitmap only, width*height*4, rows top first
-    std::uint64_t id = NextId();          // stable key for back-end texture caches
+    float cornerRadius = 0;          // RoundedRect: fraction of the shorter side (0..0.5)
+    int width = 0, height = 0;       // Bitmap only
+    std::vector<std::uint8_t> rgba;  // Bitmap only, width*height*4, rows top first
+    std::uint64_t id = NextId();     // stable key for back-end texture caches
 
     static std::uint64_t NextId() {
         static std::uint64_t next = 1;

@@ -4,7 +4,7 @@ namespace engine {
 
 // Frame time. Scaled time follows the global time scale (0 freezes game time).
 class Time {
-public:
+  public:
     static float deltaTime() { return delta_; }
     static float unscaledDeltaTime() { return unscaledDelta_; }
     static double time() { return time_; }
@@ -28,7 +28,7 @@ public:
         frame_ = 0;
     }
 
-private:
+  private:
     static inline float delta_ = 0, unscaledDelta_ = 0, scale_ = 1;
     static inline double time_ = 0, unscaledTime_ = 0;
     static inline long frame_ = 0;

@@ -13,7 +13,7 @@ namespace engine {
 
 // Anything drawn: emits its commands when the tree is walked.
 class Graphic : public Component {
-public:
+  public:
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;
     virtual void Emit(DisplayList& out, float groupAlpha) const = 0;
@@ -23,20 +23,20 @@ public:
 
 // A sprite (or a plain quad when there is none) filling the rect.
 class Image : public Graphic {
-public:
+  public:
     SpriteRef sprite;
     void Emit(DisplayList& out, float groupAlpha) const override;
 };
 
 // A bitmap texture filling the rect (video frames, generated pictures).
 class RawImage : public Graphic {
-public:
+  public:
     SpriteRef texture;
     void Emit(DisplayList& out, float groupAlpha) const override;
 };
 
 class Text : public Graphic {
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     float fontSize = 32;
@@ -51,7 +51,7 @@ class Button : public Component,
                public IPointerClickHandler,
                public IPointerDownHandler,
                public IPointerUpHandler {
-public:
+  public:
     bool interactable = true;
     float pressedScale = 0.92f;
     Event<> onClick;
@@ -66,10 +66,10 @@ public:
         if (interactable && isActiveAndEnabled()) onClick.Raise();
     }
 
-protected:
+  protected:
     void OnDisable() override { Release(); }
 
-private:
+  private:
     void Release();
     bool pressed_ = false;
     Vec2 releasedScale_{1, 1};
@@ -77,7 +77,7 @@ private:
 
 // An on/off switch; a click flips it. `graphic` is shown while on.
 class Toggle : public Component, public IPointerClickHandler {
-public:
+  public:
     bool interactable = true;
     Ref<Graphic> graphic;
     Event<bool> onValueChanged;
@@ -96,24 +96,24 @@ public:
         if (interactable) SetIsOn(!isOn_);
     }
 
-protected:
+  protected:
     void Awake() override {
         if (graphic) graphic->setEnabled(isOn_);
     }
 
-private:
+  private:
     bool isOn_ = false;
 };
 
 // The screen's clear colour.
 class Camera : public Component {
-public:
+  public:
     Color backgroundColor{0, 0, 0, 1};
 };
 
 // Plays one clip at a pitch.
 class AudioSource : public Component {
-public:
+  public:
     AudioClipRef clip;
     float pitch = 1;
     float volume = 1;

@@ -66,8 +66,8 @@ void Arity(const std::vector<std::string>& w, size_t n, int line, const char* us
 const std::vector<std::pair<std::string, engine::Key>>& NamedKeys() {
     using engine::Key;
     static const std::vector<std::pair<std::string, Key>> named = {
-        {"Left", Key::Left},     {"Right", Key::Right},      {"Up", Key::Up},       {"Down", Key::Down},
-        {"Escape", Key::Escape}, {"Space", Key::Space},      {"Enter", Key::Enter}, {"Tab", Key::Tab},
+        {"Left", Key::Left},     {"Right", Key::Right},       {"Up", Key::Up},       {"Down", Key::Down},
+        {"Escape", Key::Escape}, {"Space", Key::Space},       {"Enter", Key::Enter}, {"Tab", Key::Tab},
         {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown}, {"Ctrl", Key::Ctrl}};
     return named;
 }

@@ -111,7 +111,8 @@ engine::SpriteRef Rasterize(std::string name, int size, Inside inside) {
             // Pixels whose corner samples agree lie wholly in or out (the strokes are
             // several pixels wide); only edge pixels pay for the full grid.
             const bool c = sample(x, y, 0, 0);
-            if (c == sample(x, y, kLast, 0) && c == sample(x, y, 0, kLast) && c == sample(x, y, kLast, kLast)) {
+            if (c == sample(x, y, kLast, 0) && c == sample(x, y, 0, kLast) &&
+                c == sample(x, y, kLast, kLast)) {
                 if (c) SetPixel(*s, x, y, 1.f);
                 continue;
             }
@@ -172,7 +173,8 @@ bool Lock(P p) {
     if (body) return !keyhole;
     const P c{0.50f, 0.40f};
     const bool shackleTop = p.y <= c.y && InRing(p, c, 0.14f, 0.22f);
-    const bool legs = p.y >= c.y && p.y <= 0.46f && (InRect(p, 0.28f, 0, 0.36f, 1) || InRect(p, 0.64f, 0, 0.72f, 1));
+    const bool legs =
+        p.y >= c.y && p.y <= 0.46f && (InRect(p, 0.28f, 0, 0.36f, 1) || InRect(p, 0.64f, 0, 0.72f, 1));
     return shackleTop || legs;
 }
 
@@ -190,7 +192,8 @@ bool Palette(P p) {
 }
 
 bool Trophy(P p) {
-    const bool cup = InRect(p, 0.30f, 0.16f, 0.70f, 0.36f) || (p.y >= 0.36f && InCircle(p, {0.50f, 0.36f}, 0.20f));
+    const bool cup =
+        InRect(p, 0.30f, 0.16f, 0.70f, 0.36f) || (p.y >= 0.36f && InCircle(p, {0.50f, 0.36f}, 0.20f));
     const bool handles = (p.x <= 0.31f && InRing(p, {0.31f, 0.31f}, 0.07f, 0.12f)) ||
                          (p.x >= 0.69f && InRing(p, {0.69f, 0.31f}, 0.07f, 0.12f));
     const bool stem = InRect(p, 0.45f, 0.54f, 0.55f, 0.73f);
@@ -253,12 +256,14 @@ engine::SpriteRef Art::NumberGlyph(int number, GlyphStyle style, int size) {
     const float fsize = static_cast<float>(size);
     // Wide numbers fill the width; short ones stop at a height that leaves the brick a margin.
     const float cell = std::min(fsize * 0.84f / static_cast<float>(cols), fsize * 0.46f / kFontH);
-    const float ox = (fsize - cell * static_cast<float>(cols)) / 2 - cell * static_cast<float>(std::max(first, 0));
+    const float ox =
+        (fsize - cell * static_cast<float>(cols)) / 2 - cell * static_cast<float>(std::max(first, 0));
     const float oy = (fsize - cell * kFontH) / 2;
 
     std::vector<float> alpha(static_cast<size_t>(size) * static_cast<size_t>(size), 0.f);
     auto add = [&](int x, int y, float a) {
-        if (x >= 0 && y >= 0 && x < size && y < size) alpha[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] += a;
+        if (x >= 0 && y >= 0 && x < size && y < size)
+            alpha[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] += a;
     };
     for (int d = 0; d < n; ++d) {
         const char ch = digits[static_cast<size_t>(d)];
@@ -270,16 +275,19 @@ engine::SpriteRef Art::NumberGlyph(int number, GlyphStyle style, int size) {
                 const float x0 = ox + static_cast<float>(d * (kFontW + kFontGap) + c) * cell;
                 const float y0 = oy + static_cast<float>(r) * cell;
                 const int px0 = static_cast<int>(std::floor(x0)), py0 = static_cast<int>(std::floor(y0));
-                const int px1 = static_cast<int>(std::ceil(x0 + cell)), py1 = static_cast<int>(std::ceil(y0 + cell));
+                const int px1 = static_cast<int>(std::ceil(x0 + cell)),
+                          py1 = static_cast<int>(std::ceil(y0 + cell));
                 if (style == GlyphStyle::Solid) {
                     // Boxes tile without overlap, so summed coverage leaves no seams.
                     for (int py = py0; py < py1; ++py)
-                        for (int px = px0; px < px1; ++px) add(px, py, BoxCoverage(px, py, x0, y0, x0 + cell, y0 + cell));
+                        for (int px = px0; px < px1; ++px)
+                            add(px, py, BoxCoverage(px, py, x0, y0, x0 + cell, y0 + cell));
                 } else {
                     const float cx = x0 + cell / 2, cy = y0 + cell / 2, radius = cell * 0.44f;
                     for (int py = py0; py < py1; ++py)
                         for (int px = px0; px < px1; ++px) {
-                            const float dx = static_cast<float>(px) + 0.5f - cx, dy = static_cast<float>(py) + 0.5f - cy;
+                            const float dx = static_cast<float>(px) + 0.5f - cx,
+                                        dy = static_cast<float>(py) + 0.5f - cy;
                             const float dist = std::sqrt(dx * dx + dy * dy);
                             add(px, py, std::clamp(radius - dist + 0.5f, 0.f, 1.f));
                         }
@@ -290,7 +298,8 @@ engine::SpriteRef Art::NumberGlyph(int number, GlyphStyle style, int size) {
     auto s = NewBitmap((style == GlyphStyle::Solid ? "GlyphSolid" : "GlyphDots") + digits, size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float a = alpha[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)];
+            const float a =
+                alpha[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)];
             if (a > 0) SetPixel(*s, x, y, a);
         }
     return s;

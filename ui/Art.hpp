@@ -15,7 +15,7 @@ struct Art {
     static constexpr int kGlyphSize = 128;
 
     // Shapes, drawn crisp by the back end at any size.
-    engine::SpriteRef brick;    // rounded square
+    engine::SpriteRef brick;  // rounded square
     engine::SpriteRef hexagon;
     engine::SpriteRef circle;
 

@@ -8,16 +8,16 @@ namespace game {
 
 // Shows the coin balance in the text element on its own object.
 class CoinsCounter : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Text> label;
 
     void OnProgressUpdate();
 
-protected:
+  protected:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::Event<>::Handle progressHandle = 0;
     bool subscribed = false;
 };

@@ -13,8 +13,10 @@ namespace game {
 // ownership: a completed purchase is reported through PurchaseComplete and the owner of
 // the offer records it.
 class MonetizeButton : public engine::Component {
-public:
-    MonetizeButton() { PurchaseComplete.Add([] {}); }
+  public:
+    MonetizeButton() {
+        PurchaseComplete.Add([] {});
+    }
 
     // Configured.
     engine::Ref<engine::Button> buy;
@@ -43,12 +45,12 @@ public:
     int PurchaseProgress() const;
     void SetPurchaseProgress(int value);
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
 
-private:
+  private:
     // The offer follows the balance: a change of coins while shown refreshes the buttons.
     void OnProgressUpdate();
     engine::Event<>::Handle progressHandle = 0;

@@ -7,12 +7,12 @@ namespace game {
 
 // Hands its page to the platform's opener when the button on its own object is clicked.
 class OpenUrlButton : public engine::Component {
-public:
+  public:
     std::string url;  // configured
 
     void OnClick();
 
-protected:
+  protected:
     void Start() override;
 };
 

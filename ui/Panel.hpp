@@ -10,7 +10,7 @@ namespace game {
 // A panel opened and closed by a toggle; its hide buttons switch the toggle off, so the
 // toggle always tells whether the panel is open.
 class Panel : public engine::Component {
-public:
+  public:
     // Configured.
     engine::Ref<engine::Toggle> showToggle;
     std::vector<engine::Ref<engine::Button>> hideButtons;
@@ -20,7 +20,7 @@ public:
     virtual void Hide();
     void OnOptionsToggleClick(bool value);
 
-protected:
+  protected:
     void Awake() override;
 };
 

@@ -7,7 +7,7 @@ namespace game {
 
 // Plays a sound at a random pitch, so repeated effects do not sound the same.
 class PlaySfx : public engine::Component {
-public:
+  public:
     // Configured.
     engine::Ref<engine::AudioSource> source;
     float minPitch = 1;
@@ -16,7 +16,7 @@ public:
 
     void Play();
 
-protected:
+  protected:
     void OnEnable() override;
 };
 

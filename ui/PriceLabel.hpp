@@ -12,7 +12,7 @@ namespace game {
 // Shows what is still to pay for an item and whether it is paid in coins or by video.
 // Refreshes on every progress update.
 class PriceLabel : public engine::Component {
-public:
+  public:
     // Configured.
     engine::Ref<engine::Text> priceText;
     engine::Ref<engine::Object> coinIcon;
@@ -28,11 +28,11 @@ public:
     void SetPrice(std::string item, game::Price price);
     void UpdatePrice();
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     void CentrePair();
     engine::Event<>::Handle progressHandle = 0;
 };

@@ -5,10 +5,10 @@ namespace game {
 
 // Quits the application when the button on its own object is clicked.
 class QuitButton : public engine::Component {
-public:
+  public:
     void OnClick();
 
-protected:
+  protected:
     void Start() override;
 };
 

@@ -6,10 +6,10 @@ namespace game {
 // Starts the current game afresh: empties its saved board and reloads the scene. Also
 // resets the falling-bricks speed of both control modes, whichever game is current.
 class RestartButton : public engine::Component {
-public:
+  public:
     void OnClick();
 
-protected:
+  protected:
     void Start() override;
 };
 

@@ -12,7 +12,7 @@ namespace game {
 // Shows the score of the current game in the text element on its own object. Follows the
 // current game: every progress update re-fetches that game's record and listens to it.
 class ScoreCounter : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Text> label;
     std::shared_ptr<GameState> currentGameState;
 
@@ -22,11 +22,11 @@ public:
     void OnProgressUpdate();
     void OnStateUpdate();
 
-protected:
+  protected:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::Event<>::Handle progressHandle = 0;
     engine::Event<>::Handle stateHandle = 0;
     bool subscribed = false;

@@ -8,7 +8,7 @@ namespace game {
 
 // Sets the camera on its object to clear the screen with the theme's background.
 class SetCameraColor : public ThemeFollower {
-public:
+  public:
     void UpdateColor(const ThemePreset& theme) override;
 };
 

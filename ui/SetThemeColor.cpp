@@ -3,19 +3,24 @@
 #include <stdexcept>
 #include <string>
 
-
 namespace game {
 
 namespace {
 const engine::Color& Pick(const ThemePreset& theme, SetThemeColor::ColorType type, int index) {
     using T = SetThemeColor::ColorType;
     switch (type) {
-        case T::Text: return theme.text;
-        case T::Background: return theme.background;
-        case T::Field: return theme.fieldColor;
-        case T::Label: return ClampedColor(theme.labelColors, index);
-        case T::Sprite: return ClampedColor(theme.spriteColors, index);
-        case T::Empty: return theme.emptyColor;
+        case T::Text:
+            return theme.text;
+        case T::Background:
+            return theme.background;
+        case T::Field:
+            return theme.fieldColor;
+        case T::Label:
+            return ClampedColor(theme.labelColors, index);
+        case T::Sprite:
+            return ClampedColor(theme.spriteColors, index);
+        case T::Empty:
+            return theme.emptyColor;
     }
     throw std::out_of_range("SetThemeColor: colorType " + std::to_string(static_cast<int>(type)) +
                             " is not a colour type");

@@ -9,7 +9,7 @@ namespace game {
 // Colours the graphic (image or text) on its object from the current theme and follows
 // every theme change.
 class SetThemeColor : public ThemeFollower {
-public:
+  public:
     enum class ColorType { Text = 0, Background = 1, Field = 2, Label = 3, Sprite = 4, Empty = 5 };
 
     // Configured.

@@ -8,7 +8,7 @@ namespace game {
 
 // The sound on/off switch. The choice is kept in the preference "Sfx" (1 = on, the default).
 class SfxButton : public engine::Component {
-public:
+  public:
     struct State {
         engine::MixerSnapshotRef snapshot;
         engine::SpriteRef sprite;
@@ -26,7 +26,7 @@ public:
     void UpdateState();
     void ChangeState();
 
-protected:
+  protected:
     void Start() override;
 };
 

@@ -14,7 +14,7 @@ class ThemeController {
         Key() = default;
     };
 
-public:
+  public:
     static ThemeController& Instance();
     // True once Instance() has built the controller (and until ResetInstance).
     static bool HasInstance();
@@ -37,7 +37,7 @@ public:
     // Drops the instance so the next Instance() builds a new one (a fresh run in tests).
     static void ResetInstance();
 
-private:
+  private:
     std::vector<ThemePresetRef> themes;
     ThemePresetRef currentTheme;
 };

@@ -16,7 +16,8 @@ void ThemeFollower::Start() {
 }
 
 void ThemeFollower::OnDestroy() {
-    if (subscribed && ThemeController::HasInstance()) ThemeController::Instance().ThemeChanged.Remove(themeHandle);
+    if (subscribed && ThemeController::HasInstance())
+        ThemeController::Instance().ThemeChanged.Remove(themeHandle);
     subscribed = false;
 }
 

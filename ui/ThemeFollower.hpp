@@ -8,15 +8,15 @@ namespace game {
 // drawn a frame in its template colour), again when it first starts, and on every theme
 // change from then on until it is destroyed.
 class ThemeFollower : public engine::Component {
-public:
+  public:
     virtual void UpdateColor(const ThemePreset& theme) = 0;
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     bool subscribed = false;
     long themeHandle = 0;
 };

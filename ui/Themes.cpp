@@ -36,7 +36,8 @@ float Contrast(const Color& a, const Color& b) {
 std::vector<Color> Inks(const std::vector<Color>& bodies, Color dark, Color light) {
     std::vector<Color> out;
     out.reserve(bodies.size());
-    for (const Color& body : bodies) out.push_back(Contrast(body, dark) >= Contrast(body, light) ? dark : light);
+    for (const Color& body : bodies)
+        out.push_back(Contrast(body, dark) >= Contrast(body, light) ? dark : light);
     return out;
 }
 
@@ -66,12 +67,13 @@ std::shared_ptr<ThemePreset> Make(std::string name, Price price, Look look) {
 
 // Light and warm: sand and apricot for the small values, then deep saturated hues.
 std::shared_ptr<ThemePreset> Daylight() {
-    return Make("Daylight", {PriceType::Coins, 0},
-                {Hex({0xF8EED5, 0xF0E2AD, 0xF4CA84, 0xF7AB5D, 0xF78955, 0xC1291B, 0xB9003D, 0xA30660, 0x852381,
-                      0x662B98, 0x3F46AC, 0x0060A6, 0x046F87, 0x02736E, 0x0B7643, 0x4A710A, 0x6B5E05, 0x633502}),
-                 Color::Rgb(0x3A3430), Color::Rgb(0xFFFFFF),
-                 Hex({0xF78955, 0xC1291B, 0x852381, 0x0060A6, 0x0B7643, 0xF4CA84}),
-                 Color::Rgb(0xFAF7F0), Color::Rgb(0xBDB2A0), Color::Rgb(0xD3C9B8), Color::Rgb(0x3A3430)});
+    return Make(
+        "Daylight", {PriceType::Coins, 0},
+        {Hex({0xF8EED5, 0xF0E2AD, 0xF4CA84, 0xF7AB5D, 0xF78955, 0xC1291B, 0xB9003D, 0xA30660, 0x852381,
+              0x662B98, 0x3F46AC, 0x0060A6, 0x046F87, 0x02736E, 0x0B7643, 0x4A710A, 0x6B5E05, 0x633502}),
+         Color::Rgb(0x3A3430), Color::Rgb(0xFFFFFF),
+         Hex({0xF78955, 0xC1291B, 0x852381, 0x0060A6, 0x0B7643, 0xF4CA84}), Color::Rgb(0xFAF7F0),
+         Color::Rgb(0xBDB2A0), Color::Rgb(0xD3C9B8), Color::Rgb(0x3A3430)});
 }
 
 // For colour-blind players: the bricks are 18 evenly spaced samples (every 15th of 256) of
@@ -79,44 +81,48 @@ std::shared_ptr<ThemePreset> Daylight() {
 // lightness, so neighbouring values differ in lightness and not only in hue. Figures use
 // six colours of the Okabe-Ito palette. Pure black and white inks: the mid greys need them.
 std::shared_ptr<ThemePreset> ClearSight() {
-    return Make("Clear Sight", {PriceType::Coins, 0},
-                {Hex({0x00224E, 0x002D68, 0x163770, 0x2E416D, 0x3F4C6C, 0x4E566C, 0x5C616E, 0x696B71, 0x767676,
-                      0x838179, 0x928C78, 0xA09875, 0xAFA471, 0xBFB06B, 0xCFBD62, 0xDFCA57, 0xF0D846, 0xFEE838}),
-                 Color::Rgb(0x000000), Color::Rgb(0xFFFFFF),
-                 Hex({0xE69F00, 0x56B4E9, 0x009E73, 0xF0E442, 0x0072B2, 0xCC79A7}),
-                 Color::Rgb(0xF3F4F6), Color::Rgb(0xC4C8CF), Color::Rgb(0xDADDE2), Color::Rgb(0x1C2330)});
+    return Make(
+        "Clear Sight", {PriceType::Coins, 0},
+        {Hex({0x00224E, 0x002D68, 0x163770, 0x2E416D, 0x3F4C6C, 0x4E566C, 0x5C616E, 0x696B71, 0x767676,
+              0x838179, 0x928C78, 0xA09875, 0xAFA471, 0xBFB06B, 0xCFBD62, 0xDFCA57, 0xF0D846, 0xFEE838}),
+         Color::Rgb(0x000000), Color::Rgb(0xFFFFFF),
+         Hex({0xE69F00, 0x56B4E9, 0x009E73, 0xF0E442, 0x0072B2, 0xCC79A7}), Color::Rgb(0xF3F4F6),
+         Color::Rgb(0xC4C8CF), Color::Rgb(0xDADDE2), Color::Rgb(0x1C2330)});
 }
 
 // Dark: jewel tones of even depth with light numbers, a gold top value.
 std::shared_ptr<ThemePreset> Midnight() {
-    return Make("Midnight", {PriceType::Coins, 100},
-                {Hex({0x384F68, 0x135A76, 0x02646D, 0x056A5D, 0x02703F, 0x40731A, 0x6D6E04, 0x906606, 0xA75605,
-                      0xB63613, 0xB71532, 0xAF0E52, 0xA11D6C, 0x8E2589, 0x762EA1, 0x583BAB, 0x3246A9, 0xEABF3A}),
-                 Color::Rgb(0x14161C), Color::Rgb(0xF2F4F8),
-                 Hex({0xB63613, 0x906606, 0x02703F, 0x02646D, 0x3246A9, 0x8E2589}),
-                 Color::Rgb(0x0F1115), Color::Rgb(0x1A1D24), Color::Rgb(0x262A33), Color::Rgb(0xE6E8EE)});
+    return Make(
+        "Midnight", {PriceType::Coins, 100},
+        {Hex({0x384F68, 0x135A76, 0x02646D, 0x056A5D, 0x02703F, 0x40731A, 0x6D6E04, 0x906606, 0xA75605,
+              0xB63613, 0xB71532, 0xAF0E52, 0xA11D6C, 0x8E2589, 0x762EA1, 0x583BAB, 0x3246A9, 0xEABF3A}),
+         Color::Rgb(0x14161C), Color::Rgb(0xF2F4F8),
+         Hex({0xB63613, 0x906606, 0x02703F, 0x02646D, 0x3246A9, 0x8E2589}), Color::Rgb(0x0F1115),
+         Color::Rgb(0x1A1D24), Color::Rgb(0x262A33), Color::Rgb(0xE6E8EE)});
 }
 
 // From sunlight yellow through orange and crimson to a night-blue top.
 std::shared_ptr<ThemePreset> Sunset() {
-    return Make("Sunset", {PriceType::Ads, 1},
-                {Hex({0xF7F0C2, 0xF8E18A, 0xFECD5C, 0xFEB858, 0xFFA24D, 0xFE8A48, 0xC83F03, 0xC51F1C, 0xBF0136,
-                      0xB2014F, 0xA20966, 0x8C197C, 0x712087, 0x57248A, 0x3E2685, 0x242976, 0x092661, 0x00203E}),
-                 Color::Rgb(0x3B1F1A), Color::Rgb(0xFFF7F0),
-                 Hex({0xFECD5C, 0xFE8A48, 0xC51F1C, 0xB2014F, 0x712087, 0x242976}),
-                 Color::Rgb(0xFFF1E6), Color::Rgb(0xE3BFA8), Color::Rgb(0xF2D8C6), Color::Rgb(0x3B1F1A)});
+    return Make(
+        "Sunset", {PriceType::Ads, 1},
+        {Hex({0xF7F0C2, 0xF8E18A, 0xFECD5C, 0xFEB858, 0xFFA24D, 0xFE8A48, 0xC83F03, 0xC51F1C, 0xBF0136,
+              0xB2014F, 0xA20966, 0x8C197C, 0x712087, 0x57248A, 0x3E2685, 0x242976, 0x092661, 0x00203E}),
+         Color::Rgb(0x3B1F1A), Color::Rgb(0xFFF7F0),
+         Hex({0xFECD5C, 0xFE8A48, 0xC51F1C, 0xB2014F, 0x712087, 0x242976}), Color::Rgb(0xFFF1E6),
+         Color::Rgb(0xE3BFA8), Color::Rgb(0xF2D8C6), Color::Rgb(0x3B1F1A)});
 }
 
 // Neon bricks on a night-blue board with pixel-font numbers. One glyph set per numbering:
 // the linear (solid) set shows 2^i at colour index i, the numbering of the power-of-two
 // games; the parallel (dot-matrix) set shows i + 1, the numbering of the group-tap game.
 std::shared_ptr<ThemePreset> Arcade() {
-    auto t = Make("Arcade", {PriceType::Coins, 250},
-                  {Hex({0x02F6F6, 0x61F38B, 0xDBEC36, 0xFCCA21, 0xFEA92F, 0xFF8432, 0xFF645F, 0xFF54A5, 0xE068D8,
-                        0xB97DF7, 0x8D90FF, 0x65A7FA, 0x4BC6FA, 0x30EAC5, 0xAFF586, 0xF6EA4D, 0xF9F3CD, 0xFCFCFC}),
-                   Color::Rgb(0x10132A), Color::Rgb(0xFFFFFF),
-                   Hex({0x02F6F6, 0x61F38B, 0xFCCA21, 0xFF645F, 0xFF54A5, 0x8D90FF}),
-                   Color::Rgb(0x0B0E1F), Color::Rgb(0x151A33), Color::Rgb(0x222845), Color::Rgb(0xF2F4FF)});
+    auto t =
+        Make("Arcade", {PriceType::Coins, 250},
+             {Hex({0x02F6F6, 0x61F38B, 0xDBEC36, 0xFCCA21, 0xFEA92F, 0xFF8432, 0xFF645F, 0xFF54A5, 0xE068D8,
+                   0xB97DF7, 0x8D90FF, 0x65A7FA, 0x4BC6FA, 0x30EAC5, 0xAFF586, 0xF6EA4D, 0xF9F3CD, 0xFCFCFC}),
+              Color::Rgb(0x10132A), Color::Rgb(0xFFFFFF),
+              Hex({0x02F6F6, 0x61F38B, 0xFCCA21, 0xFF645F, 0xFF54A5, 0x8D90FF}), Color::Rgb(0x0B0E1F),
+              Color::Rgb(0x151A33), Color::Rgb(0x222845), Color::Rgb(0xF2F4FF)});
     std::vector<int> powers, counting;
     for (int i = 0; i < static_cast<int>(t->spriteColors.size()); ++i) {
         powers.push_back(1 << i);
@@ -130,7 +136,8 @@ std::shared_ptr<ThemePreset> Arcade() {
 
 }  // namespace
 
-SpritesCollectionRef MakeGlyphCollection(std::string name, GlyphStyle style, const std::vector<int>& numbers) {
+SpritesCollectionRef MakeGlyphCollection(std::string name, GlyphStyle style,
+                                         const std::vector<int>& numbers) {
     auto set = std::make_shared<SpritesCollection>();
     set->name = std::move(name);
     set->sprites.reserve(numbers.size());

@@ -5,7 +5,7 @@ namespace game {
 
 // Shows the current game's top score.
 class TopScoreCounter : public ScoreCounter {
-public:
+  public:
     int Value() const override;
 };
 

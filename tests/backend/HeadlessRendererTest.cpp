@@ -142,8 +142,8 @@ TEST_F(HeadlessRendererTest, BitmapSpritePixelsAppearUprightAndTinted) {
     bitmap->width = bitmap->height = 2;
     bitmap->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     const RgbaImage img = Render({Box(100, 500, 200, 200, Color{1, 1, 1, 1}, bitmap),
-                              Box(300, 100, 200, 200, Color{1, 1, 0, 1}, bitmap)},
-                             Color{0, 0, 0, 1});
+                                  Box(300, 100, 200, 200, Color{1, 1, 0, 1}, bitmap)},
+                                 Color{0, 0, 0, 1});
     EXPECT_TRUE(Near(At(img, 150, 650), 255, 0, 0, 40)) << "top left";
     EXPECT_TRUE(Near(At(img, 250, 650), 0, 255, 0, 40)) << "top right";
     EXPECT_TRUE(Near(At(img, 150, 550), 0, 0, 255, 40)) << "bottom left";

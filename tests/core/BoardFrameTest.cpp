@@ -10,14 +10,14 @@
 #include "support/AsciiBoard.hpp"
 #include "support/TestWorld.hpp"
 
-using game::Cell;
 using engine::Vec2;
+using game::Cell;
 
 namespace {
 
 // Opens the protected frame operations to the tests.
 class TestController : public game::BaseGameController {
-public:
+  public:
     using BaseGameController::field;
     using BaseGameController::GetAdjacentCoords;
     using BaseGameController::GetBrickPosition;
@@ -36,7 +36,7 @@ engine::TemplateRef<game::NumberedBrick> PivotOnlyTemplate(Vec2 pivot) {
 }
 
 class BoardFrame : public ::testing::Test {
-protected:
+  protected:
     testing_support::TestWorld world;
 
     TestController* MakeController(Cell size, Vec2 boardSize = {400, 300}, Vec2 pivot = {0.5f, 0.5f}) {
@@ -105,8 +105,10 @@ TEST_F(BoardFrame, PositionIsTheCellScaledByBoardSizeAndShiftedByTheBrickPivot) 
     for (const auto& tc : cases) {
         TestController* c = MakeController({4, 3}, {400, 300}, tc.pivot);
         const Vec2 p = c->GetBrickPosition(tc.cell);
-        EXPECT_FLOAT_EQ(p.x, tc.expected.x) << "pivot " << tc.pivot.x << " cell " << tc.cell.x << "," << tc.cell.y;
-        EXPECT_FLOAT_EQ(p.y, tc.expected.y) << "pivot " << tc.pivot.x << " cell " << tc.cell.x << "," << tc.cell.y;
+        EXPECT_FLOAT_EQ(p.x, tc.expected.x)
+            << "pivot " << tc.pivot.x << " cell " << tc.cell.x << "," << tc.cell.y;
+        EXPECT_FLOAT_EQ(p.y, tc.expected.y)
+            << "pivot " << tc.pivot.x << " cell " << tc.cell.x << "," << tc.cell.y;
         engine::Destroy(&c->object());
     }
 }
@@ -130,7 +132,7 @@ namespace {
 std::vector<std::string> sequence;
 
 class FakeAds : public engine::Component, public game::AdService {
-public:
+  public:
     void ShowInterstitial() override { sequence.push_back("interstitial"); }
 };
 

@@ -1,11 +1,10 @@
-#include "core/Grid.hpp"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/Grid.hpp"
 #include "support/AsciiBoard.hpp"
 
 using game::Cell;

@@ -18,7 +18,9 @@
 
 namespace engine {
 // Readable vectors in failure messages.
-[[maybe_unused]] static void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+[[maybe_unused]] static void PrintTo(const Vec2& v, std::ostream* os) {
+    *os << "(" << v.x << ", " << v.y << ")";
+}
 }  // namespace engine
 
 using engine::Color;
@@ -73,15 +75,16 @@ Themes MakeThemes() {
 
 // A brick with neither label nor picture label nor animator.
 engine::TemplateRef<NumberedBrick> BareBrickTemplate() {
-    return engine::MakeTemplate<NumberedBrick>("Bare", engine::RectLayout::Sized({50, 50}), [](engine::Object& root) {
-        auto* b = root.AddComponent<NumberedBrick>();
-        b->sprite = root.AddComponent<engine::Image>();
-        return b;
-    });
+    return engine::MakeTemplate<NumberedBrick>("Bare", engine::RectLayout::Sized({50, 50}),
+                                               [](engine::Object& root) {
+                                                   auto* b = root.AddComponent<NumberedBrick>();
+                                                   b->sprite = root.AddComponent<engine::Image>();
+                                                   return b;
+                                               });
 }
 
 class NumberedBrickTest : public ::testing::Test {
-protected:
+  protected:
     NumberedBrickTest() {
         previous = engine::Resources::Load<game::ThemesCollection>("ThemesCollection");
         auto collection = std::make_shared<game::ThemesCollection>();
@@ -91,7 +94,8 @@ protected:
     }
     ~NumberedBrickTest() override {
         if (previous)
-            engine::Resources::Register("ThemesCollection", std::const_pointer_cast<game::ThemesCollection>(previous));
+            engine::Resources::Register("ThemesCollection",
+                                        std::const_pointer_cast<game::ThemesCollection>(previous));
     }
 
     NumberedBrick* Labelled(game::CollectionType kind = game::CollectionType::Linear) {
@@ -132,8 +136,8 @@ TEST_F(NumberedBrickTest, ColourIndexPicksClampedEntriesAndCyclesTheNoLabelTable
         Color body;
     };
     const Case cases[] = {
-        {true, 2, S(2)},  {true, 7, S(4)},  {true, -3, S(0)},  // spriteColors of length 5, clamped
-        {false, 4, N(1)}, {false, 0, N(0)}, {false, 3, N(0)}, {false, 6, N(0)},  // length 3, cycled
+        {true, 2, S(2)},  {true, 7, S(4)},   {true, -3, S(0)},  // spriteColors of length 5, clamped
+        {false, 4, N(1)}, {false, 0, N(0)},  {false, 3, N(0)}, {false, 6, N(0)},  // length 3, cycled
         {false, 2, N(2)}, {false, -1, N(2)},  // a negative index wraps from the end
     };
     for (const auto& tc : cases) {

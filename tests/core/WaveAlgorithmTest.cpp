@@ -1,5 +1,3 @@
-#include "core/WaveAlgorithm.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/WaveAlgorithm.hpp"
 #include "support/AsciiBoard.hpp"
 #include "support/SquareBoard.hpp"
 
@@ -37,8 +36,8 @@ Path SquareArea(const Grid<int>& board, Cell start, int number) {
 // Axial hexagon-like neighbours: the four square ones plus the (+1, +1) and (-1, -1)
 // diagonals, listed counter-clockwise from up.
 std::vector<Cell> HexNeighbours(Cell c, int W, int H) {
-    const Cell around[] = {{c.x, c.y + 1},     {c.x + 1, c.y + 1}, {c.x + 1, c.y},
-                           {c.x, c.y - 1},     {c.x - 1, c.y - 1}, {c.x - 1, c.y}};
+    const Cell around[] = {{c.x, c.y + 1}, {c.x + 1, c.y + 1}, {c.x + 1, c.y},
+                           {c.x, c.y - 1}, {c.x - 1, c.y - 1}, {c.x - 1, c.y}};
     std::vector<Cell> out;
     for (Cell n : around)
         if (n.x >= 0 && n.y >= 0 && n.x < W && n.y < H) out.push_back(n);
@@ -66,45 +65,58 @@ TEST_P(SquarePathTest, FindsTheExpectedPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Wave, SquarePathTest,
-    ::testing::Values(
-        PathCase{"empty board: up first, then right",
-                 ". . .\n"
-                 ". . .\n"
-                 ". . .\n",
-                 {0, 0}, {2, 2}, {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}}},
-        PathCase{"(0,1) and (1,1) filled: round by the bottom row",
-                 ". . .\n"
-                 "2 2 .\n"
-                 ". . .\n",
-                 {0, 0}, {2, 2}, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
-        PathCase{"a brick on the start does not stop the search",
-                 ". . .\n"
-                 ". . .\n"
-                 "8 . .\n",
-                 {0, 0}, {2, 2}, {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}}},
-        PathCase{"an end that fails the test is never reached",
-                 ". . 4\n"
-                 ". . .\n"
-                 ". . .\n",
-                 {0, 0}, {2, 2}, {}},
-        PathCase{"a walled-off end is not reached",
-                 ". 2 .\n"
-                 ". 2 2\n"
-                 ". . .\n",
-                 {0, 0}, {2, 2}, {}},
-        PathCase{"start equal to end is the one cell, brick or not",
-                 ". . .\n"
-                 ". 2 .\n"
-                 ". . .\n",
-                 {1, 1}, {1, 1}, {{1, 1}}},
-        PathCase{"the way round is taken when the short one is blocked",
-                 ". . . .\n"
-                 ". 2 2 .\n"
-                 ". 2 . .\n"
-                 ". . . .\n",
-                 {2, 1}, {1, 3}, {{2, 1}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}}},
-        PathCase{"one row: straight along it",
-                 ". . 2 . .\n", {4, 0}, {3, 0}, {{4, 0}, {3, 0}}}));
+    ::testing::Values(PathCase{"empty board: up first, then right",
+                               ". . .\n"
+                               ". . .\n"
+                               ". . .\n",
+                               {0, 0},
+                               {2, 2},
+                               {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}}},
+                      PathCase{"(0,1) and (1,1) filled: round by the bottom row",
+                               ". . .\n"
+                               "2 2 .\n"
+                               ". . .\n",
+                               {0, 0},
+                               {2, 2},
+                               {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
+                      PathCase{"a brick on the start does not stop the search",
+                               ". . .\n"
+                               ". . .\n"
+                               "8 . .\n",
+                               {0, 0},
+                               {2, 2},
+                               {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}}},
+                      PathCase{"an end that fails the test is never reached",
+                               ". . 4\n"
+                               ". . .\n"
+                               ". . .\n",
+                               {0, 0},
+                               {2, 2},
+                               {}},
+                      PathCase{"a walled-off end is not reached",
+                               ". 2 .\n"
+                               ". 2 2\n"
+                               ". . .\n",
+                               {0, 0},
+                               {2, 2},
+                               {}},
+                      PathCase{"start equal to end is the one cell, brick or not",
+                               ". . .\n"
+                               ". 2 .\n"
+                               ". . .\n",
+                               {1, 1},
+                               {1, 1},
+                               {{1, 1}}},
+                      PathCase{"the way round is taken when the short one is blocked",
+                               ". . . .\n"
+                               ". 2 2 .\n"
+                               ". 2 . .\n"
+                               ". . . .\n",
+                               {2, 1},
+                               {1, 3},
+                               {{2, 1}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}}},
+                      PathCase{
+                          "one row: straight along it", ". . 2 . .\n", {4, 0}, {3, 0}, {{4, 0}, {3, 0}}}));
 
 TEST(Wave, StartEqualToEndConsultsNeitherNeighboursNorTest) {
     const Grid<int> board(3, 3);
@@ -176,30 +188,35 @@ TEST_P(SquareAreaTest, ListsTheAreaInOrderOfDiscovery) {
 
 INSTANTIATE_TEST_SUITE_P(
     Wave, SquareAreaTest,
-    ::testing::Values(
-        AreaCase{"full board of equal numbers from the centre",
-                 "2 2 2\n"
-                 "2 2 2\n"
-                 "2 2 2\n",
-                 {1, 1}, 2, {{1, 1}, {1, 2}, {1, 0}, {0, 1}, {2, 1}, {0, 2}, {2, 2}, {0, 0}, {2, 0}}},
-        AreaCase{"a group stops at other numbers",
-                 "2 2 4\n"
-                 "4 2 4\n"
-                 "2 4 2\n",
-                 {1, 1}, 2, {{1, 1}, {1, 2}, {0, 2}}},
-        AreaCase{"a start that fails the test still leads the area",
-                 "2 2 .\n"
-                 ". 4 2\n"
-                 ". . .\n",
-                 {1, 1}, 2, {{1, 1}, {1, 2}, {2, 1}, {0, 2}}},
-        AreaCase{"no neighbour passes: the start alone",
-                 "2 . 2\n"
-                 ". 2 .\n"
-                 "2 . 2\n",
-                 {1, 1}, 4, {{1, 1}}},
-        AreaCase{"a 1 x 1 board",
-                 "8\n",
-                 {0, 0}, 8, {{0, 0}}}));
+    ::testing::Values(AreaCase{"full board of equal numbers from the centre",
+                               "2 2 2\n"
+                               "2 2 2\n"
+                               "2 2 2\n",
+                               {1, 1},
+                               2,
+                               {{1, 1}, {1, 2}, {1, 0}, {0, 1}, {2, 1}, {0, 2}, {2, 2}, {0, 0}, {2, 0}}},
+                      AreaCase{"a group stops at other numbers",
+                               "2 2 4\n"
+                               "4 2 4\n"
+                               "2 4 2\n",
+                               {1, 1},
+                               2,
+                               {{1, 1}, {1, 2}, {0, 2}}},
+                      AreaCase{"a start that fails the test still leads the area",
+                               "2 2 .\n"
+                               ". 4 2\n"
+                               ". . .\n",
+                               {1, 1},
+                               2,
+                               {{1, 1}, {1, 2}, {2, 1}, {0, 2}}},
+                      AreaCase{"no neighbour passes: the start alone",
+                               "2 . 2\n"
+                               ". 2 .\n"
+                               "2 . 2\n",
+                               {1, 1},
+                               4,
+                               {{1, 1}}},
+                      AreaCase{"a 1 x 1 board", "8\n", {0, 0}, 8, {{0, 0}}}));
 
 // --- The order follows the neighbour function ---------------------------------------
 
@@ -251,7 +268,8 @@ TEST(Wave, NeighboursOffTheBoardAreSkippedNotRead) {
     EXPECT_EQ(WaveAlgorithm::GetPath(board, Cell{0, 0}, Cell{2, 2}, unbounded, IsEmpty),
               SquarePath(board, Cell{0, 0}, Cell{2, 2}));
     EXPECT_EQ(WaveAlgorithm::GetPath(board, Cell{0, 0}, Cell{-1, 0}, unbounded, IsEmpty), Path{});
-    EXPECT_EQ(WaveAlgorithm::GetArea(board, Cell{0, 0}, unbounded, IsEmpty), SquareArea(board, Cell{0, 0}, 0));
+    EXPECT_EQ(WaveAlgorithm::GetArea(board, Cell{0, 0}, unbounded, IsEmpty),
+              SquareArea(board, Cell{0, 0}, 0));
 }
 
 // --- Generic over the element ---------------------------------------------------------

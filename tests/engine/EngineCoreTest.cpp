@@ -17,10 +17,10 @@ std::vector<std::string> calls;
 
 // Records every lifecycle callback with the value of its configured field.
 class Probe : public Component {
-public:
+  public:
     std::string tagName = "unset";
 
-protected:
+  protected:
     void Awake() override { calls.push_back("Awake " + tagName); }
     void OnEnable() override { calls.push_back("OnEnable " + tagName); }
     void Start() override { calls.push_back("Start " + tagName); }
@@ -30,7 +30,7 @@ protected:
 };
 
 class EngineCore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { calls.clear(); }
     Engine eng;
 };
@@ -86,10 +86,10 @@ TEST_F(EngineCore, DestroyTakesEffectAtOnceAndRefsReadNull) {
 
 namespace {
 class SelfDestroyer : public Component {
-public:
+  public:
     int updates = 0;
 
-protected:
+  protected:
     void Update() override {
         ++updates;
         Destroy(&object());
@@ -128,7 +128,7 @@ TEST_F(EngineCore, SceneReloadKeepsObjectsKeptAliveAndRunsBuilderAgain) {
     Ref<Object> first(Find("sceneThing"));
 
     class Reloader : public Component {
-    protected:
+      protected:
         void Update() override {
             LoadScene("Main");
             setEnabled(false);  // the code that asked runs to its end first
@@ -151,7 +151,7 @@ TEST(EventTest, RaiseIsSafeWhileListenersChange) {
     Event<int>::Handle second = 0;
     ev.Add([&](int v) {
         log.push_back("first " + std::to_string(v));
-        ev.Remove(second);                                        // removed during the raise
+        ev.Remove(second);                                                   // removed during the raise
         ev.Add([&](int w) { log.push_back("late " + std::to_string(w)); });  // next raise
     });
     second = ev.Add([&](int) { log.push_back("second"); });
@@ -179,7 +179,7 @@ TEST_F(EngineCore, ListenersOfADestroyedComponentAreDropped) {
 
 namespace {
 class Mover : public Component {
-public:
+  public:
     std::vector<std::string> trace;
     Routine Walk() {
         trace.push_back("first");
@@ -266,7 +266,7 @@ TEST_F(EngineCore, RectLayoutFollowsAnchorsPivotScaleAndTurn) {
 
 namespace {
 class Counter : public Component, public IPointerDownHandler, public IPointerClickHandler {
-public:
+  public:
     int downs = 0, clicks = 0;
     void OnPointerDown(const PointerEventData&) override { ++downs; }
     void OnPointerClick(const PointerEventData&) override { ++clicks; }
@@ -482,11 +482,13 @@ TEST_F(EngineCore, ToggleShowsItsGraphicAndReportsChanges) {
 namespace {
 // Listens to its button from Start on, as the restart buttons do.
 class ListensFromStart : public Component {
-public:
+  public:
     int clicks = 0;
 
-protected:
-    void Start() override { GetComponent<Button>()->onClick.Add(*this, [this] { ++clicks; }); }
+  protected:
+    void Start() override {
+        GetComponent<Button>()->onClick.Add(*this, [this] { ++clicks; });
+    }
 };
 }  // namespace
 

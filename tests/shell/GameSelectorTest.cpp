@@ -26,7 +26,7 @@ int LiveControllers() {
 }
 
 class GameSelectorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { TestGame::started.clear(); }
 
     static std::vector<game::GamePresetRef> FreeGames(int n) {
@@ -107,7 +107,8 @@ TEST_F(GameSelectorTest, PagingWrapsAroundBothWaysAndReplacesTheController) {
 }
 
 TEST_F(GameSelectorTest, FreeGamePlaysAndLockedGameIsFrozenAndCovered) {
-    Shell s = LoadShell(world.engine(), {Preset("free0"), Preset("free1"), Preset("locked", {PriceType::Coins, 100})});
+    Shell s = LoadShell(world.engine(),
+                        {Preset("free0"), Preset("free1"), Preset("locked", {PriceType::Coins, 100})});
     world.Step();
     EXPECT_TRUE(s.selector->isGameAvailable);
     EXPECT_EQ(engine::Time::timeScale(), 1.f);
@@ -145,7 +146,8 @@ TEST_F(GameSelectorTest, LockedGameWhoseRecordedProgressReachesItsPriceIsUnlocke
     UserProgress::Current().SetItemPurchaseProgress("video", 3);
     // Saved as current: creation shows it first, before the purchase is listened to.
     UserProgress::Current().SetCurrentGameId(std::string("video"));
-    Shell s = LoadShell(world.engine(), {Preset("free0"), Preset("free1"), Preset("video", {PriceType::Ads, 3})});
+    Shell s =
+        LoadShell(world.engine(), {Preset("free0"), Preset("free1"), Preset("video", {PriceType::Ads, 3})});
     EXPECT_FALSE(UserProgress::Current().IsItemPurchased("video"));
     world.Step();
 

@@ -19,7 +19,7 @@ namespace shell_test {
 // A stand-in game: a 3 x 3 board that follows the controllers' start-up protocol, rebuilds
 // a saved board of the right size and otherwise starts fresh. Tests end it or score in it.
 class TestGame : public game::BaseGameController {
-public:
+  public:
     // Names of the games whose start-up ran, in order (reset by the fixture).
     static inline std::vector<std::string> started;
 
@@ -33,7 +33,7 @@ public:
     void EndGame();
     const game::Grid<engine::Ref<game::NumberedBrick>>& board() const { return field; }
 
-protected:
+  protected:
     void Start() override;
 };
 

@@ -26,7 +26,7 @@ using game::UserProgress;
 namespace {
 
 class WidgetsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { TestGame::started.clear(); }
     testing_support::TestWorld world;
 };

@@ -12,7 +12,7 @@ namespace testing_support {
 // new saved-progress record and theme controller, the real themes registered, the log
 // drained, the random generator seeded and the time scale at 1.
 class TestWorld {
-public:
+  public:
     explicit TestWorld(std::uint64_t seed = 1);
     ~TestWorld();
 
@@ -34,7 +34,7 @@ public:
     // Debug-log lines written since the last call (or since the world began).
     std::vector<std::string> Log();
 
-private:
+  private:
     engine::Engine eng_;
 };
 

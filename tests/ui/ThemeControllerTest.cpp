@@ -76,7 +76,7 @@ void ExpectRgb(const Color& actual, const Color& expected) {
 }
 
 class ThemeControllerTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld world;
 };
 
@@ -122,7 +122,8 @@ TEST_F(ThemeControllerTest, OnlySaveCurrentThemePersistsTheChoice) {
     game::UserProgress::Current().ProgressUpdate.Add([&] { ++updates; });
     tc.SaveCurrentTheme();
     EXPECT_EQ(updates, 1);
-    EXPECT_NE(world.prefs().GetString("UserProgress").find(R"("currentThemeId":"Sunset")"), std::string::npos);
+    EXPECT_NE(world.prefs().GetString("UserProgress").find(R"("currentThemeId":"Sunset")"),
+              std::string::npos);
 
     // The next run starts in the saved theme.
     game::ResetUserProgressForTests();
@@ -180,8 +181,8 @@ TEST_F(ThemeControllerTest, EachColourTypeTakesItsThemeColour) {
         {ColorType::Field, 0, theme->fieldColor},
         {ColorType::Empty, 0, theme->emptyColor},
         {ColorType::Label, 1, theme->labelColors[1]},
-        {ColorType::Label, -4, theme->labelColors.front()},   // clamped below
-        {ColorType::Label, 99, theme->labelColors.back()},    // clamped above
+        {ColorType::Label, -4, theme->labelColors.front()},  // clamped below
+        {ColorType::Label, 99, theme->labelColors.back()},   // clamped above
         {ColorType::Sprite, 0, theme->spriteColors[0]},
         {ColorType::Sprite, -1, theme->spriteColors.front()},
         {ColorType::Sprite, 3, theme->spriteColors.back()},
@@ -285,7 +286,8 @@ TEST_F(ThemeControllerTest, MissingOrEmptyCollectionFallsBackToTheBuiltInThemes)
         EXPECT_EQ(tc.CurrentTheme(), game::BuiltInThemes()->themes.front());
         EXPECT_EQ(tc.GetThemes().size(), game::BuiltInThemes()->themes.size());
         const auto log = world.Log();
-        EXPECT_NE(std::find(log.begin(), log.end(), "ThemesCollection missing or empty; using the built-in themes"),
-                  log.end());
+        EXPECT_NE(
+            std::find(log.begin(), log.end(), "ThemesCollection missing or empty; using the built-in themes"),
+            log.end());
     }
 }

@@ -53,9 +53,12 @@ AlphaStats Stats(const engine::Sprite& s) {
     for (size_t i = 0; i + 3 < s.rgba.size(); i += 4) {
         const int a = s.rgba[i + 3];
         st.sum += a;
-        if (a == 0) ++st.transparent;
-        else if (a == 255) ++st.opaque;
-        else ++st.partial;
+        if (a == 0)
+            ++st.transparent;
+        else if (a == 255)
+            ++st.opaque;
+        else
+            ++st.partial;
         if (a > 0 && (s.rgba[i] != 255 || s.rgba[i + 1] != 255 || s.rgba[i + 2] != 255)) st.allWhite = false;
     }
     return st;
@@ -235,9 +238,9 @@ TEST(Art, IconsAreSmoothWhiteBitmapsAllDifferent) {
     const game::Art& art = game::Art::Get();
     EXPECT_EQ(&art, &game::Art::Get()) << "built once";
     const std::vector<std::pair<const char*, engine::SpriteRef>> icons{
-        {"coin", art.coin},       {"soundOn", art.soundOn},           {"soundOff", art.soundOff},
-        {"restart", art.restart}, {"chevronLeft", art.chevronLeft},   {"chevronRight", art.chevronRight},
-        {"lock", art.lock},       {"playAd", art.playAd},             {"palette", art.palette},
+        {"coin", art.coin},       {"soundOn", art.soundOn},         {"soundOff", art.soundOff},
+        {"restart", art.restart}, {"chevronLeft", art.chevronLeft}, {"chevronRight", art.chevronRight},
+        {"lock", art.lock},       {"playAd", art.playAd},           {"palette", art.palette},
         {"trophy", art.trophy}};
     std::set<std::vector<std::uint8_t>> seen;
     for (auto& [name, icon] : icons) {
