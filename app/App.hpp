@@ -8,7 +8,7 @@
 
 #include "app/Options.hpp"
 #include "app/RunRecord.hpp"
-#include "engine/DataDir.hpp"
+#include "engine/desktop/DataDir.hpp"
 #include "engine/Engine.hpp"
 
 namespace app {

@@ -4,10 +4,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/Saturate.hpp"
+#include "core/records/Saturate.hpp"
 #include "engine/Time.hpp"
-#include "engine/headless/HeadlessRenderer.hpp"
-#include "tools/Driver.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
+#include "app/Driver.hpp"
 
 namespace app {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/DisplayList.hpp"
 #include "engine/Input.hpp"
 #include "engine/Prefs.hpp"
-#include "engine/headless/TextRenderer.hpp"
+#include "engine/raster/TextRenderer.hpp"
 
 namespace app {
 

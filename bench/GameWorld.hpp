@@ -2,7 +2,7 @@
 // The set-up every game bench starts from, once its engine exists.
 #include <memory>
 
-#include "core/UserProgressForTests.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "app/App.hpp"
-#include "core/GameSelector.hpp"
-#include "engine/headless/DamageCanvas.hpp"
-#include "engine/headless/HeadlessRenderer.hpp"
+#include "core/shell/GameSelector.hpp"
+#include "engine/raster/DamageCanvas.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
 
 namespace {
 

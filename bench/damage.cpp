@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless/DamageCanvas.hpp"
-#include "engine/headless/HeadlessRenderer.hpp"
+#include "engine/raster/DamageCanvas.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
 #include "tests/backend/DrawHelpers.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/GameWorld.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Input.hpp"
 #include "engine/Prefs.hpp"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench/GameWorld.hpp"
-#include "core/UserProgressForTests.hpp"
-#include "core/WaveAlgorithm.hpp"
+#include "core/records/UserProgressForTests.hpp"
+#include "core/records/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"

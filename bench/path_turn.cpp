@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/GameWorld.hpp"
-#include "core/Grid.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/Grid.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "games/path/PathTemplates.hpp"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/headless/HeadlessRenderer.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
 #include "tests/backend/DrawHelpers.hpp"
 
 namespace {

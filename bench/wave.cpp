@@ -2,7 +2,7 @@
 // areas that take every cell.
 #include <benchmark/benchmark.h>
 
-#include "core/WaveAlgorithm.hpp"
+#include "core/records/WaveAlgorithm.hpp"
 #include "tests/support/SquareBoard.hpp"
 
 namespace {

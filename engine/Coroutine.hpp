@@ -2,7 +2,7 @@
 // The one place that names the coroutine header, so a platform whose library only has the
 // experimental header can swap in a shim here.
 #ifdef __EMSCRIPTEN__
-#include "engine/web/CoroutineShim.hpp"
+#include "engine/CoroutineShim.hpp"
 #else
 #include <coroutine>
 

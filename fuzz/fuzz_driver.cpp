@@ -9,7 +9,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
-#include "tools/Driver.hpp"
+#include "app/Driver.hpp"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/GameState.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/records/GameState.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/GameState.hpp"
-#include "core/UserProgress.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/records/GameState.hpp"
+#include "core/records/UserProgress.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"

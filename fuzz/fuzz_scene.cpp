@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Scene.hpp"
-#include "core/GameSelector.hpp"
-#include "core/Saturate.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "scene/Scene.hpp"
+#include "core/shell/GameSelector.hpp"
+#include "core/records/Saturate.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"

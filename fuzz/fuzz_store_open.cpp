@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "engine/Log.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 
 namespace {
 

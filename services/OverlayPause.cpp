@@ -1,9 +1,9 @@
 #include "services/OverlayPause.hpp"
 
-#include "core/GameSelector.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Time.hpp"
-#include "ui/Pause.hpp"
+#include "core/shell/Pause.hpp"
 
 namespace game {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/Object.hpp"
 #include "engine/Ref.hpp"
 #include "engine/UI.hpp"
-#include "services/ScoreReporter.hpp"
+#include "ui/ScoreReporter.hpp"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "engine/Sprite.hpp"
 #include "sdk/Ads.hpp"
 #include "sdk/VideoAds.hpp"
-#include "services/AdService.hpp"
+#include "core/shell/AdService.hpp"
 
 namespace game {
 

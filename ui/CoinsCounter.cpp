@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "ui/MonetizeButton.hpp"
 
-#include "core/Saturate.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/Saturate.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Log.hpp"
 
 namespace game {

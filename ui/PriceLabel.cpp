@@ -1,7 +1,7 @@
 #include "ui/PriceLabel.hpp"
 
-#include "core/Saturate.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/Saturate.hpp"
+#include "core/records/UserProgress.hpp"
 #include "ui/FittedText.hpp"
 
 namespace game {

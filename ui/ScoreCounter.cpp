@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "services/ScoreReporter.hpp"
+#include "ui/ScoreReporter.hpp"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "core/GameState.hpp"
+#include "core/records/GameState.hpp"
 #include "engine/Event.hpp"
 #include "engine/Object.hpp"
 #include "engine/Ref.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Log.hpp"
 #include "engine/Resources.hpp"
 #include "ui/Themes.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace game {

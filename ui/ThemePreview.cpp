@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/Saturate.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/Saturate.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Log.hpp"
 #include "ui/ThemeController.hpp"
 

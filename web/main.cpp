@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/Scene.hpp"
-#include "core/GameSelector.hpp"
-#include "core/GameState.hpp"
-#include "core/UserProgress.hpp"
+#include "scene/Scene.hpp"
+#include "core/shell/GameSelector.hpp"
+#include "core/records/GameState.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Input.hpp"
-#include "engine/headless/ScreenFit.hpp"
+#include "engine/ScreenFit.hpp"
 
 namespace engine {
 

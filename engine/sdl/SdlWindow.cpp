@@ -6,8 +6,8 @@
 
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
-#include "engine/headless/BackendError.hpp"
-#include "engine/headless/DisplayListRenderer.hpp"
+#include "engine/raster/BackendError.hpp"
+#include "engine/raster/DisplayListRenderer.hpp"
 
 namespace engine {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "engine/Damage.hpp"
 #include "engine/DisplayList.hpp"
-#include "engine/headless/DamageCanvas.hpp"
-#include "engine/headless/HeadlessRenderer.hpp"
-#include "engine/headless/ScreenFit.hpp"
-#include "engine/headless/SdlHandles.hpp"
-#include "engine/headless/TextRenderer.hpp"
+#include "engine/raster/DamageCanvas.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
+#include "engine/ScreenFit.hpp"
+#include "engine/raster/SdlHandles.hpp"
+#include "engine/raster/TextRenderer.hpp"
 #include "engine/sdl/SdlEvents.hpp"
 
 namespace engine {

@@ -5,12 +5,12 @@
 
 #include "engine/Damage.hpp"
 #include "engine/DisplayList.hpp"
-#include "engine/headless/ScreenFit.hpp"
+#include "engine/ScreenFit.hpp"
 
 namespace engine::web {
 
 // Draws display lists on the page's Canvas 2D, the way the desktop renderer does (see
-// engine/headless/DisplayListRenderer.hpp for how each command fills its quad). The logical
+// engine/raster/DisplayListRenderer.hpp for how each command fills its quad). The logical
 // screen is scaled to fit the canvas's pixels; the bars around it take the clear colour.
 class CanvasRenderer {
   public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/BrickTemplates.hpp"
+#include "core/shell/BrickTemplates.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Synth.hpp"

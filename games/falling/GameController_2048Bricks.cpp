@@ -6,8 +6,8 @@
 #include <sstream>
 #include <utility>
 
-#include "core/Saturate.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/Saturate.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
@@ -17,14 +17,12 @@
 #include "input/InputController.hpp"
 #include "input/PointerInputController.hpp"
 #include "input/TapInputController.hpp"
-#include "services/basicControl.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
 
 namespace {
 
-constexpr int kVibrationMs = 30;
 constexpr float kEvenColumnAlpha = 0.2f;
 constexpr float kOddColumnAlpha = 0.55f;
 constexpr float kDefaultFallSpeed = 20;
@@ -393,8 +391,7 @@ void GameController_2048Bricks::AnimateMerge(std::shared_ptr<std::vector<BrickPa
         std::move(brickPaths),
         [this] {
             engine::Log::Write("머지");
-            if (engine::Object* manager = engine::Find("basicManager"))
-                if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
+            Vibrate();
             RaiseSpeed();
         },
         std::move(onComplete));

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/BaseGameController.hpp"
-#include "core/Brick.hpp"
-#include "core/Cell.hpp"
-#include "core/GameState.hpp"
-#include "core/Grid.hpp"
-#include "core/NumberedBrick.hpp"
+#include "core/shell/BaseGameController.hpp"
+#include "core/shell/Brick.hpp"
+#include "core/records/Cell.hpp"
+#include "core/records/GameState.hpp"
+#include "core/records/Grid.hpp"
+#include "core/shell/NumberedBrick.hpp"
 #include "engine/Event.hpp"
 #include "engine/Ref.hpp"
 #include "engine/Template.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "core/NumberedBrick.hpp"
+#include "core/shell/NumberedBrick.hpp"
 #include "engine/Event.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Cell.hpp"
+#include "core/records/Cell.hpp"
 #include "engine/Object.hpp"
 #include "engine/Ref.hpp"
 

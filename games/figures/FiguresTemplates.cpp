@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/BrickTemplates.hpp"
+#include "core/shell/BrickTemplates.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Synth.hpp"

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/Saturate.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/Saturate.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "games/figures/Figures1010.hpp"
-#include "services/basicControl.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
@@ -19,7 +18,6 @@ namespace {
 
 constexpr int kStartingBricks = 9;
 constexpr int kColors = 6;
-constexpr int kVibrationMs = 30;
 constexpr int kShapeCount = static_cast<int>(Figures1010::Figures.size());
 // Cells of a completed line that the figure does not cover light up in this.
 constexpr engine::Color kLineHighlight{1, 1, 1, 0.45f};
@@ -267,8 +265,7 @@ void GameController1010::CheckLines() {
     if (cleared.empty()) return;
 
     Play(mergingSfx);
-    if (engine::Object* manager = engine::Find("basicManager"))
-        if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
+    Vibrate();
     for (Cell c : cleared) {
         NumberedBrick* brick = field[c].get();
         field[c] = nullptr;

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/BaseGameController.hpp"
-#include "core/Brick.hpp"
-#include "core/Cell.hpp"
-#include "core/GameState.hpp"
-#include "core/Grid.hpp"
+#include "core/shell/BaseGameController.hpp"
+#include "core/shell/Brick.hpp"
+#include "core/records/Cell.hpp"
+#include "core/records/GameState.hpp"
+#include "core/records/Grid.hpp"
 #include "engine/Ref.hpp"
 #include "engine/Template.hpp"
 #include "engine/UI.hpp"

@@ -4,18 +4,16 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/Saturate.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/Saturate.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
-#include "services/basicControl.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
 
 namespace {
 constexpr std::size_t kGroupSize = 2;  // a tap merges a group of at least this many
-constexpr int kVibrationMs = 30;
 }  // namespace
 
 Grid<int> GameController_Get11::Numbers() const {
@@ -188,11 +186,7 @@ void GameController_Get11::Merge(const std::vector<Cell>& cells, bool continuous
 
 void GameController_Get11::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done) {
     AnimateMergeSteps(
-        std::move(paths),
-        [] {
-            if (engine::Object* manager = engine::Find("basicManager"))
-                if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
-        },
+        std::move(paths), [this] { Vibrate(); },
         std::move(done));
 }
 

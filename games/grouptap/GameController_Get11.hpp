@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/BaseGameController.hpp"
-#include "core/Cell.hpp"
-#include "core/GameState.hpp"
-#include "core/Grid.hpp"
-#include "core/NumberedBrick.hpp"
+#include "core/shell/BaseGameController.hpp"
+#include "core/records/Cell.hpp"
+#include "core/records/GameState.hpp"
+#include "core/records/Grid.hpp"
+#include "core/shell/NumberedBrick.hpp"
 #include "engine/Ref.hpp"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "games/grouptap/GroupTapTemplates.hpp"
 
-#include "core/BrickTemplates.hpp"
+#include "core/shell/BrickTemplates.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Synth.hpp"

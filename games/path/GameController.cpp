@@ -7,13 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "core/Saturate.hpp"
-#include "core/UserProgress.hpp"
-#include "core/WaveAlgorithm.hpp"
+#include "core/records/Saturate.hpp"
+#include "core/records/UserProgress.hpp"
+#include "core/records/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Random.hpp"
-#include "services/basicControl.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
@@ -22,7 +21,6 @@ namespace game {
 namespace {
 
 constexpr int kStartingBricks = 5;  // 2, 4, 8, 16, 32
-constexpr int kVibrationMs = 30;
 
 void Play(const engine::Ref<PlaySfx>& sfx) {
     if (sfx) sfx->Play();
@@ -349,8 +347,7 @@ void GameController::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths,
 
     if (longest == 0) {
         engine::Log::Write("머지5");
-        if (engine::Object* manager = engine::Find("basicManager"))
-            if (auto* basic = manager->GetComponent<basicControl>()) basic->OnVibrate(kVibrationMs);
+        Vibrate();
         for (BrickPath& p : all)
             if (p.brick) engine::Destroy(&p.brick->object());
         if (done) done();

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/BrickTemplates.hpp"
+#include "core/shell/BrickTemplates.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Synth.hpp"

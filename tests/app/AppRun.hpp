@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/App.hpp"
-#include "core/GameSelector.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/shell/GameSelector.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
@@ -18,7 +18,7 @@
 #include "engine/Time.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
-#include "tools/Driver.hpp"
+#include "app/Driver.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace app_test {

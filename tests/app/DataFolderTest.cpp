@@ -13,7 +13,7 @@
 
 #include "app/App.hpp"
 #include "app/HeadlessRun.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "app/App.hpp"
 #include "app/HeadlessRun.hpp"
-#include "app/Scene.hpp"
+#include "scene/Scene.hpp"
 #include "support/TempDir.hpp"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "app/AppRun.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/TempDir.hpp"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/GameSelector.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/shell/GameSelector.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/UI.hpp"
 #include "games/figures/Figures1010.hpp"
 #include "games/figures/GameController1010.hpp"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/GameSelector.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/shell/GameSelector.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/UI.hpp"
-#include "engine/headless/HeadlessRenderer.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
 #include "games/path/GameController.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"

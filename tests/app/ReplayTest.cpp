@@ -13,9 +13,9 @@
 
 #include "app/App.hpp"
 #include "app/RunRecord.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Platform.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"

@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 #include "app/Options.hpp"
-#include "app/SceneServices.hpp"
+#include "app/ServiceOptions.hpp"
+#include "scene/SceneServices.hpp"
 #include "sdk/Settings.hpp"
 #include "services/StorePage.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/App.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Log.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"

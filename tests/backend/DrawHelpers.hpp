@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/DisplayList.hpp"
-#include "engine/headless/HeadlessRenderer.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
 
 namespace backend_test {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "backend/DrawHelpers.hpp"
-#include "engine/headless/BackendError.hpp"
-#include "engine/headless/HeadlessRenderer.hpp"
+#include "engine/raster/BackendError.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
 
 using namespace engine;
 using backend_test::Box;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/headless/ScreenFit.hpp"
+#include "engine/ScreenFit.hpp"
 
 using namespace engine;
 

@@ -8,7 +8,7 @@
 #include "backend/DrawHelpers.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
-#include "engine/headless/BackendError.hpp"
+#include "engine/raster/BackendError.hpp"
 #include "engine/sdl/SdlWindow.hpp"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameState.hpp"
+#include "core/records/GameState.hpp"
 
 using game::Cell;
 using game::GameState;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Grid.hpp"
+#include "core/records/Grid.hpp"
 #include "support/AsciiBoard.hpp"
 
 using game::Cell;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BrickTemplates.hpp"
-#include "core/NumberedBrick.hpp"
+#include "core/shell/BrickTemplates.hpp"
+#include "core/shell/NumberedBrick.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Time.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/WaveAlgorithm.hpp"
+#include "core/records/WaveAlgorithm.hpp"
 #include "support/AsciiBoard.hpp"
 #include "support/SquareBoard.hpp"
 

@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/DataDir.hpp"
+#include "engine/desktop/DataDir.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/Files.hpp"
 #include "support/TempDir.hpp"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ServicesWorld.hpp"
-#include "core/GameState.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/GameState.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Prefs.hpp"
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Scene.hpp"
+#include "scene/Scene.hpp"
 #include "engine/Cursor.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"

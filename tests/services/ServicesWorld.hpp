@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SceneServices.hpp"
-#include "core/GameSelector.hpp"
+#include "scene/SceneServices.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "services/PlayService.hpp"
 #include "services/adControl.hpp"
 #include "services/basicControl.hpp"

@@ -10,7 +10,7 @@
 #include "engine/Time.hpp"
 #include "engine/Video.hpp"
 #include "ui/Closable.hpp"
-#include "ui/Pause.hpp"
+#include "core/shell/Pause.hpp"
 
 using services_test::ServicesWorld;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ShellScene.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "support/TestWorld.hpp"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ShellScene.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
-#include "services/ScoreReporter.hpp"
+#include "ui/ScoreReporter.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace shell_test;

@@ -1,7 +1,7 @@
 #include "ShellScene.hpp"
 
-#include "core/UserProgress.hpp"
-#include "ui/RestartButton.hpp"
+#include "core/records/UserProgress.hpp"
+#include "core/shell/RestartButton.hpp"
 #include "ui/TopScoreCounter.hpp"
 
 namespace shell_test {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ShellScene.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
@@ -14,10 +14,10 @@
 #include "support/TestWorld.hpp"
 #include "ui/OpenUrlButton.hpp"
 #include "ui/Panel.hpp"
-#include "ui/Pause.hpp"
+#include "core/shell/Pause.hpp"
 #include "ui/PlaySfx.hpp"
 #include "ui/QuitButton.hpp"
-#include "ui/RestartButton.hpp"
+#include "core/shell/RestartButton.hpp"
 #include "ui/SfxButton.hpp"
 
 using namespace shell_test;

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/App.hpp"
-#include "core/UserProgressForTests.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "core/records/UserProgressForTests.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"

@@ -2,7 +2,7 @@
 // as the button only listens from its Start and pointers came before Start in a frame.
 #include <gtest/gtest.h>
 
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/TempDir.hpp"
 #include "tools/soak/Soak.hpp"
 

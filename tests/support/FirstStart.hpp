@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/App.hpp"
-#include "core/UserProgressForTests.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "core/records/UserProgressForTests.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace testing_support {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/UserProgressForTests.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Platform.hpp"
-#include "engine/headless/BackendError.hpp"
+#include "engine/raster/BackendError.hpp"
 #include "support/FirstStart.hpp"
 #include "ui/ThemeController.hpp"
 

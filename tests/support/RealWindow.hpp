@@ -24,7 +24,7 @@
 
 #include "app/App.hpp"
 #include "app/WindowLoop.hpp"
-#include "engine/headless/HeadlessRenderer.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
 #include "engine/sdl/SdlWindow.hpp"
 #include "support/TempDir.hpp"
 

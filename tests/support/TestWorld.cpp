@@ -1,6 +1,6 @@
 #include "support/TestWorld.hpp"
 
-#include "core/UserProgressForTests.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
 #include "engine/Random.hpp"

@@ -6,7 +6,7 @@
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "engine/UI.hpp"
-#include "tools/Driver.hpp"
+#include "app/Driver.hpp"
 
 using namespace engine;
 

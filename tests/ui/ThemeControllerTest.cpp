@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/UserProgress.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/records/UserProgress.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Template.hpp"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/GameSelector.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "core/shell/GameSelector.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/RealWindow.hpp"
 
 namespace realloop {

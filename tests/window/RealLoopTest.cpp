@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "core/GameSelector.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Prefs.hpp"
-#include "engine/SqlitePrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/RealWindow.hpp"
 
 using testing_support::RealWindow;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/BaseGameController.hpp"
-#include "core/Cell.hpp"
-#include "core/GameSelector.hpp"
+#include "core/shell/BaseGameController.hpp"
+#include "core/records/Cell.hpp"
+#include "core/shell/GameSelector.hpp"
 
 namespace soak {
 

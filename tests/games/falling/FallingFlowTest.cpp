@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FallingGame.hpp"
-#include "core/UserProgressForTests.hpp"
+#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"

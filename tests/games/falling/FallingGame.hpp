@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Cell.hpp"
-#include "core/GameState.hpp"
-#include "core/Grid.hpp"
+#include "core/records/Cell.hpp"
+#include "core/records/GameState.hpp"
+#include "core/records/Grid.hpp"
 #include "engine/Ref.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/falling/GameController_2048Bricks.hpp"

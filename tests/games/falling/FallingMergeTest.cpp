@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FallingGame.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "sdk/Vibration.hpp"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Cell.hpp"
-#include "core/GameState.hpp"
+#include "core/records/Cell.hpp"
+#include "core/records/GameState.hpp"
 #include "engine/Ref.hpp"
 #include "games/figures/FiguresTemplates.hpp"
 #include "games/figures/GameController1010.hpp"

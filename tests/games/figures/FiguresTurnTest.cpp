@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FiguresGame.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "games/figures/Figures1010.hpp"

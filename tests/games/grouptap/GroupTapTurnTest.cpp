@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GroupTapGame.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"

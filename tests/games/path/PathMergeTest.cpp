@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PathGame.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"

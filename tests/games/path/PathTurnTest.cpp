@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PathGame.hpp"
-#include "core/UserProgress.hpp"
+#include "core/records/UserProgress.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Engine.hpp"

@@ -1,0 +1,133 @@
+#include "engine/raster/TextRenderer.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/raster/BackendError.hpp"
+
+namespace engine {
+namespace {
+constexpr std::size_t kMaxOpenSizes = 12;
+constexpr std::uint64_t kKeepFrames = 240;
+constexpr std::size_t kMaxStrings = 2048;
+
+std::vector<unsigned char> ReadFont(const std::string& path, const char* setting) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        throw BackendError("font file not found: " + path + " (install fonts-dejavu-core, or set " + setting +
+                           " to the path of a TrueType font)");
+    // One read of the whole file: a byte-by-byte copy cost milliseconds at start.
+    const std::streamoff size = in.tellg();
+    std::vector<unsigned char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+    if (bytes.empty())
+        throw BackendError("font file is empty: " + path + " (set " + std::string(setting) +
+                           " to the path of a TrueType font)");
+    return bytes;
+}
+}  // namespace
+
+FontPaths FontPaths::FromEnvironment() {
+    FontPaths p;
+    if (const char* v = std::getenv(kRegularSetting); v && *v) p.regular = v;
+    if (const char* v = std::getenv(kBoldSetting); v && *v) p.bold = v;
+    return p;
+}
+
+std::size_t TextRenderer::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<std::string>{}(k.text);
+    h ^= (static_cast<std::size_t>(k.pixelSize) << 3 | (k.bold ? 1u : 0u) << 1 |
+          static_cast<std::size_t>(k.align)) *
+         0x9e3779b97f4a7c15ull;
+    return h;
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, const FontPaths& paths) : renderer_(renderer) {
+    fontData_[0] = ReadFont(paths.regular, FontPaths::kRegularSetting);
+    fontData_[1] = ReadFont(paths.bold, FontPaths::kBoldSetting);
+    if (TTF_Init() != 0) throw BackendError(std::string("text: cannot start SDL_ttf: ") + TTF_GetError());
+    // Open each face once now, so a file that is not a font fails at start, not mid-game.
+    const std::string* names[2] = {&paths.regular, &paths.bold};
+    const char* settings[2] = {FontPaths::kRegularSetting, FontPaths::kBoldSetting};
+    for (int i = 0; i < 2; ++i) {
+        if (!Font(24, i == 1)) {
+            std::string err = TTF_GetError();
+            fonts_.clear();
+            TTF_Quit();
+            throw BackendError("font file unreadable: " + *names[i] + " (" + err + "); set " + settings[i] +
+                               " to the path of a TrueType font");
+        }
+    }
+}
+
+TextRenderer::~TextRenderer() {
+    strings_.clear();
+    fonts_.clear();
+    TTF_Quit();
+}
+
+TTF_Font* TextRenderer::Font(int pixelSize, bool bold) {
+    for (auto it = fonts_.begin(); it != fonts_.end(); ++it) {
+        if (it->pixelSize == pixelSize && it->bold == bold) {
+            fonts_.splice(fonts_.begin(), fonts_, it);
+            return fonts_.front().font.get();
+        }
+    }
+    const auto& data = fontData_[bold ? 1 : 0];
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    sdl::FontPtr font(TTF_OpenFontRW(rw, 1, pixelSize));
+    if (!font) return nullptr;
+    TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
+    fonts_.push_front({pixelSize, bold, std::move(font)});
+    if (fonts_.size() > kMaxOpenSizes) fonts_.pop_back();
+    return fonts_.front().font.get();
+}
+
+TextRenderer::Texture TextRenderer::Get(const std::string& text, int pixelSize, bool bold, TextAlign align) {
+    if (text.empty() || pixelSize < 1) return {};
+    pixelSize = std::min(pixelSize, kMaxPixelSize);
+    const bool multiline = text.find('\n') != std::string::npos;
+    Key key{text, pixelSize, bold, multiline ? align : TextAlign::Center};
+    if (auto it = strings_.find(key); it != strings_.end()) {
+        it->second.lastUsed = frame_;
+        return {it->second.texture.get(), it->second.width, it->second.height};
+    }
+    Entry entry;
+    entry.lastUsed = frame_;
+    if (TTF_Font* font = Font(pixelSize, bold)) {
+        const SDL_Color white{255, 255, 255, 255};
+        sdl::SurfacePtr surface;
+        if (multiline) {
+            TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                          : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                      : TTF_WRAPPED_ALIGN_CENTER);
+            surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0));
+        } else {
+            surface.reset(TTF_RenderUTF8_Blended(font, text.c_str(), white));
+        }
+        if (surface) {
+            entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+            if (entry.texture) {
+                SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
+                entry.width = surface->w;
+                entry.height = surface->h;
+            }
+        }
+    }
+    // Failures are cached too (as empty), so a string the font cannot draw costs once.
+    Texture out{entry.texture.get(), entry.width, entry.height};
+    strings_.emplace(std::move(key), std::move(entry));
+    return out;
+}
+
+void TextRenderer::EndFrame() {
+    ++frame_;
+    const bool full = strings_.size() > kMaxStrings;
+    if (!full && frame_ % 60 != 0) return;
+    const std::uint64_t keepAfter = full ? frame_ - 1 : (frame_ > kKeepFrames ? frame_ - kKeepFrames : 0);
+    std::erase_if(strings_, [&](const auto& kv) { return kv.second.lastUsed < keepAfter; });
+}
+
+}  // namespace engine

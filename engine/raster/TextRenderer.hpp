@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/DisplayList.hpp"
+#include "engine/raster/SdlHandles.hpp"
+
+namespace engine {
+
+// Where the fonts come from. Each path can be overridden by its environment variable.
+struct FontPaths {
+    static constexpr const char* kRegularSetting = "NUMBRICK_FONT";
+    static constexpr const char* kBoldSetting = "NUMBRICK_FONT_BOLD";
+    std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+    static FontPaths FromEnvironment();
+};
+
+// Turns strings into white, alpha-blended textures at an exact pixel size, so text stays
+// crisp at any window scale. Whole strings are cached (labels and numbers repeat from frame
+// to frame); entries not used for a while are dropped at EndFrame.
+class TextRenderer {
+  public:
+    // Reads both font files; a missing or unreadable one throws BackendError naming the
+    // path and the setting that overrides it.
+    TextRenderer(SDL_Renderer* renderer, const FontPaths& paths);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    struct Texture {
+        SDL_Texture* texture = nullptr;  // null for empty text
+        int width = 0, height = 0;
+    };
+    // `align` matters only for text with line breaks (lines are aligned inside the block).
+    Texture Get(const std::string& text, int pixelSize, bool bold, TextAlign align);
+    void EndFrame();
+    std::size_t CachedStrings() const { return strings_.size(); }
+
+    static constexpr int kMaxPixelSize = 512;
+
+  private:
+    struct Key {
+        std::string text;
+        int pixelSize;
+        bool bold;
+        TextAlign align;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        sdl::TexturePtr texture;
+        int width = 0, height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    TTF_Font* Font(int pixelSize, bool bold);
+
+    SDL_Renderer* renderer_;
+    std::vector<unsigned char> fontData_[2];  // regular, bold: read once, opened per size
+    struct SizedFont {
+        int pixelSize;
+        bool bold;
+        sdl::FontPtr font;
+    };
+    std::list<SizedFont> fonts_;  // most recently used first
+    std::unordered_map<Key, Entry, KeyHash> strings_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace engine

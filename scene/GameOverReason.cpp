@@ -1,0 +1,16 @@
+#include "scene/GameOverReason.hpp"
+
+#include "core/shell/GameSelector.hpp"
+#include "engine/Engine.hpp"
+
+namespace app {
+
+void GameOverReason::OnEnable() {
+    if (!reason) return;
+    engine::Object* o = engine::Find("GameSelector");
+    auto* selector = o ? o->GetComponent<game::GameSelector>() : nullptr;
+    game::BaseGameController* shown = selector ? selector->CurrentGame() : nullptr;
+    reason->text = shown ? shown->GameOverReason() : "";
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#include "scene/KeepOnTop.hpp"
+
+#include <vector>
+
+#include "engine/Engine.hpp"
+
+namespace app {
+
+void KeepOnTop::RaiseAll() {
+    const auto& roots = engine::Engine::Current().roots();
+    std::vector<engine::Object*> kept;
+    for (auto& r : roots)
+        if (r->alive() && r->GetComponent<KeepOnTop>()) kept.push_back(r.get());
+    const size_t n = roots.size();
+    bool inPlace = true;
+    for (size_t i = 0; inPlace && i < kept.size(); ++i) inPlace = roots[n - kept.size() + i].get() == kept[i];
+    if (inPlace) return;
+    for (auto* k : kept) k->SetAsLastSibling();
+}
+
+}  // namespace app

@@ -1,0 +1,291 @@
+#include "scene/KeyboardControl.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/shell/Brick.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Platform.hpp"
+#include "games/grouptap/GameController_Get11.hpp"
+#include "games/path/GameController.hpp"
+#include "ui/Closable.hpp"
+
+namespace app {
+
+namespace {
+
+using engine::Key;
+using engine::Vec2;
+
+bool Down(Key k) { return engine::Input::GetKeyDown(k); }
+
+// The arrow pressed this frame as a Direction index, -1 for none; one arrow wins per frame.
+int ArrowDown() {
+    if (Down(Key::Left)) return 0;
+    if (Down(Key::Right)) return 1;
+    if (Down(Key::Up)) return 2;
+    if (Down(Key::Down)) return 3;
+    return -1;
+}
+
+struct Box {
+    Vec2 min, max;
+    Vec2 Center() const { return (min + max) * 0.5f; }
+};
+
+Box BoundsOf(const engine::Object& o) {
+    const auto corners = o.rect().worldCorners();
+    Box b{corners[0], corners[0]};
+    for (const Vec2& c : corners) {
+        b.min = {std::min(b.min.x, c.x), std::min(b.min.y, c.y)};
+        b.max = {std::max(b.max.x, c.x), std::max(b.max.y, c.y)};
+    }
+    return b;
+}
+
+// Shows `ring` around `box`; its edges stretch with its rect.
+void PlaceRing(engine::Object& ring, const Box& box, float margin) {
+    ring.rect().setAnchors({0, 0});
+    ring.rect().setPivot({0, 0});
+    ring.rect().setAnchoredPosition(box.min - Vec2{margin, margin});
+    ring.rect().setSizeDelta(box.max - box.min + Vec2{2 * margin, 2 * margin});
+    ring.SetActive(true);
+}
+
+void Hide(const engine::Ref<engine::Object>& o) {
+    if (o && o->activeSelf()) o->SetActive(false);
+}
+
+bool Shown(const engine::Ref<engine::Object>& o) { return o && o->activeInHierarchy(); }
+
+void Press(engine::Button* b) {
+    if (b) b->Click();
+}
+
+// The buttons that can be pressed in `scope`, in reading order: rows top to bottom, each
+// left to right.
+std::vector<engine::Button*> Buttons(const engine::Object& scope) {
+    std::vector<engine::Button*> all;
+    scope.GetComponentsInChildren<engine::Button>(all);
+    std::erase_if(all, [](engine::Button* b) { return !b->interactable || !b->isActiveAndEnabled(); });
+    // Rows are bands of 24 points, so a button a little off its row's line stays in it.
+    auto key = [](engine::Button* b) {
+        const Vec2 c = BoundsOf(b->object()).Center();
+        return std::pair<long, float>{std::lround(-c.y / 24.f), c.x};
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](engine::Button* a, engine::Button* b) { return key(a) < key(b); });
+    return all;
+}
+
+Vec2 Direction(int dir) {
+    switch (dir) {
+        case 0:
+            return {-1, 0};
+        case 1:
+            return {1, 0};
+        case 2:
+            return {0, 1};
+        default:
+            return {0, -1};
+    }
+}
+
+game::BaseGameController* BoardGame(const game::GameSelector& selector) {
+    game::BaseGameController* g = selector.CurrentGame();
+    // The falling and figure games read their own keys.
+    if (dynamic_cast<game::GameController*>(g) || dynamic_cast<game::GameController_Get11*>(g)) return g;
+    return nullptr;
+}
+
+}  // namespace
+
+void KeyboardControl::Start() {
+    pointerInputs = engine::Engine::Current().pointerInputCount();
+    HideAll();
+}
+
+std::optional<game::Cell> KeyboardControl::CursorCell() const {
+    if (!cursorShown) return std::nullopt;
+    return cursor;
+}
+
+engine::Object* KeyboardControl::FocusScope() const {
+    if (game::Closable* top = game::Closable::Top())
+        return top->layer == game::Closable::Layer::HeldFigure ? nullptr : &top->object();
+    if (!selector) return nullptr;
+    if (Shown(selector->gameOver)) return selector->gameOver.get();
+    if (selector->monetizeButton && selector->monetizeButton->object().activeInHierarchy())
+        return &selector->monetizeButton->object();
+    return nullptr;
+}
+
+void KeyboardControl::Update() {
+    const std::uint64_t seen = engine::Engine::Current().pointerInputCount();
+    if (seen != pointerInputs) {
+        pointerInputs = seen;
+        ringShown = false;
+        cursorShown = false;
+    }
+
+    const bool ctrl = Down(Key::Ctrl);
+    if (ctrl) {
+        if (Down(Key::Q)) engine::Platform::Quit();
+        PlaceRings();
+        return;  // no plain shortcut fires with Ctrl held
+    }
+
+    if (Down(Key::Escape)) {
+        ringShown = true;
+        cursorShown = false;
+        if (!game::Closable::CloseTop() && pauseScreen) pauseScreen->SetActive(true);
+        PlaceRings();
+        return;
+    }
+    if (Down(Key::M)) Press(soundButton.get());
+
+    const bool closableOpen = game::Closable::Top() != nullptr;
+    if (engine::Object* scope = FocusScope()) HandleFocus(*scope);
+    if (!closableOpen && selector) {
+        if (Down(Key::PageUp) && Shown(selector->navigation)) Press(selector->previous.get());
+        if (Down(Key::PageDown) && Shown(selector->navigation)) Press(selector->next.get());
+        if (Down(Key::R) && selector->restartButton)
+            Press(selector->restartButton->GetComponent<engine::Button>());
+        if (Down(Key::T)) {
+            ringShown = true;
+            cursorShown = false;
+            Press(themeButton.get());
+        }
+        if (!FocusScope()) HandleBoard();
+    }
+    PlaceRings();
+}
+
+void KeyboardControl::HandleFocus(engine::Object& scope) {
+    const auto buttons = Buttons(scope);
+    if (std::find(buttons.begin(), buttons.end(), focused.get()) == buttons.end()) focused = nullptr;
+    if (buttons.empty()) return;
+
+    const int dir = ArrowDown();
+    const bool tab = Down(Key::Tab);
+    const bool press = Down(Key::Enter) || Down(Key::Space);
+    const bool wasShown = ringShown;
+    if (tab || dir >= 0 || press) ringShown = true;
+    if (!ringShown) return;
+
+    if (!focused || !wasShown) {
+        // The first key only shows where the focus is.
+        if (!focused) focused = buttons.front();
+        return;
+    }
+    if (tab) {
+        auto it = std::find(buttons.begin(), buttons.end(), focused.get());
+        focused = ++it == buttons.end() ? buttons.front() : *it;
+    } else if (dir >= 0) {
+        const Vec2 from = BoundsOf(focused->object()).Center(), d = Direction(dir);
+        engine::Button* best = nullptr;
+        float bestScore = 0;
+        for (engine::Button* b : buttons) {
+            const Vec2 v = BoundsOf(b->object()).Center() - from;
+            const float along = v.x * d.x + v.y * d.y;
+            if (along < 1) continue;
+            const float score = along + 2 * std::abs(v.x * d.y - v.y * d.x);
+            if (!best || score < bestScore) best = b, bestScore = score;
+        }
+        if (best) focused = best;
+    } else if (press) {
+        Press(focused.get());
+    }
+}
+
+bool KeyboardControl::BoardTakesKeys() const {
+    if (!selector || !BoardGame(*selector) || selector->IsMinimized()) return false;
+    return !Shown(selector->fieldBlocker) && !Shown(selector->gameOver);
+}
+
+void KeyboardControl::HandleBoard() {
+    if (!BoardTakesKeys()) {
+        cursorShown = false;
+        return;
+    }
+    game::BaseGameController* g = BoardGame(*selector);
+    const game::Cell size = g->BoardSize();
+    if (cursor && (cursor->x >= size.x || cursor->y >= size.y)) cursor.reset();
+
+    const int dir = ArrowDown();
+    if (dir >= 0) {
+        if (!cursorShown || !cursor) {
+            // The first arrow shows the cursor: on the selected brick, else mid-board.
+            auto* path = dynamic_cast<game::GameController*>(g);
+            auto selected = path ? path->SelectedCell() : std::nullopt;
+            if (!cursor) cursor = selected ? *selected : game::Cell{size.x / 2, size.y / 2};
+            cursorShown = true;
+        } else {
+            MoveCursor(static_cast<Dir>(dir));
+        }
+        return;
+    }
+    if ((Down(Key::Enter) || Down(Key::Space)) && cursorShown && cursor)
+        if (auto at = g->CellScreenPosition(*cursor)) engine::Engine::Current().ClickAt(*at);
+}
+
+void KeyboardControl::MoveCursor(Dir d) {
+    game::BaseGameController* g = BoardGame(*selector);
+    const auto from = g->CellScreenPosition(*cursor);
+    if (!from) return;
+    const Vec2 dir = Direction(static_cast<int>(d));
+    // The neighbour closest to the arrow's direction; on hexagons the two side neighbours
+    // lie equally far off, and the one in the same row keeps the cursor on its row.
+    std::optional<game::Cell> best;
+    float bestCos = 0.75f;  // wider than 41 degrees off is no neighbour in that direction
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (!dx && !dy) continue;
+            const game::Cell n{cursor->x + dx, cursor->y + dy};
+            const auto at = g->CellScreenPosition(n);
+            if (!at) continue;
+            const Vec2 v = *at - *from;
+            const float len = std::sqrt(v.x * v.x + v.y * v.y);
+            if (len <= 0) continue;
+            const float cos = (v.x * dir.x + v.y * dir.y) / len;
+            const bool better = cos > bestCos + 1e-3f || (best && std::abs(cos - bestCos) <= 1e-3f &&
+                                                          n.y == cursor->y && best->y != cursor->y);
+            if (better) best = n, bestCos = std::max(cos, bestCos);
+        }
+    if (best) cursor = best;
+}
+
+void KeyboardControl::PlaceRings() {
+    engine::Object* scope = FocusScope();
+    // A scope opened from the keyboard shows the ring on its first button at once.
+    if (ringShown && scope) {
+        const auto buttons = Buttons(*scope);
+        if (std::find(buttons.begin(), buttons.end(), focused.get()) == buttons.end())
+            focused = buttons.empty() ? nullptr : buttons.front();
+    }
+    if (ringShown && focused && focused->isActiveAndEnabled() && scope && focusRing)
+        PlaceRing(*focusRing, BoundsOf(focused->object()), 5);
+    else
+        Hide(focusRing);
+
+    game::BaseGameController* g = selector ? BoardGame(*selector) : nullptr;
+    const auto at = g && cursor ? g->CellScreenPosition(*cursor) : std::nullopt;
+    if (!cursorShown || !at || !BoardTakesKeys() || game::Closable::Top() || !boardCursor) {
+        Hide(boardCursor);
+        return;
+    }
+    // The ring takes the size of the brick under it.
+    Box box{*at - Vec2{30, 30}, *at + Vec2{30, 30}};
+    if (engine::Object* hit = engine::Engine::Current().RaycastAt(*at))
+        if (auto* brick = hit->GetComponentInParent<game::Brick>()) box = BoundsOf(brick->object());
+    PlaceRing(*boardCursor, box, 2);
+}
+
+void KeyboardControl::HideAll() {
+    Hide(focusRing);
+    Hide(boardCursor);
+}
+
+}  // namespace app

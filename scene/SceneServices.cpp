@@ -1,0 +1,335 @@
+#include "scene/SceneServices.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "scene/KeepOnTop.hpp"
+#include "scene/SceneParts.hpp"
+#include "core/shell/GameSelector.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "engine/UI.hpp"
+#include "engine/Video.hpp"
+#include "sdk/Ads.hpp"
+#include "sdk/GamesService.hpp"
+#include "sdk/Settings.hpp"
+#include "sdk/StandIn.hpp"
+#include "services/OverlayPause.hpp"
+#include "services/PlayService.hpp"
+#include "services/StorePage.hpp"
+#include "services/TutorialClip.hpp"
+#include "services/adControl.hpp"
+#include "services/adUrlControl.hpp"
+#include "services/basicControl.hpp"
+#include "services/buttonControl.hpp"
+#include "services/myAdControl.hpp"
+#include "services/rateControl.hpp"
+#include "services/tutorialControl.hpp"
+#include "services/uiVideoPlayer.hpp"
+#include "ui/Art.hpp"
+#include "ui/Closable.hpp"
+#include "ui/MonetizeButton.hpp"
+#include "ui/SetThemeColor.hpp"
+
+namespace app {
+namespace {
+
+using engine::Object;
+using engine::Vec2;
+using ColorType = game::SetThemeColor::ColorType;
+
+constexpr int kCodeGame = 0, kCodeTheme = 1, kCodeCoins = 2;
+
+engine::Text* Words(Object* parent, const std::string& name, const std::string& text, float size, Vec2 pos,
+                    Vec2 box, bool bold = false, ColorType color = ColorType::Text, int index = 0) {
+    Object* o = Node(name, parent, pos, box);
+    auto* t = o->AddComponent<engine::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->bold = bold;
+    Themed(o, color, index);
+    return t;
+}
+
+engine::Image* Plate(Object* o, engine::SpriteRef sprite, ColorType color, int index = 0,
+                     bool raycast = false) {
+    auto* img = o->AddComponent<engine::Image>();
+    img->sprite = std::move(sprite);
+    img->raycastTarget = raycast;
+    Themed(o, color, index);
+    return img;
+}
+
+engine::Button* TextButton(const std::string& name, Object* parent, Vec2 pos, Vec2 size,
+                           const std::string& text, int index = 4) {
+    Object* o = Node(name, parent, pos, size);
+    Plate(o, game::Art::Get().brick, ColorType::Sprite, index, true);
+    Words(o, "Text", text, size.y * 0.38f, {0, 0}, size, true, ColorType::Label, index);
+    return o->AddComponent<engine::Button>();
+}
+
+// A full-screen overlay root: shaded, above the game, pausing it and closed by Escape.
+Object* Overlay(const std::string& name, std::function<void()> close) {
+    Object* root = Stretched(name, nullptr);
+    auto* shade = root->AddComponent<engine::Image>();
+    shade->color = {0, 0, 0, 0.55f};  // takes the taps meant for the game under it
+    root->AddComponent<KeepOnTop>();
+    root->AddComponent<game::OverlayPause>();
+    auto* closable = root->AddComponent<game::Closable>();
+    closable->layer = game::Closable::Layer::Overlay;
+    closable->close = std::move(close);
+    return root;
+}
+
+Object* Panel(Object* root, Vec2 size) {
+    Object* p = Node("Panel", root, {0, 0}, size);
+    Plate(p, game::Art::Get().brick, ColorType::Background, 0, true);
+    return p;
+}
+
+// Three podium steps, white so the theme tints them.
+engine::SpriteRef PodiumIcon() {
+    static const engine::SpriteRef icon = [] {
+        auto s = std::make_shared<engine::Sprite>();
+        s->name = "leaderboard";
+        s->shape = engine::SpriteShape::Bitmap;
+        s->width = s->height = 48;
+        s->rgba.assign(48 * 48 * 4, 0);
+        auto bar = [&](int x0, int x1, int top) {
+            for (int y = top; y < 44; ++y)
+                for (int x = x0; x < x1; ++x)
+                    for (int k = 0; k < 4; ++k) s->rgba[static_cast<size_t>((y * 48 + x) * 4 + k)] = 255;
+        };
+        bar(4, 17, 22);
+        bar(18, 31, 8);
+        bar(32, 45, 30);
+        return s;
+    }();
+    return icon;
+}
+
+engine::VideoClipRef TutorialClip() {
+    static const engine::VideoClipRef clip = game::MakeTutorialClip();
+    return clip;
+}
+
+game::basicControl* Basic() {
+    Object* o = engine::Find("basicManager");
+    return o ? o->GetComponent<game::basicControl>() : nullptr;
+}
+
+// The purchase buttons' videos: the carousel's group buys the shown game (code 0), any
+// other group (the theme panel's) the theme on offer (code 1); get-coins earns coins (2).
+class RewardBindings : public engine::Component {
+  protected:
+    void Start() override {
+        const game::MonetizeButton* carousel = nullptr;
+        if (Object* s = engine::Find("GameSelector"))
+            if (auto* selector = s->GetComponent<game::GameSelector>())
+                carousel = selector->monetizeButton.get();
+        std::vector<game::MonetizeButton*> groups;
+        for (auto& root : engine::Engine::Current().roots())
+            if (root->alive()) root->GetComponentsInChildren<game::MonetizeButton>(groups, true);
+        for (game::MonetizeButton* g : groups) {
+            const int code = g == carousel ? kCodeGame : kCodeTheme;
+            if (g->watchAds)
+                g->watchAds->onClick.Add(*this, [code] {
+                    if (auto* b = Basic()) b->viewRewardVideo(code);
+                });
+            if (g->getCoins)
+                g->getCoins->onClick.Add(*this, [] {
+                    if (auto* b = Basic()) b->viewRewardVideo(kCodeCoins);
+                });
+        }
+    }
+};
+
+void InstallOverlayHooks() {
+    sdk::SetOverlayHooks({[](Object& root, std::function<void()> close) {
+        root.AddComponent<KeepOnTop>();
+        root.AddComponent<game::OverlayPause>();
+        auto* closable = root.AddComponent<game::Closable>();
+        closable->layer = game::Closable::Layer::Overlay;
+        closable->close = std::move(close);
+    }});
+}
+
+void BuildRating() {
+    Object* manager = engine::CreateObject("rateManager");
+    auto* rate = manager->AddComponent<game::rateControl>();
+    Object* window = Overlay("window_rate", [rate] { rate->closeWindow(); });
+    Object* panel = Panel(window, {440, 330});
+    Words(panel, "Title", "Enjoying the games?", 32, {0, 115}, {420, 44}, true);
+    Words(panel, "Hint", "Tap a star to rate us", 22, {0, 72}, {420, 30});
+    for (int i = 1; i <= 5; ++i) {
+        Object* star = Node("rateStar" + std::to_string(i), panel, {(i - 3) * 72.f, 10}, {64, 64});
+        auto* dim = star->AddComponent<engine::Text>();
+        dim->text = "\u2605";
+        dim->fontSize = 56;
+        Themed(star, ColorType::Empty);
+        star->AddComponent<engine::Image>()->color = {0, 0, 0, 0};  // the star's tap area
+        star->AddComponent<engine::Button>()->onClick.Add(*rate, [rate, i] { rate->call_starLogic(i); });
+        Object* lit = Node("On", star, {0, 0}, {64, 64});
+        auto* gold = lit->AddComponent<engine::Text>();
+        gold->text = "\u2605";
+        gold->fontSize = 56;
+        gold->color = {0.98f, 0.76f, 0.18f, 1};
+        lit->SetActive(false);
+        rate->stars.emplace_back(lit);
+    }
+    engine::Text* warn = Words(panel, "text_warning", "store page not set", 18, {0, -45}, {420, 26});
+    warn->object().SetActive(false);
+    TextButton("rateLater", panel, {0, -110}, {200, 64}, "LATER", 1)->onClick.Add(*rate, [rate] {
+        rate->closeWindow();
+    });
+    window->SetActive(false);
+    rate->window_rate = window;
+    rate->text_warning = &warn->object();
+    rate->url_bundle = ServiceSettings::Current().storeId;
+}
+
+// The clip in a raw image with its player, under `parent`.
+Object* ClipView(Object* parent, Vec2 pos, float side) {
+    Object* clip = Node("Clip", parent, pos, {side, side});
+    clip->AddComponent<engine::RawImage>()->raycastTarget = false;
+    clip->AddComponent<engine::VideoPlayer>()->clip = TutorialClip();
+    return clip;
+}
+
+void BuildTutorial() {
+    Object* manager = engine::CreateObject("tutorialManager");
+    auto* tutorial = manager->AddComponent<game::tutorialControl>();
+    Object* group = Overlay("tutorialGroup", [tutorial] { tutorial->closeTutorial(); });
+    Object* panel = Panel(group, {460, 620});
+    Words(panel, "Title", "How to play", 36, {0, 262}, {440, 50}, true);
+    Object* clip = ClipView(panel, {0, 40}, 360);
+    Words(panel, "Hint", "Move a brick along a free path: four alike merge.", 17, {0, -170}, {440, 30});
+    TextButton("tutorialReplay", panel, {-105, -250}, {190, 64}, "REPLAY", 1)
+        ->onClick.Add(*tutorial, [tutorial] { tutorial->call_play_tutorial(); });
+    TextButton("tutorialClose", panel, {105, -250}, {190, 64}, "PLAY", 4)->onClick.Add(*tutorial, [tutorial] {
+        tutorial->closeTutorial();
+    });
+    group->SetActive(false);
+    tutorial->tutorialGroup = group;
+    tutorial->rawImage = clip->GetComponent<engine::RawImage>();
+    tutorial->videoPlayer = clip->GetComponent<engine::VideoPlayer>();
+}
+
+void BuildHouseAds() {
+    const auto& ads = ServiceSettings::Current().houseAds;
+    if (ads.empty()) return;
+    Object* manager = engine::CreateObject("houseAds");
+    auto* house = manager->AddComponent<game::myAdControl>();
+    Object* group = Overlay("adGroup", [house] { house->close(); });
+    Object* panel = Panel(group, {440, 320});
+    Words(panel, "Caption", "From the makers of these games", 20, {0, 120}, {420, 30});
+    for (size_t i = 0; i < ads.size(); ++i) {
+        Object* ad = Node("houseAd" + std::to_string(i), panel, {0, 40}, {420, 110});
+        // A long title gets a smaller size so it stays inside the panel.
+        const float size =
+            std::min(34.f, 34.f * 18 / static_cast<float>(std::max<size_t>(ads[i].second.size(), 1)));
+        Words(ad, "Title", ads[i].second, size, {0, 10}, {420, 50}, true);
+        Words(ad, "Id", ads[i].first, 16, {0, -30}, {420, 24});
+        ad->AddComponent<game::adUrlControl>()->url = ads[i].first;
+        ad->SetActive(false);
+        house->image_ad.emplace_back(ad);
+    }
+    TextButton("houseAdOpen", panel, {-100, -100}, {180, 64}, "GET IT", 4)->onClick.Add(*house, [house] {
+        house->goAdUrl();
+    });
+    TextButton("houseAdClose", panel, {100, -100}, {180, 64}, "CLOSE", 1)->onClick.Add(*house, [house] {
+        house->close();
+    });
+    group->SetActive(false);
+    house->adGroup = group;
+}
+
+// The help screen: built when asked for, so its video starts with it each time.
+void OpenHowToPlay() {
+    if (engine::Find("howToPlay")) return;
+    Object* root = Overlay("howToPlay", [] {
+        if (Object* o = engine::Find("howToPlay")) engine::Destroy(o);
+    });
+    Object* panel = Panel(root, {460, 560});
+    Words(panel, "Title", "How to play", 36, {0, 232}, {440, 50}, true);
+    Object* clip = ClipView(panel, {0, 20}, 360);
+    auto* player = panel->AddComponent<game::uiVideoPlayer>();
+    player->rawImage = clip->GetComponent<engine::RawImage>();
+    player->videoPlayer = clip->GetComponent<engine::VideoPlayer>();
+    TextButton("howToPlayClose", panel, {0, -220}, {200, 64}, "CLOSE", 1)->onClick.Add(*root, [] {
+        if (Object* o = engine::Find("howToPlay")) engine::Destroy(o);
+    });
+}
+
+void BuildTopBarButtons() {
+    const game::Art& art = game::Art::Get();
+    Object* board = Node("leaderboardButton", nullptr, {-180, -48}, {56, 56}, {1, 1});
+    Plate(board, art.circle, ColorType::Field, 0, true);
+    Plate(Node("Icon", board, {0, 0}, {32, 32}), PodiumIcon(), ColorType::Text);
+    Object* picture = Node("playerPicture", board, {17, -17}, {24, 24});
+    picture->AddComponent<engine::RawImage>()->raycastTarget = false;
+    board->AddComponent<engine::Button>()->onClick.Add(*board, [] {
+        if (auto* b = Basic()) b->rankButtonOn();
+    });
+
+    // The surviving games service shows the player's picture in this scene's button.
+    game::PlayService* play = game::adControl::adControlS()
+                                  ? game::adControl::adControlS()->GetComponent<game::PlayService>()
+                                  : nullptr;
+    if (!play)
+        if (Object* s = engine::Find("serviceManager")) play = s->GetComponent<game::PlayService>();
+    if (play) {
+        play->myImage = picture->GetComponent<engine::RawImage>();
+        if (auto pic = sdk::GamesService::UserImage()) play->myImage->texture = pic;
+    }
+
+    // In the title row after the pause button: the top bar keeps its room for any coin count.
+    Object* help = Node("helpButton", nullptr, {108, -120}, {48, 48}, {0, 1});
+    Plate(help, art.circle, ColorType::Field, 0, true);
+    Words(help, "Text", "?", 30, {0, 0}, {48, 48}, true);
+    help->AddComponent<engine::Button>()->onClick.Add(*help, [] { OpenHowToPlay(); });
+}
+
+}  // namespace
+
+ServiceSettings& ServiceSettings::Current() {
+    static ServiceSettings s;
+    return s;
+}
+
+void BuildServiceManager() {
+    InstallOverlayHooks();
+    Object* services = engine::CreateObject("serviceManager");
+    auto* ads = services->AddComponent<game::adControl>();
+    ads->dataReset = ServiceSettings::Current().dataReset;
+    ads->storeId = ServiceSettings::Current().storeId;
+    services->AddComponent<game::PlayService>()->leaderBoardId = ServiceSettings::Current().leaderboardId;
+}
+
+void BuildServices() {
+    if (Object* basic = engine::Find("basicManager")) {
+        if (!basic->GetComponent<game::basicControl>()) basic->AddComponent<game::basicControl>();
+        basic->AddComponent<game::buttonControl>();
+    }
+    // The banner strip at the bottom belongs to the banner: the paging row sits above it.
+    if (Object* nav = engine::Find("navigation")) {
+        const Vec2 p = nav->rect().anchoredPosition();
+        const float bottom = p.y - nav->rect().sizeDelta().y / 2;
+        if (bottom < sdk::kBannerStripHeight + 8)
+            nav->rect().setAnchoredPosition({p.x, p.y + sdk::kBannerStripHeight + 8 - bottom});
+    }
+    BuildTopBarButtons();
+    engine::CreateObject("rewardBindings")->AddComponent<RewardBindings>();
+    BuildHouseAds();
+    BuildRating();
+    BuildTutorial();
+}
+
+std::string OverlayShown() {
+    game::Closable* top = game::Closable::Top();
+    if (!top || top->layer != game::Closable::Layer::Overlay) return "none";
+    return top->object().name();
+}
+
+}  // namespace app
