@@ -30,7 +30,6 @@
 #include "engine/sdl/SdlAudio.hpp"
 #include "engine/sdl/SdlDevices.hpp"
 #include "engine/sdl/SdlWindow.hpp"
-#include "games/figures/GameController1010.hpp"
 #include "sdk/Vibration.hpp"
 #include "app/Driver.hpp"
 
@@ -55,32 +54,25 @@ game::GameSelector* Selector() {
     return o ? o->GetComponent<game::GameSelector>() : nullptr;
 }
 
-game::GameController1010* ShownFiguresGame() {
+game::BaseGameController* ShownGame() {
     game::GameSelector* sel = Selector();
-    return sel ? dynamic_cast<game::GameController1010*>(sel->CurrentGame()) : nullptr;
+    return sel ? sel->CurrentGame() : nullptr;
 }
 
-// The driver's `drop`: the figure game's slots, counted from 1.
+// The driver's `drop`: the shown game's tray slots, counted from 1.
 tools::DriverHooks::FigureTray FigureTrayHooks() {
     tools::DriverHooks::FigureTray tray;
-    auto slotOf = [](int slot) -> std::pair<game::GameController1010*, game::FigureController*> {
-        game::GameController1010* g = ShownFiguresGame();
-        game::FigureController* s = g ? g->Slot(slot - 1) : nullptr;
-        return {g, s};
+    tray.pressPoint = [](int slot) -> std::optional<engine::Vec2> {
+        auto* g = ShownGame();
+        return g ? g->TrayPressPoint(slot - 1) : std::nullopt;
     };
-    tray.pressPoint = [slotOf](int slot) -> std::optional<engine::Vec2> {
-        auto [g, s] = slotOf(slot);
-        if (!s) return std::nullopt;
-        return g->PressPoint(*s);
+    tray.heldAtFullScale = [](int slot) {
+        auto* g = ShownGame();
+        return g && g->TrayHeldAtFullSize(slot - 1);
     };
-    tray.heldAtFullScale = [slotOf](int slot) {
-        auto [g, s] = slotOf(slot);
-        return s && s->IsHeld() && !s->IsGliding() && s->rect().localScale() == engine::Vec2{1, 1};
-    };
-    tray.releasePoint = [slotOf](int slot, int x, int y) -> std::optional<engine::Vec2> {
-        auto [g, s] = slotOf(slot);
-        if (!s || s->bricks.empty()) return std::nullopt;
-        return g->ReleasePoint(*s, {x, y});
+    tray.releasePoint = [](int slot, int x, int y) -> std::optional<engine::Vec2> {
+        auto* g = ShownGame();
+        return g ? g->TrayReleasePoint(slot - 1, {x, y}) : std::nullopt;
     };
     return tray;
 }

@@ -8,8 +8,8 @@
 #include "core/shell/Brick.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Platform.hpp"
-#include "games/grouptap/GameController_Get11.hpp"
-#include "games/path/GameController.hpp"
+#include "core/shell/BaseGameController.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "ui/Closable.hpp"
 
 namespace app {
@@ -95,9 +95,8 @@ Vec2 Direction(int dir) {
 
 game::BaseGameController* BoardGame(const game::GameSelector& selector) {
     game::BaseGameController* g = selector.CurrentGame();
-    // The falling and figure games read their own keys.
-    if (dynamic_cast<game::GameController*>(g) || dynamic_cast<game::GameController_Get11*>(g)) return g;
-    return nullptr;
+    // The other games read their own keys.
+    return g && g->TakesBoardCursor() ? g : nullptr;
 }
 
 }  // namespace
@@ -217,10 +216,8 @@ void KeyboardControl::HandleBoard() {
     const int dir = ArrowDown();
     if (dir >= 0) {
         if (!cursorShown || !cursor) {
-            // The first arrow shows the cursor: on the selected brick, else mid-board.
-            auto* path = dynamic_cast<game::GameController*>(g);
-            auto selected = path ? path->SelectedCell() : std::nullopt;
-            if (!cursor) cursor = selected ? *selected : game::Cell{size.x / 2, size.y / 2};
+            // The first arrow shows the cursor where the game starts it.
+            if (!cursor) cursor = g->CursorStart();
             cursorShown = true;
         } else {
             MoveCursor(static_cast<Dir>(dir));

@@ -49,6 +49,13 @@ void BaseGameController::Vibrate() const {
         if (auto* basic = manager->GetComponent<VibrationService>()) basic->OnVibrate(kVibrationMs);
 }
 
+Grid<int> BaseGameController::Numbers() const {
+    Grid<int> out(field.size());
+    for (Cell c : field.cells())
+        if (const auto& b = field[c]) out[c] = b->Number();
+    return out;
+}
+
 std::vector<int> BaseGameController::FieldNumbers() const {
     std::vector<int> out(field.count(), 0);
     for (Cell c : field.cells())

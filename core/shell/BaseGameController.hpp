@@ -14,6 +14,7 @@
 #include "engine/Animator.hpp"
 #include "engine/Event.hpp"
 #include "engine/Template.hpp"
+#include "ui/PlaySfx.hpp"
 
 namespace game {
 
@@ -46,6 +47,24 @@ class BaseGameController : public engine::Component {
     virtual std::vector<Extra> Extras() const { return {}; }
     // What the game-over panel says ended this game.
     virtual std::string GameOverReason() const { return "No moves left"; }
+    // The live board's numbers, 0 for an empty cell.
+    Grid<int> Numbers() const;
+
+    // Keyboard play on the board: whether the game takes a board cursor (arrows move it,
+    // Enter taps its cell), and the cell it first shows on.
+    virtual bool TakesBoardCursor() const { return false; }
+    virtual Cell CursorStart() const { return {BoardSize().x / 2, BoardSize().y / 2}; }
+
+    // A tray of pieces dragged onto the board (the driver's `drop`), slots from 0: the
+    // screen point that picks a slot's piece up, whether it is held at full size, and where
+    // it is let go so that the lower-left corner of its box lands on `cell`. Nothing where
+    // there is no such slot or piece.
+    virtual int TraySlots() const { return 0; }
+    virtual std::optional<engine::Vec2> TrayPressPoint(int /*slot*/) const { return std::nullopt; }
+    virtual bool TrayHeldAtFullSize(int /*slot*/) const { return false; }
+    virtual std::optional<engine::Vec2> TrayReleasePoint(int /*slot*/, Cell /*cell*/) const {
+        return std::nullopt;
+    }
 
   protected:
     // Neighbours of a cell in a fixed order (up, down, left, right on the square board).
@@ -60,6 +79,17 @@ class BaseGameController : public engine::Component {
     void OnGameOver();
     // A short buzz of the device feedback controller, where there is one.
     void Vibrate() const;
+    // Plays a configured sound, if the template gave one.
+    static void Play(const engine::Ref<PlaySfx>& sfx) {
+        if (sfx) sfx->Play();
+    }
+    // Wraps a callback so it does nothing once this controller is gone.
+    template <class F>
+    auto Bound(F fn) {
+        return [self = engine::Ref<BaseGameController>(this), fn = std::move(fn)](auto&&... args) mutable {
+            if (self) fn(std::forward<decltype(args)>(args)...);
+        };
+    }
     // The start-up protocol every game follows: fetch the record of class T under the
     // game's id (its object's name), register a fresh one when there is none, then make
     // this the current game (which saves the progress and lets the score counters bind).

@@ -27,10 +27,6 @@ constexpr float kEvenColumnAlpha = 0.2f;
 constexpr float kOddColumnAlpha = 0.55f;
 constexpr float kDefaultFallSpeed = 20;
 
-void Play(const engine::Ref<PlaySfx>& sfx) {
-    if (sfx) sfx->Play();
-}
-
 std::string SpeedText(float value) {
     std::ostringstream out;
     out << value;
@@ -40,13 +36,6 @@ std::string SpeedText(float value) {
 }  // namespace
 
 // ---------------------------------------------------------------- views
-
-Grid<int> GameController_2048Bricks::Numbers() const {
-    Grid<int> out(field.size());
-    for (Cell c : field.cells())
-        if (const auto& b = field[c]) out[c] = b->Number();
-    return out;
-}
 
 int GameController_2048Bricks::NextNumber() const { return nextBrick ? nextBrick->Number() : 0; }
 

@@ -47,8 +47,6 @@ class GameController_2048Bricks : public BaseGameController {
     static constexpr float kMinSpeed = 1;
     static constexpr float kMaxSpeed = 2.5f;
 
-    // Read-only views for tests and the driver.
-    Grid<int> Numbers() const;
     Cell CurrentBrick() const { return currentBrick; }
     int NextNumber() const;
     bool IsFalling() const { return isFalling; }
@@ -116,15 +114,6 @@ class GameController_2048Bricks : public BaseGameController {
     void OnStageMerged(std::shared_ptr<Stage> stage);
     void RaiseSpeed();
     void Normalize(CellsCompletion onComplete);
-
-    // Wraps a callback so it does nothing once this controller is gone.
-    template <class F>
-    auto Bound(F fn) {
-        return [self = engine::Ref<GameController_2048Bricks>(this),
-                fn = std::move(fn)](auto&&... args) mutable {
-            if (self) fn(std::forward<decltype(args)>(args)...);
-        };
-    }
 
     engine::Ref<NumberedBrick> nextBrick;
     Cell currentBrick;

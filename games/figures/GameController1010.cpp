@@ -39,10 +39,6 @@ float QuarterTurn(float degrees) {
     return 90.f * static_cast<float>(quarters);
 }
 
-void Play(const engine::Ref<PlaySfx>& sfx) {
-    if (sfx) sfx->Play();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- views
@@ -50,6 +46,25 @@ void Play(const engine::Ref<PlaySfx>& sfx) {
 FigureController* GameController1010::Slot(int i) const {
     if (i < 0 || i >= SlotCount()) return nullptr;
     return figureControllers[static_cast<size_t>(i)].get();
+}
+
+int GameController1010::TraySlots() const { return SlotCount(); }
+
+std::optional<engine::Vec2> GameController1010::TrayPressPoint(int slot) const {
+    const FigureController* s = Slot(slot);
+    if (!s) return std::nullopt;
+    return PressPoint(*s);
+}
+
+bool GameController1010::TrayHeldAtFullSize(int slot) const {
+    const FigureController* s = Slot(slot);
+    return s && s->IsHeld() && !s->IsGliding() && s->rect().localScale() == engine::Vec2{1, 1};
+}
+
+std::optional<engine::Vec2> GameController1010::TrayReleasePoint(int slot, Cell cell) const {
+    const FigureController* s = Slot(slot);
+    if (!s || s->bricks.empty()) return std::nullopt;
+    return ReleasePoint(*s, cell);
 }
 
 int GameController1010::SlotIndex(const FigureController& slot) const {

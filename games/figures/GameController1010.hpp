@@ -73,6 +73,10 @@ class GameController1010 : public BaseGameController {
     std::vector<int> FieldNumbers() const override;
     std::vector<Extra> Extras() const override;
     std::string GameOverReason() const override { return "No figure fits on the board"; }
+    int TraySlots() const override;
+    std::optional<engine::Vec2> TrayPressPoint(int slot) const override;
+    bool TrayHeldAtFullSize(int slot) const override;
+    std::optional<engine::Vec2> TrayReleasePoint(int slot, Cell cell) const override;
 
   protected:
     void Start() override;

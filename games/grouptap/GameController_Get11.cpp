@@ -16,13 +16,6 @@ namespace {
 constexpr std::size_t kGroupSize = 2;  // a tap merges a group of at least this many
 }  // namespace
 
-Grid<int> GameController_Get11::Numbers() const {
-    Grid<int> numbers(field.width(), field.height());
-    for (Cell c : field.cells())
-        if (const NumberedBrick* b = field[c].get()) numbers[c] = b->Number();
-    return numbers;
-}
-
 NumberedBrick* GameController_Get11::BrickAt(Cell c) const {
     return field.inBounds(c) ? field[c].get() : nullptr;
 }

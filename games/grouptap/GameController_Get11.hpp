@@ -25,8 +25,6 @@ class GameController_Get11 : public BaseGameController {
     engine::Ref<PlaySfx> mergingSfx;
 
     // Read-only views for tests and the driver.
-    // The board as numbers, 0 for an empty cell (only ever seen in the middle of a turn).
-    Grid<int> Numbers() const;
     // True while a turn runs, and for good once the game is over: taps are ignored then.
     bool IsAnimating() const { return isAnimating; }
     NumberedBrick* BrickAt(Cell c) const;
@@ -34,6 +32,7 @@ class GameController_Get11 : public BaseGameController {
     // For the driver's state: "isAnimating" as [0] or [1]; it stays [1] once the game is over.
     std::vector<Extra> Extras() const override;
     std::string GameOverReason() const override { return "No two equal bricks touch"; }
+    bool TakesBoardCursor() const override { return true; }
 
   protected:
     void Start() override;
@@ -65,15 +64,6 @@ class GameController_Get11 : public BaseGameController {
     void OnGroupArrived(Cell cell, std::shared_ptr<MergePass> pass);
     void OnMergeAnimated(engine::Ref<NumberedBrick> survivor, std::shared_ptr<MergePass> pass);
     void Normalize(CellsCompletion done);
-
-    // Wraps a callback so it does nothing once this controller is gone: bricks may outlive
-    // it when the board is not its child.
-    template <class F>
-    auto Bound(F fn) {
-        return [self = engine::Ref<GameController_Get11>(this), fn = std::move(fn)](auto&&... args) mutable {
-            if (self) fn(std::forward<decltype(args)>(args)...);
-        };
-    }
 
     bool isAnimating = false;
     std::shared_ptr<GameState> gameState;

@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kStartingBricks = 5;  // 2, 4, 8, 16, 32
 
-void Play(const engine::Ref<PlaySfx>& sfx) {
-    if (sfx) sfx->Play();
-}
-
 // A draw clamped to the list it indexes, so a scripted draw can never read past its end.
 int DrawIndex(int maxExclusive) {
     const int r = engine::Random::Range(0, maxExclusive);
@@ -36,11 +32,9 @@ int DrawIndex(int maxExclusive) {
 
 // ---------------------------------------------------------------- views
 
-Grid<int> GameController::Numbers() const {
-    Grid<int> out(field.size());
-    for (Cell c : field.cells())
-        if (const auto& b = field[c]) out[c] = b->Number();
-    return out;
+Cell GameController::CursorStart() const {
+    if (auto s = SelectedCell()) return *s;
+    return BaseGameController::CursorStart();
 }
 
 std::vector<int> GameController::NextNumbers() const {

@@ -52,8 +52,6 @@ class GameController : public BaseGameController {
     engine::Event<> NoPath;
 
     // Read-only views for tests, the driver and widgets.
-    // Numbers on the board, 0 for an empty cell.
-    Grid<int> Numbers() const;
     // Numbers of the preview, index 0 drops first.
     std::vector<int> NextNumbers() const;
     bool IsAnimating() const { return isAnimating; }
@@ -66,6 +64,9 @@ class GameController : public BaseGameController {
     // For the driver: "next" (the preview), "isAnimating" (0 or 1), "selected" (x, y or empty).
     std::vector<Extra> Extras() const override;
     std::string GameOverReason() const override { return "The board is full"; }
+    bool TakesBoardCursor() const override { return true; }
+    // On the selected brick, else mid-board.
+    Cell CursorStart() const override;
 
     static int GetColorIndex(int number);
 
