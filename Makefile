@@ -2,14 +2,17 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# WERROR=1 (CI) turns every warning into an error.
+WERROR ?= 0
+WERROR_FLAG = -DNUMBRICK_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
-.PHONY: deps configure build test play bench asan soak fuzz clean web-deps web serve web-test web-measure
+.PHONY: deps configure build test play bench asan format-check format soak fuzz clean web-deps web serve web-test web-measure
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh --test
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) -DNUMBRICK_TESTS=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -20,8 +23,11 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@if [ "$(WEB_TEST)" = 1 ]; then $(MAKE) --no-print-directory web-test; fi
 
-# Builds only the game itself; extra options pass through: make play ARGS="--data DIR".
-play: configure
+# Builds only the game itself, without the test libraries; extra options pass through:
+# make play ARGS="--data DIR".
+play:
+	@bash scripts/install-deps.sh
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DNUMBRICK_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target numbrick
 	@bash scripts/play.sh $(BUILD) $(ARGS)
 
@@ -31,6 +37,15 @@ bench: build
 # Address and undefined-behaviour sanitizer build of the tests.
 asan:
 	@$(MAKE) test BUILD=build-asan WEB_TEST=0 CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DNUMBRICK_SANITIZE=ON"
+
+# Every tracked C++ file as the project's .clang-format has it (make test runs it too).
+format-check:
+	@bash scripts/install-deps.sh --test
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+
+# Formats every tracked C++ file in place.
+format:
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 # The web page (WebAssembly through Debian's emscripten) in build-web/: index.html, one .js,
 # one .wasm. Its tools are the install script's --web list, never installed by `make play`.
@@ -61,10 +76,11 @@ web-measure: web
 SOAK_TURNS ?= 10000
 soak:
 	@# Optimised with the sanitizers: four times the turns of the debug build in the same time.
+	@bash scripts/install-deps.sh --test
 	@cmake -S . -B build-asan-opt -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMBRICK_SANITIZE=ON >/dev/null
 	@cmake --build build-asan-opt -j $(JOBS) --target bench_soak
 	@build-asan-opt/bench/bench_soak --turns $(SOAK_TURNS)
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DNUMBRICK_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_soak
 	@$(BUILD)/bench/bench_soak --turns $(SOAK_TURNS) --memory-limit 10
 

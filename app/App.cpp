@@ -8,30 +8,30 @@
 #include <fstream>
 #include <iostream>
 
-#include "scene/Scene.hpp"
-#include "scene/SceneChrome.hpp"
+#include "app/Driver.hpp"
 #include "app/ServiceOptions.hpp"
-#include "scene/SceneServices.hpp"
 #include "app/WindowLoop.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "core/records/GameState.hpp"
 #include "core/records/UserProgress.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Audio.hpp"
-#include "engine/desktop/DataDir.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
-#include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/Time.hpp"
+#include "engine/desktop/DataDir.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/BackendError.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
 #include "engine/sdl/SdlAudio.hpp"
 #include "engine/sdl/SdlDevices.hpp"
 #include "engine/sdl/SdlWindow.hpp"
+#include "scene/Scene.hpp"
+#include "scene/SceneChrome.hpp"
+#include "scene/SceneServices.hpp"
 #include "sdk/Vibration.hpp"
-#include "app/Driver.hpp"
 
 namespace app {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "app/Options.hpp"
 #include "app/RunRecord.hpp"
-#include "engine/desktop/DataDir.hpp"
 #include "engine/Engine.hpp"
+#include "engine/desktop/DataDir.hpp"
 
 namespace app {
 

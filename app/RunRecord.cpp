@@ -4,10 +4,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/Driver.hpp"
 #include "core/records/Saturate.hpp"
 #include "engine/Time.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
-#include "app/Driver.hpp"
 
 namespace app {
 namespace {

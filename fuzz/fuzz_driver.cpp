@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/Driver.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
-#include "app/Driver.hpp"
 
 namespace {
 

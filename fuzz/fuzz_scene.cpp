@@ -15,16 +15,16 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/Scene.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "core/records/Saturate.hpp"
 #include "core/records/UserProgressForTests.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
+#include "scene/Scene.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace {

@@ -2,17 +2,17 @@
 
 #include <string>
 
+#include "core/shell/Pause.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Platform.hpp"
+#include "engine/Template.hpp"
 #include "scene/GridLayout.hpp"
 #include "scene/KeepOnTop.hpp"
 #include "scene/KeyboardControl.hpp"
 #include "scene/SceneParts.hpp"
-#include "engine/Engine.hpp"
-#include "engine/Platform.hpp"
-#include "engine/Template.hpp"
 #include "ui/Art.hpp"
 #include "ui/Closable.hpp"
 #include "ui/MonetizeButton.hpp"
-#include "core/shell/Pause.hpp"
 #include "ui/QuitButton.hpp"
 #include "ui/SetThemeColor.hpp"
 #include "ui/ThemeController.hpp"

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "scene/KeepOnTop.hpp"
-#include "scene/SceneParts.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
 #include "engine/Video.hpp"
+#include "scene/KeepOnTop.hpp"
+#include "scene/SceneParts.hpp"
 #include "sdk/Ads.hpp"
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"

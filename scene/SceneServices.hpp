@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace app {
 
 // Deployment settings of the services: store identifiers, the leaderboard, the house ads.
@@ -16,7 +15,6 @@ struct ServiceSettings {
         {"org.numbrick.sudoku", "Number Place"}, {"org.numbrick.solitaire", "Card Solitaire"}};
     static ServiceSettings& Current();
 };
-
 
 // The service object "serviceManager"; built first, so a data reset runs before anything
 // reads the saved progress.

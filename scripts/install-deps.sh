@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need: the one list of
-# dependencies. `make play` and `make test` call it as it is; `--web` adds the web build's
-# tools and the browser test's npm package (`make web`, `make test`), `--fuzz` clang with
-# libFuzzer (`make fuzz`). `make play` never installs a compiler for the web or a browser.
+# dependencies. `make play` calls it as it is (the game alone); `--test` adds the test and
+# benchmark libraries and the format check (`make test`); `--web` the web build's tools and
+# the browser test's npm package (`make web`, `make test`); `--fuzz` clang with libFuzzer
+# (`make fuzz`). `make play` never installs a test library, a compiler for the web or a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,15 +11,16 @@ PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   nlohmann-json3-dev libsqlite3-dev sqlite3
-  libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev xvfb xauth
 )
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format)
 WEB=0
 for arg in "$@"; do
   case "$arg" in
+    --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
     --web) WEB=1 PACKAGES=(emscripten chromium nodejs npm gzip) ;;
-    --fuzz) PACKAGES+=(clang libclang-rt-dev) ;;
-    *) echo "usage: install-deps.sh [--web | --fuzz]" >&2; exit 2 ;;
+    --fuzz) PACKAGES+=("${TEST_PACKAGES[@]}" clang libclang-rt-dev) ;;
+    *) echo "usage: install-deps.sh [--test | --web | --fuzz]" >&2; exit 2 ;;
   esac
 done
 

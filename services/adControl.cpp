@@ -1,8 +1,8 @@
 #include "services/adControl.hpp"
 
-#include "core/shell/GameSelector.hpp"
 #include "core/records/Saturate.hpp"
 #include "core/records/UserProgress.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Cursor.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"

@@ -5,16 +5,16 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "scene/Scene.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "core/records/GameState.hpp"
 #include "core/records/UserProgress.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
 #include "engine/web/JsCalls.hpp"
 #include "engine/web/WebBackend.hpp"
+#include "scene/Scene.hpp"
 
 namespace {
 

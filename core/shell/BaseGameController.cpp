@@ -4,11 +4,11 @@
 
 #include "core/records/Saturate.hpp"
 #include "core/records/WaveAlgorithm.hpp"
+#include "core/shell/AdService.hpp"
+#include "core/shell/VibrationService.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Random.hpp"
-#include "core/shell/AdService.hpp"
-#include "core/shell/VibrationService.hpp"
 #include "ui/CoinVFX.hpp"
 
 namespace game {

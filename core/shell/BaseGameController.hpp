@@ -9,8 +9,8 @@
 
 #include "core/records/Cell.hpp"
 #include "core/records/Grid.hpp"
-#include "core/shell/NumberedBrick.hpp"
 #include "core/records/UserProgress.hpp"
+#include "core/shell/NumberedBrick.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Event.hpp"
 #include "engine/Template.hpp"

@@ -1,7 +1,7 @@
 #include "core/shell/RestartButton.hpp"
 
-#include "core/shell/GameSelector.hpp"
 #include "core/records/UserProgress.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"

@@ -5,9 +5,9 @@
 
 #include "engine/Damage.hpp"
 #include "engine/DisplayList.hpp"
+#include "engine/ScreenFit.hpp"
 #include "engine/raster/DamageCanvas.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
-#include "engine/ScreenFit.hpp"
 #include "engine/raster/SdlHandles.hpp"
 #include "engine/raster/TextRenderer.hpp"
 #include "engine/sdl/SdlEvents.hpp"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/shell/BaseGameController.hpp"
 #include "core/records/Cell.hpp"
+#include "core/shell/BaseGameController.hpp"
 #include "engine/Math.hpp"
 #include "engine/Template.hpp"
 #include "games/falling/GameController_2048Bricks.hpp"

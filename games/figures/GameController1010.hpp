@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/BaseGameController.hpp"
-#include "core/shell/Brick.hpp"
 #include "core/records/Cell.hpp"
 #include "core/records/GameState.hpp"
 #include "core/records/Grid.hpp"
+#include "core/shell/BaseGameController.hpp"
+#include "core/shell/Brick.hpp"
 #include "engine/Ref.hpp"
 #include "engine/Template.hpp"
 #include "engine/UI.hpp"

@@ -179,8 +179,7 @@ void GameController_Get11::Merge(const std::vector<Cell>& cells, bool continuous
 
 void GameController_Get11::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done) {
     AnimateMergeSteps(
-        std::move(paths), [this] { Vibrate(); },
-        std::move(done));
+        std::move(paths), [this] { Vibrate(); }, std::move(done));
 }
 
 void GameController_Get11::OnGroupArrived(Cell cell, std::shared_ptr<MergePass> pass) {

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/shell/BaseGameController.hpp"
-#include "core/shell/Brick.hpp"
 #include "core/records/Cell.hpp"
 #include "core/records/GameState.hpp"
 #include "core/records/Grid.hpp"
+#include "core/shell/BaseGameController.hpp"
+#include "core/shell/Brick.hpp"
 #include "core/shell/NumberedBrick.hpp"
 #include "engine/Event.hpp"
 #include "engine/Template.hpp"

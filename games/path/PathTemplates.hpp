@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "core/shell/BaseGameController.hpp"
 #include "core/records/Cell.hpp"
+#include "core/shell/BaseGameController.hpp"
 #include "engine/Math.hpp"
 #include "engine/Template.hpp"
 #include "games/path/GameController.hpp"

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "app/App.hpp"
-#include "core/shell/GameSelector.hpp"
+#include "app/Driver.hpp"
 #include "core/records/UserProgressForTests.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
@@ -18,7 +19,6 @@
 #include "engine/Time.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
-#include "app/Driver.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace app_test {

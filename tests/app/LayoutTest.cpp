@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "core/records/UserProgressForTests.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/UI.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "games/figures/Figures1010.hpp"
 #include "games/figures/GameController1010.hpp"
 #include "support/FirstStart.hpp"

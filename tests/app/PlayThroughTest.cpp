@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "core/records/UserProgressForTests.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/UI.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
 #include "games/path/GameController.hpp"
 #include "support/FirstStart.hpp"

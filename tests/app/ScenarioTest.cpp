@@ -7,11 +7,11 @@
 
 #include "app/App.hpp"
 #include "app/HeadlessRun.hpp"
-#include "scene/Scene.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "core/records/UserProgressForTests.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
+#include "scene/Scene.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
 

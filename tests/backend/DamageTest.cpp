@@ -8,8 +8,8 @@
 
 #include "app/App.hpp"
 #include "backend/DrawHelpers.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "core/records/UserProgressForTests.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Damage.hpp"
 #include "engine/raster/DamageCanvas.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"

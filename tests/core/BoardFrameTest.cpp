@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/shell/AdService.hpp"
 #include "core/shell/BaseGameController.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "core/shell/AdService.hpp"
 #include "support/AsciiBoard.hpp"
 #include "support/TestWorld.hpp"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/desktop/DataDir.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
+#include "engine/desktop/DataDir.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/Files.hpp"
 #include "support/TempDir.hpp"

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/desktop/DataDir.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
+#include "engine/desktop/DataDir.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/Files.hpp"
 #include "support/TempDir.hpp"

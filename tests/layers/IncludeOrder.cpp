@@ -87,7 +87,8 @@ std::vector<std::string> IncludeOrder::Violations(const std::filesystem::path& r
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const std::string name = it->path().filename().string();
         // Build trees and installed packages are not the project's code.
-        if (it->is_directory() && (name.starts_with("build") || name.starts_with(".") || name == "node_modules")) {
+        if (it->is_directory() &&
+            (name.starts_with("build") || name.starts_with(".") || name == "node_modules")) {
             it.disable_recursion_pending();
             continue;
         }
@@ -99,7 +100,8 @@ std::vector<std::string> IncludeOrder::Violations(const std::filesystem::path& r
     for (const std::string& file : files) {
         const std::string layer = LayerOf(file);
         if (layer.empty()) continue;
-        const Layer& own = *std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.name == layer; });
+        const Layer& own =
+            *std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.name == layer; });
         std::ifstream in(root / file);
         int number = 0;
         for (std::string line; std::getline(in, line);) {
@@ -109,14 +111,14 @@ std::vector<std::string> IncludeOrder::Violations(const std::filesystem::path& r
             if (std::regex_search(line, m, local)) {
                 const std::string target = LayerOf(m[1].str());
                 if (!target.empty() && !reach_.at(layer).contains(target))
-                    out.push_back(where + "layer " + layer + " includes \"" + m[1].str() + "\" of layer " + target +
-                                  ", which is not below it");
+                    out.push_back(where + "layer " + layer + " includes \"" + m[1].str() + "\" of layer " +
+                                  target + ", which is not below it");
             } else if (std::regex_search(line, m, outside)) {
                 for (const OutsideHeader& h : OutsideHeaders())
                     if (std::regex_search(m[1].str(), h.header) &&
                         std::find(own.libs.begin(), own.libs.end(), h.lib) == own.libs.end())
-                        out.push_back(where + "layer " + layer + " includes <" + m[1].str() + "> but does not link " +
-                                      h.lib);
+                        out.push_back(where + "layer " + layer + " includes <" + m[1].str() +
+                                      "> but does not link " + h.lib);
             }
         }
     }

@@ -44,16 +44,19 @@ TEST(IncludeOrder, AnUpwardSidewaysOrUndeclaredIncludeIsNamedWithItsLine) {
         "sdk sdk engine -\n");
     const layers::IncludeOrder order(layers::ReadLayers(declared));
     testing_support::TempDir tree;
-    Write(tree.path() / "ui/Counter.cpp", "#include \"core/records/Grid.hpp\"\n#include \"engine/Log.hpp\"\n");
+    Write(tree.path() / "ui/Counter.cpp",
+          "#include \"core/records/Grid.hpp\"\n#include \"engine/Log.hpp\"\n");
     Write(tree.path() / "core/records/Grid.hpp", "#pragma once\n\n#include \"ui/Counter.hpp\"\n");
     Write(tree.path() / "sdk/Ads.cpp", "#include \"ui/Counter.hpp\"\n");
     Write(tree.path() / "engine/Log.cpp", "#include <sqlite3.h>\n#include \"engine/desktop/Store.hpp\"\n");
     Write(tree.path() / "engine/desktop/Store.cpp", "#include <sqlite3.h>\n#include <vector>\n");
     Write(tree.path() / "tests/Any.cpp", "#include \"ui/Counter.hpp\"\n");
     const std::vector<std::string> expected = {
-        "core/records/Grid.hpp:3: layer records includes \"ui/Counter.hpp\" of layer ui, which is not below it",
+        "core/records/Grid.hpp:3: layer records includes \"ui/Counter.hpp\" of layer ui, which is not below "
+        "it",
         "engine/Log.cpp:1: layer engine includes <sqlite3.h> but does not link SQLite::SQLite3",
-        "engine/Log.cpp:2: layer engine includes \"engine/desktop/Store.hpp\" of layer desktop, which is not below it",
+        "engine/Log.cpp:2: layer engine includes \"engine/desktop/Store.hpp\" of layer desktop, which is not "
+        "below it",
         "sdk/Ads.cpp:1: layer sdk includes \"ui/Counter.hpp\" of layer ui, which is not below it",
     };
     EXPECT_EQ(order.Violations(tree.path()), expected);

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "ServicesWorld.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "core/records/GameState.hpp"
 #include "core/records/UserProgress.hpp"
+#include "core/shell/AdService.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Cursor.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
 #include "sdk/Ads.hpp"
 #include "sdk/Settings.hpp"
-#include "core/shell/AdService.hpp"
 #include "services/adControl.hpp"
 #include "ui/Closable.hpp"
 #include "ui/MonetizeButton.hpp"

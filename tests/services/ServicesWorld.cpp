@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/Scene.hpp"
 #include "engine/Cursor.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
+#include "scene/Scene.hpp"
 #include "sdk/Settings.hpp"
 
 namespace services_test {

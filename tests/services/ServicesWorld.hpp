@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/SceneServices.hpp"
 #include "core/shell/GameSelector.hpp"
+#include "scene/SceneServices.hpp"
 #include "services/PlayService.hpp"
 #include "services/adControl.hpp"
 #include "services/basicControl.hpp"

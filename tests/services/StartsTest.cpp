@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "ServicesWorld.hpp"
+#include "core/shell/Pause.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
 #include "engine/Video.hpp"
 #include "ui/Closable.hpp"
-#include "core/shell/Pause.hpp"
 
 using services_test::ServicesWorld;
 

@@ -8,8 +8,8 @@
 #include "core/records/UserProgress.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
-#include "ui/ScoreReporter.hpp"
 #include "support/TestWorld.hpp"
+#include "ui/ScoreReporter.hpp"
 
 using namespace shell_test;
 using game::MonetizeButton;

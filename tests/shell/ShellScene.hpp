@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/records/GameState.hpp"
 #include "core/shell/BaseGameController.hpp"
 #include "core/shell/GamePreset.hpp"
 #include "core/shell/GameSelector.hpp"
-#include "core/records/GameState.hpp"
 #include "engine/Engine.hpp"
 #include "engine/UI.hpp"
 #include "ui/CoinsCounter.hpp"

@@ -6,6 +6,8 @@
 
 #include "ShellScene.hpp"
 #include "core/records/UserProgress.hpp"
+#include "core/shell/Pause.hpp"
+#include "core/shell/RestartButton.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
@@ -14,10 +16,8 @@
 #include "support/TestWorld.hpp"
 #include "ui/OpenUrlButton.hpp"
 #include "ui/Panel.hpp"
-#include "core/shell/Pause.hpp"
 #include "ui/PlaySfx.hpp"
 #include "ui/QuitButton.hpp"
-#include "core/shell/RestartButton.hpp"
 #include "ui/SfxButton.hpp"
 
 using namespace shell_test;

@@ -2,11 +2,11 @@
 
 #include <sstream>
 
+#include "app/Driver.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "engine/UI.hpp"
-#include "app/Driver.hpp"
 
 using namespace engine;
 

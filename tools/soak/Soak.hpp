@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/shell/BaseGameController.hpp"
 #include "core/records/Cell.hpp"
+#include "core/shell/BaseGameController.hpp"
 #include "core/shell/GameSelector.hpp"
 
 namespace soak {
