@@ -9,10 +9,10 @@
 
 #include "core/records/Saturate.hpp"
 #include "core/records/UserProgress.hpp"
-#include "core/records/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Random.hpp"
+#include "games/path/Rules.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
@@ -20,13 +20,8 @@ namespace game {
 
 namespace {
 
-constexpr int kStartingBricks = 5;  // 2, 4, 8, 16, 32
-
-// A draw clamped to the list it indexes, so a scripted draw can never read past its end.
-int DrawIndex(int maxExclusive) {
-    const int r = engine::Random::Range(0, maxExclusive);
-    return std::clamp(r, 0, std::max(0, maxExclusive - 1));
-}
+// The rules draw from the one seedable generator.
+int RandomDraw(int maxExclusive) { return engine::Random::Range(0, maxExclusive); }
 
 }  // namespace
 
@@ -94,7 +89,7 @@ void GameController::Start() {
     SpawnStartingBricks();
 }
 
-int GameController::GetRandomNumber() const { return 1 << engine::Random::Range(0, 4); }
+int GameController::GetRandomNumber() const { return pathrules::PreviewNumber(RandomDraw); }
 
 void GameController::Place(engine::Object& obj, Cell c) const {
     obj.rect().setAnchors({0, 0});
@@ -139,13 +134,8 @@ void GameController::SpawnNextBricks() {
 }
 
 void GameController::SpawnStartingBricks() {
-    std::vector<Cell> cells;
-    for (Cell c : field.cells()) cells.push_back(c);
-    for (int p = 1; p <= kStartingBricks && !cells.empty(); ++p) {
-        const int i = DrawIndex(static_cast<int>(cells.size()));
-        Spawn(cells[static_cast<size_t>(i)], 1 << p);
-        cells.erase(cells.begin() + i);
-    }
+    for (const auto& [cell, number] : pathrules::StartingBricks(field.size(), RandomDraw))
+        Spawn(cell, number);
 }
 
 bool GameController::LoadGame() {
@@ -187,9 +177,7 @@ void GameController::OnEmptyBrickClick(Cell target) {
     if (isAnimating || !currentBrick || !field.inBounds(target) || field[target]) return;
     currentBrick->DoStopBlinking();
 
-    std::vector<Cell> path = WaveAlgorithm::GetPath(
-        field, currentBrickCoords, target, [this](Cell c) { return GetAdjacentCoords(c); },
-        [](const engine::Ref<NumberedBrick>& b) { return !b; });
+    std::vector<Cell> path = pathrules::FindPath(Numbers(), currentBrickCoords, target, BoardShape());
     if (path.size() < 2) {
         currentBrick = nullptr;
         if (NoPath.HasListeners()) NoPath.Raise();
@@ -217,7 +205,10 @@ void GameController::OnEmptyBrickClick(Cell target) {
 }
 
 void GameController::OnArrival(Cell target, int number) {
-    if (AreaOf(target, number).size() < static_cast<size_t>(bricksToMerge)) {
+    Grid<int> numbers = Numbers();
+    // The group of the number that moved, even should its brick be gone.
+    numbers[target] = number;
+    if (pathrules::GroupOf(numbers, target, BoardShape()).size() < static_cast<size_t>(bricksToMerge)) {
         SpawnNewBricks(Guarded([this] {
             SaveGame();
             CheckGameOver();
@@ -246,17 +237,14 @@ void GameController::SpawnNewBricks(Completion done) {
 }
 
 void GameController::SpawnNewBricks(std::vector<int> numbers, Completion done) {
-    const std::vector<Cell> empty = EmptyCells();
     // Numbers that find no cell are dropped without trace; game over follows.
-    if (numbers.empty() || empty.empty()) {
+    const std::optional<Cell> drop =
+        numbers.empty() ? std::nullopt : pathrules::DropCell(Numbers(), RandomDraw);
+    if (!drop) {
         if (done) done();
         return;
     }
-    // The top of the draw is exclusive and one short of the count, so the last empty cell
-    // is taken only when it is the only one.
-    const int last = static_cast<int>(empty.size()) - 1;
-    const int r = std::clamp(engine::Random::Range(0, last), 0, last);
-    const Cell cell = empty[static_cast<size_t>(r)];
+    const Cell cell = *drop;
     const int number = numbers.front();
     numbers.erase(numbers.begin());
 
@@ -272,7 +260,7 @@ void GameController::SpawnNewBricks(std::vector<int> numbers, Completion done) {
 }
 
 void GameController::CheckGameOver() {
-    if (!EmptyCells().empty()) return;
+    if (!pathrules::IsGameOver(Numbers())) return;
     // The flag stays set: the board is frozen for good.
     isAnimating = true;
     gameState->SetField({});
@@ -294,31 +282,19 @@ void GameController::Merge(const std::vector<Cell>& cells, bool continuous, Comp
 
     struct Group {
         engine::Ref<NumberedBrick> survivor;
+        int merged;
         std::shared_ptr<std::vector<BrickPath>> paths;
     };
     std::vector<Group> groups;
-    for (Cell c : cells) {
-        const engine::Ref<NumberedBrick> survivor = BrickAt(c);
-        if (!survivor) continue;
-        const int number = survivor->Number();
-        const std::vector<Cell> area = AreaOf(c, number);
-        if (area.size() < static_cast<size_t>(bricksToMerge)) continue;
-        pass->newCoords.insert(pass->newCoords.end(), area.begin(), area.end());
-
-        // Paths are taken while the whole group still stands on the board.
+    Grid<int> numbers = Numbers();
+    for (pathrules::Merge& m : pathrules::TakeMerges(numbers, cells, bricksToMerge, BoardShape())) {
+        pass->newCoords.insert(pass->newCoords.end(), m.group.begin(), m.group.end());
         auto paths = std::make_shared<std::vector<BrickPath>>();
-        for (Cell a : area) {
-            if (a == c) continue;
-            std::vector<Cell> path = WaveAlgorithm::GetPath(
-                field, a, c, [this](Cell x) { return GetAdjacentCoords(x); },
-                [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-            if (!path.empty()) path.erase(path.begin());
-            paths->push_back({field[a], std::move(path)});
-        }
+        for (size_t i = 1; i < m.group.size(); ++i)
+            paths->push_back({field[m.group[i]], std::move(m.paths[i - 1])});
         // The travelling bricks stay visible but leave the board at once.
-        for (Cell a : area)
-            if (!(a == c)) field[a] = nullptr;
-        groups.push_back({survivor, std::move(paths)});
+        for (size_t i = 1; i < m.group.size(); ++i) field[m.group[i]] = nullptr;
+        groups.push_back({field[m.into], m.merged, std::move(paths)});
     }
 
     if (pass->newCoords.empty()) {
@@ -329,8 +305,9 @@ void GameController::Merge(const std::vector<Cell>& cells, bool continuous, Comp
     // Started after the search so that a move finishing inside its call cannot run ahead
     // of the groups still being collected.
     for (Group& g : groups)
-        AnimateMerge(g.paths,
-                     Guarded([this, survivor = g.survivor, pass] { OnGroupMerged(survivor, pass); }));
+        AnimateMerge(g.paths, Guarded([this, survivor = g.survivor, merged = g.merged, pass] {
+                         OnGroupMerged(survivor, merged, pass);
+                     }));
 }
 
 void GameController::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done) {
@@ -372,14 +349,13 @@ void GameController::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths,
     }
 }
 
-void GameController::OnGroupMerged(engine::Ref<NumberedBrick> survivor, std::shared_ptr<MergePass> pass) {
+void GameController::OnGroupMerged(engine::Ref<NumberedBrick> survivor, int number,
+                                   std::shared_ptr<MergePass> pass) {
     Play(mergingSfx);
     if (!survivor) {
         OnPassComplete(pass, {});
         return;
     }
-    // The factor is bricksToMerge whatever the group's size.
-    const int number = SaturatingMultiply(survivor->Number(), bricksToMerge);
     survivor->SetNumber(number);
     survivor->SetColorIndex(GetColorIndex(number));
     survivor->object().SetAsLastSibling();
@@ -389,7 +365,7 @@ void GameController::OnGroupMerged(engine::Ref<NumberedBrick> survivor, std::sha
         Normalize([this, pass](std::vector<Cell> settled) { OnPassComplete(pass, std::move(settled)); });
     });
     if (!instantAnimations) survivor->DoMergingAnimation(merged);
-    gameState->SetScore(SaturatingAdd(gameState->Score(), number));
+    gameState->SetScore(pathrules::ScoreAfterMerge(gameState->Score(), number));
     if (instantAnimations) merged();
 }
 
@@ -420,17 +396,8 @@ void GameController::OnPassComplete(std::shared_ptr<MergePass> pass, std::vector
 
 // ---------------------------------------------------------------- helpers
 
-std::vector<Cell> GameController::EmptyCells() const {
-    std::vector<Cell> out;
-    for (Cell c : field.cells())
-        if (!field[c]) out.push_back(c);
-    return out;
-}
-
-std::vector<Cell> GameController::AreaOf(Cell c, int number) const {
-    return WaveAlgorithm::GetArea(
-        field, c, [this](Cell x) { return GetAdjacentCoords(x); },
-        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
+std::vector<Cell> GameController::GetAdjacentCoords(Cell c) const {
+    return pathrules::Neighbours(c, field.size(), BoardShape());
 }
 
 GameController::Completion GameController::Guarded(Completion fn) {

@@ -14,6 +14,7 @@
 #include "core/shell/NumberedBrick.hpp"
 #include "engine/Event.hpp"
 #include "engine/Template.hpp"
+#include "games/path/Rules.hpp"
 
 namespace game {
 
@@ -22,8 +23,9 @@ class PlaySfx;
 // The path-moving merge game: select a brick, send it along a free path to an empty cell;
 // a connected group of at least `bricksToMerge` equal bricks merges into the landed brick,
 // otherwise the previewed bricks drop one by one onto random empty cells. A full board ends
-// the game. Cells are reached only through GetAdjacentCoords and GetBrickPosition, so the
-// hexagonal board changes nothing else.
+// the game. The rules (games/path/Rules) decide every move, merge and drop on the board's
+// numbers; this plays their results back. The hexagonal board changes only BoardShape and
+// GetBrickPosition.
 class GameController : public BaseGameController {
   public:
     using Completion = std::function<void()>;
@@ -72,6 +74,9 @@ class GameController : public BaseGameController {
 
   protected:
     void Start() override;
+    // Which neighbours the rules use.
+    virtual pathrules::Shape BoardShape() const { return pathrules::Shape::Square; }
+    std::vector<Cell> GetAdjacentCoords(Cell c) const override;
 
   private:
     struct MergePass {
@@ -97,13 +102,12 @@ class GameController : public BaseGameController {
     void Merge(Cell c, bool continuous, Completion done);
     void Merge(const std::vector<Cell>& cells, bool continuous, Completion done);
     void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done);
-    void OnGroupMerged(engine::Ref<NumberedBrick> survivor, std::shared_ptr<MergePass> pass);
+    // `number` is what the survivor becomes.
+    void OnGroupMerged(engine::Ref<NumberedBrick> survivor, int number, std::shared_ptr<MergePass> pass);
     void Normalize(std::function<void(std::vector<Cell>)> done);
     void OnPassComplete(std::shared_ptr<MergePass> pass, std::vector<Cell> settled);
     void AwardCoin(const NumberedBrick& survivor);
 
-    std::vector<Cell> EmptyCells() const;
-    std::vector<Cell> AreaOf(Cell c, int number) const;
     void Place(engine::Object& obj, Cell c) const;
     // Wraps a completion so it does nothing once this controller is gone.
     Completion Guarded(Completion fn);

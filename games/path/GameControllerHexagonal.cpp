@@ -4,20 +4,6 @@
 
 namespace game {
 
-std::vector<Cell> GameControllerHexagonal::GetAdjacentCoords(Cell c) const {
-    std::vector<Cell> result = GameController::GetAdjacentCoords(c);
-    const int W = field.dimension(0);
-    const int H = field.dimension(1);
-    // Odd columns are raised, so their diagonal neighbours are a row up, even ones a row down.
-    const int dy = (c.x & 1) ? 1 : -1;
-    const int y = c.y + dy;
-    if (y >= 0 && y < H) {
-        if (c.x - 1 >= 0) result.push_back({c.x - 1, y});
-        if (c.x + 1 < W) result.push_back({c.x + 1, y});
-    }
-    return result;
-}
-
 engine::Vec2 GameControllerHexagonal::GetBrickPosition(engine::Vec2 cell) const {
     if (!fieldTransform || bricksCount.x <= 0 || bricksCount.y <= 0) return {};
     const engine::Vec2 size = fieldTransform->rect().size();

@@ -1,6 +1,4 @@
 #pragma once
-#include <vector>
-
 #include "games/path/GameController.hpp"
 
 namespace game {
@@ -9,9 +7,8 @@ namespace game {
 // raised by half a cell. Only neighbours and cell positions differ from the square board.
 class GameControllerHexagonal : public GameController {
   protected:
-    // The square neighbours (up, down, left, right), then the two diagonals of the column's
-    // parity: below for even columns, above for odd ones.
-    std::vector<Cell> GetAdjacentCoords(Cell c) const override;
+    // The square neighbours, then the two diagonals of the column's parity.
+    pathrules::Shape BoardShape() const override { return pathrules::Shape::Hexagonal; }
     // Cells are w / W wide and h / (H + 0.5) high; odd columns sit half a cell higher.
     engine::Vec2 GetBrickPosition(engine::Vec2 cell) const override;
 };

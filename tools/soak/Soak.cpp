@@ -16,6 +16,7 @@
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "games/figures/Figures1010.hpp"
 #include "games/figures/GameController1010.hpp"
+#include "games/path/Rules.hpp"
 #include "ui/Closable.hpp"
 #include "ui/SetThemeColor.hpp"
 #include "ui/ThemeController.hpp"
@@ -30,6 +31,14 @@ constexpr float kFrame = 1.f / 60.f;
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 std::vector<int> Field(const Json& s) { return s["field"].get<std::vector<int>>(); }
+
+// The board of a state, for the rules: the flat field is already in grid order.
+game::Grid<int> Board(const Json& s) {
+    game::Grid<int> board(s["w"].get<int>(), s["h"].get<int>());
+    const auto f = Field(s);
+    if (f.size() == board.count()) std::copy(f.begin(), f.end(), board.begin());
+    return board;
+}
 
 // ---------------------------------------------------------------- the bots
 
@@ -64,26 +73,15 @@ bool SquarePathTurn(Table& t) {
         if (f[static_cast<size_t>(i)]) bricks.push_back(i);
     for (size_t k = bricks.size(); k > 1; --k)
         std::swap(bricks[k - 1], bricks[static_cast<size_t>(t.Draw(static_cast<int>(k)))]);
+    const game::Grid<int> board = Board(s);
     for (int from : bricks) {
-        std::vector<char> seen(static_cast<size_t>(w * h), 0);
-        std::vector<int> queue{from}, reached;
-        seen[static_cast<size_t>(from)] = 1;
-        for (size_t q = 0; q < queue.size(); ++q) {
-            const int x = queue[q] / h, y = queue[q] % h;
-            const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-            for (auto& n : next) {
-                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
-                const int i = n[0] * h + n[1];
-                if (seen[static_cast<size_t>(i)] || f[static_cast<size_t>(i)]) continue;
-                seen[static_cast<size_t>(i)] = 1;
-                queue.push_back(i);
-                reached.push_back(i);
-            }
-        }
+        const game::Cell start{from / h, from % h};
+        const std::vector<game::Cell> reached =
+            game::pathrules::ReachableCells(board, start, game::pathrules::Shape::Square);
         if (reached.empty()) continue;
-        const int to = reached[static_cast<size_t>(t.Draw(static_cast<int>(reached.size())))];
-        t.TapCell({from / h, from % h});
-        t.TapCell({to / h, to % h});
+        const game::Cell to = reached[static_cast<size_t>(t.Draw(static_cast<int>(reached.size())))];
+        t.TapCell(start);
+        t.TapCell(to);
         return IsSet(t.State()["isAnimating"]);
     }
     return false;
@@ -240,9 +238,7 @@ std::vector<std::string> PathCheck(Table& t) {
     std::vector<std::string> out;
     const Json s = t.State();
     if (s["gameOver"].get<bool>()) return out;
-    const auto f = Field(s);
-    if (std::find(f.begin(), f.end(), 0) == f.end())
-        out.push_back("the board is full but the game is not over");
+    if (game::pathrules::IsGameOver(Board(s))) out.push_back("the board is full but the game is not over");
     for (const auto& n : s["next"])
         if (!n.is_number_integer() || !PowerOfTwo(n.get<int>()))
             out.push_back("a preview brick is " + n.dump());

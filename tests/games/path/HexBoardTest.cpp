@@ -1,4 +1,5 @@
-// The hexagonal board: its neighbour order, its cell positions, and the same rules played on it.
+// The hexagonal board in play: its cell positions, its moves and warnings, its tap areas. Its
+// neighbours and merges are the rules' (PathRulesTest).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -6,21 +7,12 @@
 #include "PathGame.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
-#include "games/path/GameControllerHexagonal.hpp"
 #include "support/AsciiBoard.hpp"
 
 namespace path_test {
 namespace {
 
 using game::Cell;
-using testing_support::Ascii;
-
-// Opens the two board operations for inspection.
-class HexProbe : public game::GameControllerHexagonal {
-  public:
-    using GameControllerHexagonal::GetAdjacentCoords;
-    using GameControllerHexagonal::GetBrickPosition;
-};
 
 PathGame::Options HexOptions() {
     PathGame::Options options;
@@ -30,33 +22,6 @@ PathGame::Options HexOptions() {
 }
 
 }  // namespace
-
-TEST(HexBoard, NeighboursComeSquareFirstThenTheDiagonalsOfTheColumnsParity) {
-    PathGame::Options options = HexOptions();
-    HexProbe* probe = nullptr;
-    options.addController = [&probe](engine::Object& root) {
-        probe = root.AddComponent<HexProbe>();
-        return probe;
-    };
-    PathGame game = PathGame::Fresh({5, 6}, options);
-    ASSERT_NE(probe, nullptr);
-    struct Case {
-        Cell cell;
-        std::vector<Cell> neighbours;
-    };
-    const Case cases[] = {
-        {{2, 3}, {{2, 4}, {2, 2}, {1, 3}, {3, 3}, {1, 2}, {3, 2}}},  // even column: diagonals below
-        {{1, 3}, {{1, 4}, {1, 2}, {0, 3}, {2, 3}, {0, 4}, {2, 4}}},  // odd column: diagonals above
-        {{0, 0}, {{0, 1}, {1, 0}}},                                  // even, bottom row: none
-        {{1, 5}, {{1, 4}, {0, 5}, {2, 5}}},                          // odd, top row: none
-        {{4, 5}, {{4, 4}, {3, 5}, {3, 4}}},                          // even, right edge
-        {{3, 0}, {{3, 1}, {2, 0}, {4, 0}, {2, 1}, {4, 1}}},          // odd, bottom row
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.cell));
-        EXPECT_EQ(probe->GetAdjacentCoords(c.cell), c.neighbours);
-    }
-}
 
 TEST(HexBoard, OddColumnsSitHalfACellHigherOnABoardOfHPlusAHalfRows) {
     // 500 x 650 for 5 x 6 cells: 100 x 100 each, centre pivot.
@@ -84,41 +49,6 @@ TEST(HexBoard, OddColumnsSitHalfACellHigherOnABoardOfHPlusAHalfRows) {
         EXPECT_EQ(game.controller().EmptyBrickAt(c.cell)->rect().anchoredPosition(), c.position);
     }
     EXPECT_EQ(game.controller().BrickAt({1, 0})->rect().anchoredPosition(), (engine::Vec2{150, 100}));
-}
-
-TEST(HexBoard, GroupsJoinedOnlyAcrossHexagonalDiagonalsMergeOnThatBoardAlone) {
-    const char* before = R"(
-        2 . 2
-        2 . 2
-        . . .
-    )";
-    // Moved into (1, 0), whose hexagonal diagonals are (0, 1) and (2, 1).
-    struct Case {
-        bool hexagonal;
-        const char* after;
-        int score;
-    };
-    const Case cases[] = {
-        {true, R"(. . .
-                  . . .
-                  . 8 .)",
-         8},
-        {false, R"(2 . .
-                   2 . 2
-                   . 2 .)",
-         0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.hexagonal ? "hexagonal" : "square");
-        PathGame::Options options = HexOptions();
-        options.hexagonal = c.hexagonal;
-        PathGame game = PathGame::FromAscii(before, options);
-        game.Tap(2, 2);
-        game.Tap(1, 0);
-        game.RunUntilIdle();
-        EXPECT_EQ(game.Ascii(), Ascii(c.after));
-        EXPECT_EQ(game.Score(), c.score);
-    }
 }
 
 TEST(HexBoard, MovesTakeTheHexagonalShortestPath) {

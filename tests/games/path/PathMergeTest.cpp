@@ -12,6 +12,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Resources.hpp"
+#include "games/path/Rules.hpp"
 #include "sdk/Vibration.hpp"
 #include "services/basicControl.hpp"
 #include "support/AsciiBoard.hpp"
@@ -29,80 +30,101 @@ void AddBasicManager() { engine::CreateObject("basicManager")->AddComponent<game
 
 engine::Object* FindCoinVFX(const game::GameController& game) { return game.object().FindChild("CoinVFX"); }
 
+// Moves, merges and chains on plain boards, and the same moves played by the controller.
+struct MergeCase {
+    const char* name;
+    const char* before;
+    Cell from, to;
+    const char* after;
+    int score;
+    int merges;
+    int bricksToMerge = 4;
+};
+const MergeCase kMergeCases[] = {
+    {"four in a tee, the landed brick in the middle",
+     R"(. 2 .
+        2 . 2
+        . . 2)",
+     {2, 0},
+     {1, 1},
+     R"(. . .
+        . 8 .
+        . . .)",
+     8,
+     1},
+    {"three equal bricks do nothing",
+     R"(. 2 .
+        2 . .
+        . . 2)",
+     {2, 0},
+     {1, 1},
+     R"(. 2 .
+        2 2 .
+        . . .)",
+     0,
+     0},
+    {"a different number beside a group does nothing",
+     R"(. 2 .
+        2 . 2
+        . . 4)",
+     {2, 0},
+     {1, 1},
+     R"(. 2 .
+        2 4 2
+        . . .)",
+     0,
+     0},
+    {"five equal bricks grow by the factor only and score once",
+     R"(. 2 .
+        2 . 2
+        2 . 2)",
+     {2, 0},
+     {1, 1},
+     R"(. . .
+        . 8 .
+        . . .)",
+     8,
+     1},
+    {"the grown brick merges again with three equal neighbours",
+     R"(. . . .
+        8 8 . .
+        8 . 2 2
+        2 . . 2)",
+     {0, 0},
+     {1, 1},
+     R"(. . . .
+        .  . . .
+        . 32 . .
+        .  . . .)",
+     40,
+     2},
+    {"the factor is bricksToMerge", R"(4 . 4)", {0, 0}, {1, 0}, R"(. 8 .)", 8, 1, 2},
+};
+
 }  // namespace
 
 TEST(PathMerge, GroupsMergeIntoTheLandedBrickByTheirSizeAndChain) {
-    struct Case {
-        const char* name;
-        const char* before;
-        Cell from, to;
-        const char* after;
-        int score;
-        int merges;
-        int bricksToMerge = 4;
-    };
-    const Case cases[] = {
-        {"four in a tee, the landed brick in the middle",
-         R"(. 2 .
-            2 . 2
-            . . 2)",
-         {2, 0},
-         {1, 1},
-         R"(. . .
-            . 8 .
-            . . .)",
-         8,
-         1},
-        {"three equal bricks do nothing",
-         R"(. 2 .
-            2 . .
-            . . 2)",
-         {2, 0},
-         {1, 1},
-         R"(. 2 .
-            2 2 .
-            . . .)",
-         0,
-         0},
-        {"a different number beside a group does nothing",
-         R"(. 2 .
-            2 . 2
-            . . 4)",
-         {2, 0},
-         {1, 1},
-         R"(. 2 .
-            2 4 2
-            . . .)",
-         0,
-         0},
-        {"five equal bricks grow by the factor only and score once",
-         R"(. 2 .
-            2 . 2
-            2 . 2)",
-         {2, 0},
-         {1, 1},
-         R"(. . .
-            . 8 .
-            . . .)",
-         8,
-         1},
-        {"the grown brick merges again with three equal neighbours",
-         R"(. . . .
-            8 8 . .
-            8 . 2 2
-            2 . . 2)",
-         {0, 0},
-         {1, 1},
-         R"(. . . .
-            .  . . .
-            . 32 . .
-            .  . . .)",
-         40,
-         2},
-        {"the factor is bricksToMerge", R"(4 . 4)", {0, 0}, {1, 0}, R"(. 8 .)", 8, 1, 2},
-    };
+    namespace rules = game::pathrules;
+    for (const MergeCase& c : kMergeCases) {
+        SCOPED_TRACE(c.name);
+        game::Grid<int> board = testing_support::FromAscii(c.before);
+        ASSERT_GE(rules::FindPath(board, c.from, c.to, rules::Shape::Square).size(), 2u);
+        board[c.to] = board[c.from];
+        board[c.from] = 0;
+        const auto merges = rules::ResolveMerges(board, c.to, c.bricksToMerge, rules::Shape::Square);
+        EXPECT_EQ(testing_support::ToAscii(board), Ascii(c.after));
+        int score = 0;
+        for (const auto& m : merges) score = rules::ScoreAfterMerge(score, m.merged);
+        EXPECT_EQ(score, c.score);
+        EXPECT_EQ(static_cast<int>(merges.size()), c.merges);
+    }
+}
+
+// Each merge is played back once: a score update, a log line, a buzz and a coin roll, then
+// the board is saved with no travelling brick left under it.
+TEST(PathMerge, ControllerPlaysEachMergeBackAndSavesTheBoard) {
     game::RegisterCoinVFX();
-    for (const Case& c : cases) {
+    for (const MergeCase& c : kMergeCases) {
         SCOPED_TRACE(c.name);
         PathGame::Options options;
         options.nextBricksCount = 0;  // nothing drops: the board shows the merge alone
