@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/shell/BaseGameController.hpp"
 #include "core/records/Cell.hpp"
 #include "core/records/GameState.hpp"
 #include "core/records/Grid.hpp"
+#include "core/shell/BaseGameController.hpp"
 #include "core/shell/NumberedBrick.hpp"
 #include "engine/Ref.hpp"
 
@@ -48,7 +48,6 @@ class GameController_Get11 : public BaseGameController {
         Completion done;
     };
 
-    int GetRandomNumber() const;
     static int GetColorIndex(int number) { return number - 1; }
     void SpawnStartingBricks();
     NumberedBrick* Spawn(Cell cell, int number);
