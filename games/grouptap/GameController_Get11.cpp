@@ -81,6 +81,8 @@ void GameController_Get11::OnClick(Brick& brick) {
 // same number of rows above their cells, so they fall in formation and land together.
 void GameController_Get11::SpawnNewBricks(Completion done) {
     isAnimating = true;
+    // Every number is drawn before the first brick appears: spawning and moving draw nothing,
+    // so the draws come in the same order as one per brick.
     Grid<int> board = Numbers();
     const std::vector<GroupTapRules::Placement> placed = GroupTapRules::Refill(board, Draw);
 
