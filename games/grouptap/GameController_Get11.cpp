@@ -1,19 +1,18 @@
 #include "games/grouptap/GameController_Get11.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "core/records/Saturate.hpp"
 #include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
+#include "games/grouptap/Rules.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
 
 namespace {
-constexpr std::size_t kGroupSize = 2;  // a tap merges a group of at least this many
+int Draw(int min, int maxExclusive) { return engine::Random::Range(min, maxExclusive); }
 }  // namespace
 
 NumberedBrick* GameController_Get11::BrickAt(Cell c) const {
@@ -35,18 +34,9 @@ void GameController_Get11::Start() {
     SpawnStartingBricks();
 }
 
-// The highest number on the board widens the range: up to 4 gives 1-3, a 5 gives 1-4,
-// 6 or more gives 1-5.
-int GameController_Get11::GetRandomNumber() const {
-    int highest = 0;
-    for (const auto& b : field)
-        if (b) highest = std::max(highest, b->Number());
-    const int c = std::clamp(highest, 4, 6);
-    return engine::Random::Range(1, c);
-}
-
 void GameController_Get11::SpawnStartingBricks() {
-    for (Cell c : field.cells()) Spawn(c, GetRandomNumber());
+    const Grid<int> board = GroupTapRules::StartingBoard(field.size(), Draw);
+    for (Cell c : field.cells()) Spawn(c, board[c]);
 }
 
 NumberedBrick* GameController_Get11::Spawn(Cell cell, int number) {
@@ -91,17 +81,12 @@ void GameController_Get11::OnClick(Brick& brick) {
 // same number of rows above their cells, so they fall in formation and land together.
 void GameController_Get11::SpawnNewBricks(Completion done) {
     isAnimating = true;
-    const int H = field.height();
-    int lowestEmptyRow = -1;
-    int empties = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < field.width(); ++x)
-            if (!field(x, y)) {
-                if (lowestEmptyRow < 0) lowestEmptyRow = y;
-                ++empties;
-            }
+    // Every number is drawn before the first brick appears: spawning and moving draw nothing,
+    // so the draws come in the same order as one per brick.
+    Grid<int> board = Numbers();
+    const std::vector<GroupTapRules::Placement> placed = GroupTapRules::Refill(board, Draw);
 
-    if (empties == 0) {
+    if (placed.empty()) {
         isAnimating = false;
         // Saved before the game-over test: once the game ends, the emptied saved board
         // must stay empty rather than be overwritten by the dead one.
@@ -112,7 +97,7 @@ void GameController_Get11::SpawnNewBricks(Completion done) {
 
     // Counted before any brick starts, so a move finishing inside its own call cannot end
     // the refill early.
-    auto landingsLeft = std::make_shared<int>(empties);
+    auto landingsLeft = std::make_shared<int>(static_cast<int>(placed.size()));
     auto finished = Bound([this, done = std::move(done)] {
         isAnimating = false;
         done();
@@ -120,30 +105,25 @@ void GameController_Get11::SpawnNewBricks(Completion done) {
     auto landed = [landingsLeft, finished]() mutable {
         if (--*landingsLeft == 0) finished();
     };
-    const int rise = H - lowestEmptyRow;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < field.width(); ++x) {
-            if (field(x, y)) continue;
-            NumberedBrick* brick = Spawn({x, y}, GetRandomNumber());
-            if (!brick) {
-                landed();
-                continue;
-            }
-            brick->rect().setAnchoredPosition(GetCellPosition({x, y + rise}));
-            engine::Ref<NumberedBrick> ref(brick);
-            brick->DoLocalMove(GetCellPosition({x, y}), [ref, landed] {
-                if (ref) ref->DoLandingAnimation(landed);
-            });
+    // The first placement lies in the lowest row with a hole; it starts just above the top row.
+    const int rise = field.height() - placed.front().cell.y;
+    for (const GroupTapRules::Placement& p : placed) {
+        NumberedBrick* brick = Spawn(p.cell, p.number);
+        if (!brick) {
+            landed();
+            continue;
         }
+        brick->rect().setAnchoredPosition(GetCellPosition({p.cell.x, p.cell.y + rise}));
+        engine::Ref<NumberedBrick> ref(brick);
+        brick->DoLocalMove(GetCellPosition(p.cell), [ref, landed] {
+            if (ref) ref->DoLandingAnimation(landed);
+        });
+    }
     SaveGame();
 }
 
-// The game ends when no brick touches an equal one. Every cell is examined.
 void GameController_Get11::CheckGameOver() {
-    bool anyGroup = false;
-    for (Cell c : field.cells())
-        if (field[c] && AreaOf(c).size() >= kGroupSize) anyGroup = true;
-    if (anyGroup) return;
+    if (!GroupTapRules::IsGameOver(Numbers())) return;
 
     isAnimating = true;  // stays set: this controller takes no more taps
     gameState->SetField({});
@@ -163,8 +143,8 @@ void GameController_Get11::Merge(const std::vector<Cell>& cells, bool continuous
         const NumberedBrick* survivor = field[target].get();
         if (!survivor) continue;
         const int number = survivor->Number();
-        const std::vector<Cell> area = AreaOf(target);
-        if (area.size() < kGroupSize) continue;
+        const std::vector<Cell> area = GroupTapRules::TappedGroup(Numbers(), target);
+        if (area.empty()) continue;
         pass->newCoords.insert(pass->newCoords.end(), area.begin(), area.end());
 
         auto paths = TakeGroupOffBoard(area, number);
@@ -190,13 +170,13 @@ void GameController_Get11::OnGroupArrived(Cell cell, std::shared_ptr<MergePass> 
         return;
     }
     if (mergingSfx) mergingSfx->Play();
-    const int number = SaturatingAdd(survivor->Number(), 1);
+    const int number = GroupTapRules::Grown(survivor->Number());
     survivor->SetNumber(number);
     survivor->SetColorIndex(GetColorIndex(number));
     survivor->object().SetAsLastSibling();
     survivor->DoMergingAnimation(
         Bound([this, ref = engine::Ref<NumberedBrick>(survivor), pass] { OnMergeAnimated(ref, pass); }));
-    gameState->SetScore(SaturatingAdd(gameState->Score(), number));
+    gameState->SetScore(GroupTapRules::ScoreAfterMerge(gameState->Score(), number));
 }
 
 void GameController_Get11::OnMergeAnimated(engine::Ref<NumberedBrick> survivor,
@@ -210,32 +190,27 @@ void GameController_Get11::OnMergeAnimated(engine::Ref<NumberedBrick> survivor,
     }));
 }
 
-// Gravity: every brick falls as far as the empty cells below it allow (one that cannot fall
-// moves on the spot and lands with the others). Columns are walked
-// bottom up and the grid changes at once, so each brick lands on the ones already fallen.
+// Plays gravity back: each brick takes its cell in the grid at once, in the rules' order.
 void GameController_Get11::Normalize(CellsCompletion done) {
+    Grid<int> board = Numbers();
+    const std::vector<GroupTapRules::Fall> falls = GroupTapRules::Settle(board);
     auto normalized = std::make_shared<std::vector<Cell>>();
-    for (int x = 0; x < field.width(); ++x)
-        for (int y = 0; y < field.height(); ++y) {
-            engine::Ref<NumberedBrick> brick = field(x, y);
-            if (!brick) continue;
-            int t = y;
-            while (t > 0 && !field(x, t - 1)) --t;
-
-            // A brick that stays still gets its zero-length move and landing, so the whole
-            // board settles together.
-            Completion landed;
-            if (t < y) {
-                field(x, y) = nullptr;
-                field(x, t) = brick;
-                normalized->push_back({x, t});
-                // Every fall lasts one move duration, so the first mover lands with all the others.
-                if (normalized->size() == 1) landed = [normalized, done] { done(*normalized); };
-            }
-            brick->DoLocalMove(GetCellPosition({x, t}), [brick, landed] {
-                if (brick) brick->DoLandingAnimation(landed);
-            });
+    for (const GroupTapRules::Fall& fall : falls) {
+        engine::Ref<NumberedBrick> brick = field[fall.from];
+        // A brick that stays still gets its zero-length move and landing, so the whole board
+        // settles together.
+        Completion landed;
+        if (fall.Moves()) {
+            field[fall.from] = nullptr;
+            field[fall.to] = brick;
+            normalized->push_back(fall.to);
+            // Every fall lasts one move duration, so the first mover lands with all the others.
+            if (normalized->size() == 1) landed = [normalized, done] { done(*normalized); };
         }
+        brick->DoLocalMove(GetCellPosition(fall.to), [brick, landed] {
+            if (brick) brick->DoLandingAnimation(landed);
+        });
+    }
     if (normalized->empty()) done({});
 }
 

@@ -48,7 +48,6 @@ class GameController_Get11 : public BaseGameController {
         Completion done;
     };
 
-    int GetRandomNumber() const;
     static int GetColorIndex(int number) { return number - 1; }
     void SpawnStartingBricks();
     NumberedBrick* Spawn(Cell cell, int number);

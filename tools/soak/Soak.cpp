@@ -16,6 +16,7 @@
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "games/figures/Figures1010.hpp"
 #include "games/figures/GameController1010.hpp"
+#include "games/grouptap/Rules.hpp"
 #include "games/path/Rules.hpp"
 #include "ui/Closable.hpp"
 #include "ui/SetThemeColor.hpp"
@@ -92,16 +93,11 @@ bool GroupTapTurn(Table& t) {
     const Json s = t.State();
     const int w = s["w"], h = s["h"];
     const auto f = Field(s);
-    auto at = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= w || y >= h ? 0 : f[static_cast<size_t>(x * h + y)];
-    };
+    game::Grid<int> board(w, h);
+    for (game::Cell c : board.cells()) board[c] = f[board.indexOf(c)];
     std::vector<game::Cell> pairs;
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y) {
-            const int n = at(x, y);
-            if (n && (at(x + 1, y) == n || at(x - 1, y) == n || at(x, y + 1) == n || at(x, y - 1) == n))
-                pairs.push_back({x, y});
-        }
+    for (game::Cell c : board.cells())
+        if (!game::GroupTapRules::TappedGroup(board, c).empty()) pairs.push_back(c);
     if (pairs.empty()) return false;
     t.TapCell(pairs[static_cast<size_t>(t.Draw(static_cast<int>(pairs.size())))]);
     return IsSet(t.State()["isAnimating"]);

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "GroupTapGame.hpp"
+#include "games/grouptap/Rules.hpp"
 #include "support/AsciiBoard.hpp"
 
 using namespace grouptap_testing;
 using game::Cell;
 using game::Grid;
+using game::GroupTapRules;
 using testing_support::TestWorld;
 using testing_support::ToAscii;
 
@@ -129,4 +131,71 @@ TEST(GroupTapProperty, RandomTapsKeepTheBoardFullFallenAndSaved) {
         EXPECT_GT(merges, kTaps / 4);
         EXPECT_GT(games, 1);
     }
+}
+
+// The rules on random full boards of several shapes against the model above: the merge and the
+// fall give the model's board, the falls list every brick once and straight down, the refill
+// fills exactly the holes within the board's range, and the game-over test agrees.
+TEST(GroupTapProperty, RulesAgreeWithThePlainModelOnRandomBoards) {
+    constexpr int kBoards = 3000;
+    std::mt19937 rng(99);
+    auto draw = [&rng](int min, int maxExclusive) {
+        return std::uniform_int_distribution<int>(min, maxExclusive - 1)(rng);
+    };
+    int merges = 0, overs = 0;
+    for (Cell size : {Cell{5, 5}, Cell{6, 4}, Cell{3, 7}}) {
+        for (int i = 0; i < kBoards; ++i) {
+            Grid<int> before(size);
+            const int top = 2 + static_cast<int>(rng() % 5);  // few numbers make big groups
+            for (int& n : before) n = 1 + static_cast<int>(rng() % static_cast<unsigned>(top));
+            const Cell tap{static_cast<int>(rng() % static_cast<unsigned>(size.x)),
+                           static_cast<int>(rng() % static_cast<unsigned>(size.y))};
+            const Expected expected = MergeAndFall(before, tap);
+            const std::string where =
+                "tap (" + std::to_string(tap.x) + ", " + std::to_string(tap.y) + ") on" + ToAscii(before);
+
+            Grid<int> board = before;
+            const GroupTapRules::Merge merge = GroupTapRules::MergeAt(board, tap);
+            const Grid<int> merged = board;
+            const std::vector<GroupTapRules::Fall> falls = GroupTapRules::Settle(board);
+            ASSERT_EQ(ToAscii(board), ToAscii(expected.board)) << where;
+            ASSERT_EQ(merge.grown, expected.scored) << where;
+            if (merge.grown > 0) ++merges;
+
+            Grid<int> replayed(size);
+            int bricks = 0;
+            for (int n : merged) bricks += n > 0;
+            ASSERT_EQ(static_cast<int>(falls.size()), bricks) << where;
+            for (const GroupTapRules::Fall& f : falls) {
+                ASSERT_EQ(f.from.x, f.to.x) << where;
+                ASSERT_LE(f.to.y, f.from.y) << where;
+                ASSERT_EQ(replayed[f.to], 0) << where;
+                replayed[f.to] = merged[f.from];
+            }
+            ASSERT_EQ(replayed, board) << where;
+
+            int highest = 0;
+            for (int n : board) highest = std::max(highest, n);
+            const Grid<int> fallen = board;
+            const auto placed = GroupTapRules::Refill(board, draw);
+            int holes = 0;
+            for (Cell c : fallen.cells()) {
+                if (fallen[c] > 0) {
+                    ASSERT_EQ(board[c], fallen[c]) << where;
+                    continue;
+                }
+                ++holes;
+                ASSERT_GE(board[c], 1) << where;
+                ASSERT_LE(board[c], std::clamp(highest, 4, 6) - 1) << where;
+            }
+            ASSERT_EQ(static_cast<int>(placed.size()), holes) << where;
+
+            const bool over = GroupTapRules::IsGameOver(board);
+            ASSERT_EQ(over, !AnyEqualNeighbours(board)) << where << "refilled" << ToAscii(board);
+            overs += over;
+        }
+    }
+    // Real merges and real ends, not only lone taps.
+    EXPECT_GT(merges, kBoards);
+    EXPECT_GT(overs, 0);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GroupTapGame.hpp"
+#include "GroupTapTurnCases.hpp"
 #include "core/records/UserProgress.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Engine.hpp"
@@ -128,70 +129,10 @@ TEST(GroupTapTurn, LoneTapMovesNothingPlaysNothingAndSaves) {
     EXPECT_EQ(game.GameOvers(), 0);  // the two 1s at the bottom right still touch
 }
 
-// Merges with scripted refills: the survivor grows by one, bricks above the emptied cells
-// fall straight down, the tops of the columns are refilled, nothing merges by itself.
+// The shared turns played by the controller: the board the rules give, with one merge sound,
+// one buzz, the new board saved and every brick coloured and standing in its cell.
 TEST(GroupTapTurn, GroupMergesIntoTheTappedBrickAndTheColumnsFall) {
-    struct Case {
-        const char* name;
-        const char* before;
-        Cell tap;
-        std::deque<int> newBricks;  // bottom row first, left to right within a row
-        const char* after;
-        int scored;
-    };
-    const Case cases[] = {
-        {"two adjacent 1s; the new 2 and the fallen 2 wait for a tap",
-         R"(
-            3 2 3
-            1 1 2
-            2 3 1
-         )",
-         {0, 1},
-         {1},
-         R"(
-            3 1 3
-            2 2 2
-            2 3 1
-         )",
-         2},
-        {"vertical line of three 3s tapped in the middle",
-         R"(
-            1 2 1
-            2 3 1
-            1 3 2
-            2 3 1
-            1 2 2
-         )",
-         {1, 2},
-         {3, 1},
-         R"(
-            1 1 1
-            2 3 1
-            1 2 2
-            2 4 1
-            1 2 2
-         )",
-         4},
-        {"holes at rows 1 and 3 of one column",
-         R"(
-            1 4 1
-            2 2 3
-            2 3 1
-            2 2 4
-            1 1 3
-         )",
-         {0, 1},
-         {1, 2, 3, 1},
-         R"(
-            3 1 1
-            1 2 3
-            1 4 1
-            3 3 4
-            1 1 3
-         )",
-         3},
-    };
-    for (const Case& c : cases) {
+    for (const TurnCase& c : TurnCases()) {
         SCOPED_TRACE(c.name);
         TestWorld world;
         GroupTapGame game = GroupTapGame::FromAscii(world, c.before);
@@ -411,81 +352,6 @@ TEST(GroupTapGameOver, BoardWithoutEqualNeighboursEndsOnTheNextTap) {
         game->Destroy();
         GroupTapGame next = GroupTapGame::Create(world, TestSetup({3, 3}));
         for (int n : next.Numbers()) EXPECT_TRUE(n >= 1 && n <= 3) << n;
-    }
-}
-
-// After a merge the highest number on the board sets the range of the new bricks: up to 4
-// gives 1 to 3, a 5 gives 1 to 4, a 6 or more gives 1 to 5.
-TEST(GroupTapRefill, NewNumbersWidenWithTheHighestOnTheBoard) {
-    struct Case {
-        const char* name;
-        const char* board;  // tapping (0, 0) merges the bottom four rows into one brick
-        int highestNew;
-    };
-    const Case cases[] = {
-        {"first 4",
-         R"(
-            1 2 1 2 1
-            3 3 3 3 3
-            3 3 3 3 3
-            3 3 3 3 3
-            3 3 3 3 3
-         )",
-         3},
-        {"first 5",
-         R"(
-            1 2 1 2 1
-            4 4 4 4 4
-            4 4 4 4 4
-            4 4 4 4 4
-            4 4 4 4 4
-         )",
-         4},
-        {"first 6",
-         R"(
-            1 2 1 2 1
-            5 5 5 5 5
-            5 5 5 5 5
-            5 5 5 5 5
-            5 5 5 5 5
-         )",
-         5},
-        {"highest 11",
-         R"(
-            1 2 1 2  1
-            2 2 2 2 11
-            2 2 2 2  2
-            2 2 2 2  2
-            2 2 2 2  2
-         )",
-         5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        int topDrawn = 0;
-        for (std::uint64_t seed : {1u, 2u, 3u}) {
-            TestWorld world(seed);
-            GroupTapGame game = GroupTapGame::FromAscii(world, c.board);
-            const game::Grid<int> before = game.Numbers();
-            const int survivor = before(0, 0) + 1;
-            game.Tap(0, 0);
-            game.RunUntilIdle();
-
-            // Above the range only the survivor and the bricks that were there before.
-            int aboveRange = 0;
-            int expectedAbove = survivor > c.highestNew ? 1 : 0;
-            for (int n : before)
-                if (n > c.highestNew && n != before(0, 0)) ++expectedAbove;
-            for (int n : game.Numbers()) {
-                EXPECT_GE(n, 1);
-                if (n > c.highestNew) ++aboveRange;
-                // No brick of the range's top number was on the board before, so each is new.
-                if (n == c.highestNew) ++topDrawn;
-            }
-            EXPECT_EQ(aboveRange, expectedAbove);
-            EXPECT_EQ(game.controller().BrickAt({0, 0})->Number(), survivor);
-        }
-        EXPECT_GT(topDrawn, 0) << "the top of the range was never drawn";
     }
 }
 
