@@ -38,7 +38,7 @@ TEST(FallingMerge, NearestPowerOfTwoTakesTheHigherOneHalfway) {
     const std::pair<int, int> cases[] = {{2, 2},  {3, 4},   {4, 4},   {5, 4},   {6, 8},  {7, 8},
                                          {11, 8}, {12, 16}, {13, 16}, {24, 32}, {40, 32}};
     for (auto [size, factor] : cases)
-        EXPECT_EQ(game::GameController_2048Bricks::MergeFactor(size), factor) << "group of " << size;
+        EXPECT_EQ(game::falling::MergeFactor(size), factor) << "group of " << size;
 }
 
 TEST(FallingMerge, LandingBesideAnEqualBrickMergesIntoTheLandedOne) {
