@@ -51,6 +51,7 @@ float StartingSpeed(float stored);
 struct Travel {
     Cell from;
     std::vector<Cell> path;
+    bool operator==(const Travel&) const = default;
 };
 
 // A group of two or more connected equal bricks that collapses into its meeting cell, where
@@ -69,6 +70,7 @@ struct MergeGroup {
 struct Fall {
     Cell from;
     Cell to;
+    bool operator==(const Fall&) const = default;
 };
 
 // One stage of a landing's chain: its groups merge together, then gaps close.
