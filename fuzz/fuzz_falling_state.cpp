@@ -3,9 +3,11 @@
 // raw record text), starts the game on it and plays it with the remaining bytes: arrow
 // keys, swipes, column taps, short and long frames, frozen frames and waits for a landing.
 // Whatever was stored, the game must keep its promises after every action, or this aborts:
-// the falling brick is on the board on a brick while the game runs, numbers stay positive,
-// scores never fall and the top score never trails, the speed stays in its range, a landing
-// saves exactly the live board, the game never stalls, and a reload restores what was saved.
+// the falling brick is on the board on a brick while the game runs, the top score never
+// trails, the speed stays in its range, every landing's chain ends on the board, score and
+// speed the falling rules give for the board it landed on, a landing saves exactly the live
+// board, the game never stalls, and a reload restores what was saved. The rules themselves
+// are checked by fuzz_falling_rules.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +16,9 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/records/GameState.hpp"
@@ -29,6 +33,7 @@
 #include "fuzz/FuzzGame.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/falling/GameController_2048Bricks.hpp"
+#include "games/falling/Rules.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/ThemeController.hpp"
 #include "ui/Themes.hpp"
@@ -169,12 +174,13 @@ class Run {
         g_->object().setName(kId);
         g_->GameOver.Add([this] { ++overs_; });
         overs_ = 0;
+        chain_.reset();
         w_.eng.Step(0);
+        score_ = g_->State()->Score();
+        top_ = g_->State()->TopScore();
         Require(g_->BoardSize() == size_);
         // Tap mode has one touch column a board column, swipe mode none.
         Require(g_->Columns().size() == (controls_ == Controls::Tap ? static_cast<size_t>(size_.x) : 0u));
-        score_ = g_->State()->Score();
-        top_ = g_->State()->TopScore();
         Check();
     }
 
@@ -342,17 +348,50 @@ class Run {
         engine::Time::setTimeScale(1);
     }
 
+    // What the rules say a landing's chain ends on, taken in the frame the brick lands (its
+    // landing animation starts the chain a frame later at the earliest).
+    struct Chain {
+        game::Grid<int> board;
+        int score = 0;
+        float speed = 0;
+    };
+
+    void FollowChain() {
+        if (!chain_ && overs_ == 0 && g_->IsAnimating()) {
+            const std::vector<game::falling::Stage> stages =
+                game::falling::Resolve(g_->Numbers(), g_->CurrentBrick());
+            Chain c{stages.empty() ? g_->Numbers() : stages.back().settled,
+                    game::falling::ScoreAfter(g_->State()->Score(), stages), g_->speed};
+            for (const game::falling::Stage& s : stages)
+                for (std::size_t i = 0; i < s.groups.size(); ++i)
+                    c.speed = game::falling::RaisedSpeed(c.speed);
+            chain_ = std::move(c);
+            return;
+        }
+        if (!chain_ || (g_->IsAnimating() && overs_ == 0)) return;
+        // Over, or the next brick has entered at the entry cell.
+        const game::Grid<int> live = g_->Numbers();
+        const Cell entry = game::falling::EntryCell(size_);
+        for (Cell c : live.cells())
+            if (overs_ > 0 || c != entry) Require(live[c] == chain_->board[c]);
+        if (overs_ == 0) Require(chain_->board[entry] == 0 && live[entry] > 0);
+        Require(g_->State()->Score() == chain_->score);
+        Require(g_->speed == chain_->speed);
+        score_ = chain_->score;
+        chain_.reset();
+    }
+
     void Check() {
         Require(overs_ <= 1);
         const auto& state = *g_->State();
         const int score = state.Score(), top = state.TopScore();
-        Require(score >= score_ && top >= top_ && top >= score && top >= 0);
-        score_ = score;
+        Require(top >= top_ && top >= score && top >= 0);
         top_ = top;
         Require(std::isfinite(g_->speed) && g_->speed >= GameController_2048Bricks::kMinSpeed &&
                 g_->speed <= GameController_2048Bricks::kMaxSpeed);
-        for (Cell c : g_->Numbers().cells())
-            if (const auto* b = g_->BrickAt(c)) Require(b->Number() >= 1);
+        FollowChain();
+        // Only a chain scores.
+        if (!chain_) Require(score == score_);
         if (overs_ == 0) {
             Require(g_->NextNumber() >= 1);
             if (!g_->IsAnimating()) Require(g_->BrickAt(g_->CurrentBrick()) != nullptr);
@@ -381,6 +420,7 @@ class Run {
     int overs_ = 0;
     int score_ = 0;
     int top_ = 0;
+    std::optional<Chain> chain_;
     std::string initial_;
     std::string seen_;
 };

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <utility>
 
-#include "core/records/Saturate.hpp"
 #include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -26,6 +25,8 @@ namespace {
 constexpr float kEvenColumnAlpha = 0.2f;
 constexpr float kOddColumnAlpha = 0.55f;
 constexpr float kDefaultFallSpeed = 20;
+
+int RandomDraw(int min, int maxExclusive) { return engine::Random::Range(min, maxExclusive); }
 
 std::string SpeedText(float value) {
     std::ostringstream out;
@@ -67,14 +68,6 @@ int GameController_2048Bricks::GetColorIndex(int number) {
     return std::max(0, static_cast<int>(std::lround(std::log2(static_cast<double>(number)))) - 1);
 }
 
-int GameController_2048Bricks::MergeFactor(int groupSize) {
-    if (groupSize < 2) return 1;
-    std::int64_t lower = 1;
-    while (lower * 2 <= groupSize) lower *= 2;
-    const std::int64_t upper = lower * 2;
-    return ClampToInt(groupSize - lower < upper - groupSize ? lower : upper);
-}
-
 // ---------------------------------------------------------------- start-up and teardown
 
 void GameController_2048Bricks::Start() {
@@ -94,8 +87,7 @@ void GameController_2048Bricks::Start() {
     }
     Subscribe();
     if (controls == Controls::Tap) SpawnColumns();
-    // A value that is not a number reads like a missing one.
-    speed = std::isfinite(speed) ? std::clamp(speed, kMinSpeed, kMaxSpeed) : kMinSpeed;
+    speed = falling::StartingSpeed(speed);
 
     SpawnNextBrick();
     field = Grid<engine::Ref<NumberedBrick>>(bricksCount);
@@ -172,19 +164,13 @@ void GameController_2048Bricks::SpawnStartingBricks() {
     currentBrick = EntryCell();
     Spawn(currentBrick, GetRandomNumber());
 
-    std::vector<int> numbers;
-    for (int p = 1; p <= bricksCount.x; ++p) numbers.push_back(1 << std::min(p, 30));
-    for (int x = 0; x < bricksCount.x && !numbers.empty(); ++x) {
-        const int n = static_cast<int>(numbers.size());
-        // Clamped, so a scripted draw can never read past the list.
-        const int i = std::clamp(engine::Random::Range(0, n), 0, n - 1);
+    const std::vector<int> row = falling::StartingRow(bricksCount.x, RandomDraw);
+    for (int x = 0; x < bricksCount.x; ++x)
         // A board one row high has its entry cell in the bottom row: the falling brick keeps it.
-        if (!field(x, 0)) Spawn({x, 0}, numbers[static_cast<size_t>(i)]);
-        numbers.erase(numbers.begin() + i);
-    }
+        if (!field(x, 0)) Spawn({x, 0}, row[static_cast<size_t>(x)]);
 }
 
-int GameController_2048Bricks::GetRandomNumber() const { return 1 << engine::Random::Range(1, 5); }
+int GameController_2048Bricks::GetRandomNumber() const { return falling::NewBrickNumber(RandomDraw); }
 
 void GameController_2048Bricks::PlaceAt(NumberedBrick& brick, Cell cell) {
     brick.rect().setAnchoredPosition(GetCellPosition(cell));
@@ -243,20 +229,13 @@ void GameController_2048Bricks::OnRight() {
 
 void GameController_2048Bricks::OnTapMove(int column) {
     if (isAnimating || isFalling) return;
-    if (column < 0 || column >= field.width() || column == currentBrick.x) return;
-    const int step = column > currentBrick.x ? 1 : -1;
-    // The brick jumps only over a clear stretch of its row.
-    for (int x = currentBrick.x + step;; x += step) {
-        if (field(x, currentBrick.y)) return;
-        if (x == column) break;
-    }
+    // Unlike an arrow, a touch jumps the brick over a whole clear stretch of its row.
     Move(column);
 }
 
 void GameController_2048Bricks::Move(int column) {
-    if (column < 0 || column >= field.width()) return;
+    if (!falling::CanShift(Numbers(), currentBrick, column)) return;
     const Cell to{column, currentBrick.y};
-    if (!field.inBounds(currentBrick) || field[to]) return;
     const engine::Ref<NumberedBrick> brick = field[currentBrick];
     if (!brick) return;
     field[currentBrick] = nullptr;
@@ -298,8 +277,8 @@ void GameController_2048Bricks::Update() {
 
 void GameController_2048Bricks::MoveDown() {
     NumberedBrick* brick = BrickAt(currentBrick);
-    const Cell below{currentBrick.x, currentBrick.y - 1};
-    if (brick && currentBrick.y > 0 && !field[below]) {
+    if (brick && falling::LandingCell(Numbers(), currentBrick) != currentBrick) {
+        const Cell below{currentBrick.x, currentBrick.y - 1};
         field[below] = field[currentBrick];
         field[currentBrick] = nullptr;
         currentBrick = below;
@@ -315,7 +294,9 @@ void GameController_2048Bricks::Land() {
     Play(landingSfx);
     auto landed = Bound([this] {
         isAnimating = false;
-        Merge({currentBrick}, Bound([this] { OnChainComplete(); }));
+        auto chain =
+            std::make_shared<const std::vector<falling::Stage>>(falling::Resolve(Numbers(), currentBrick));
+        Merge(std::move(chain), 0, Bound([this] { OnChainComplete(); }));
     });
     if (NumberedBrick* brick = BrickAt(currentBrick))
         brick->DoLandingAnimation(landed);
@@ -326,7 +307,7 @@ void GameController_2048Bricks::Land() {
 void GameController_2048Bricks::OnChainComplete() {
     isFalling = false;
     currentBrick = EntryCell();
-    if (field[currentBrick]) {
+    if (!falling::HasRoomForNewBrick(Numbers())) {
         isAnimating = true;  // stays set: the board stays frozen
         gameState->SetField({});
         UserProgress::Current().SaveGameState(name());
@@ -341,9 +322,16 @@ void GameController_2048Bricks::OnChainComplete() {
 
 // ---------------------------------------------------------------- merging
 
-void GameController_2048Bricks::Merge(std::vector<Cell> toMerge, Completion onComplete) {
+void GameController_2048Bricks::Merge(Chain chain, std::size_t index, Completion onComplete) {
     isAnimating = true;
+    if (index >= chain->size()) {
+        isAnimating = false;
+        onComplete();
+        return;
+    }
     auto stage = std::make_shared<Stage>();
+    stage->chain = std::move(chain);
+    stage->index = index;
     stage->onComplete = std::move(onComplete);
 
     struct GroupStart {
@@ -351,21 +339,13 @@ void GameController_2048Bricks::Merge(std::vector<Cell> toMerge, Completion onCo
         std::shared_ptr<std::vector<BrickPath>> paths;
     };
     std::vector<GroupStart> starts;
-    for (Cell c : toMerge) {
-        if (!field.inBounds(c) || !field[c]) continue;
-        const int number = field[c]->Number();
-        const std::vector<Cell> area = AreaOf(c);
-        if (area.size() < 2) continue;
-        stage->newCoords.insert(stage->newCoords.end(), area.begin(), area.end());
-
-        auto paths = TakeGroupOffBoard(area, number);
-        starts.push_back({{field[c], static_cast<int>(area.size())}, std::move(paths)});
-    }
-
-    if (starts.empty()) {
-        isAnimating = false;
-        stage->onComplete();
-        return;
+    const std::vector<falling::MergeGroup>& groups = stage->rules().groups;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        // The travellers stay visible but no longer belong to the board.
+        auto paths = std::make_shared<std::vector<BrickPath>>();
+        for (const falling::Travel& t : groups[g].travels) paths->push_back({field[t.from], t.path});
+        for (const falling::Travel& t : groups[g].travels) field[t.from] = nullptr;
+        starts.push_back({{field[groups[g].meet], g}, std::move(paths)});
     }
     // Every group is counted before any starts moving, so a group that arrives within its
     // own call cannot finish the stage early.
@@ -387,7 +367,7 @@ void GameController_2048Bricks::AnimateMerge(std::shared_ptr<std::vector<BrickPa
 }
 
 void GameController_2048Bricks::RaiseSpeed() {
-    speed = std::clamp(speed + 0.01f, 0.f, kMaxSpeed);
+    speed = falling::RaisedSpeed(speed);
     if (controls == Controls::Tap) {
         engine::Prefs::SetFloat(kTapSpeedKey, speed);
         engine::Log::Write("탭저장 " + SpeedText(speed));
@@ -418,53 +398,43 @@ void GameController_2048Bricks::OnGroupArrived(Group group, std::shared_ptr<Stag
     for (const Group& g : stage->arrived) {
         NumberedBrick* survivor = g.brick.get();
         if (!survivor) continue;
-        const int number = SaturatingMultiply(survivor->Number(), MergeFactor(g.areaSize));
-        survivor->SetNumber(number);
-        survivor->SetColorIndex(GetColorIndex(number));
+        const falling::MergeGroup& rules = stage->rules().groups[g.index];
+        survivor->SetNumber(rules.number);
+        survivor->SetColorIndex(GetColorIndex(rules.number));
         survivor->object().SetAsLastSibling();
         survivor->DoMergingAnimation(merged);
-        gameState->SetScore(SaturatingAdd(gameState->Score(), number));
+        gameState->SetScore(falling::ScoreAfter(gameState->Score(), rules));
     }
 }
 
 void GameController_2048Bricks::OnStageMerged(std::shared_ptr<Stage> stage) {
     RollMergeCoin(stage->arrived.back().brick.get());
-    Normalize(Bound([this, stage](const std::vector<Cell>& fell) {
-        std::vector<Cell> next = stage->newCoords;
-        next.insert(next.end(), fell.begin(), fell.end());
-        Merge(std::move(next), stage->onComplete);
-    }));
+    Normalize(stage->rules().falls,
+              Bound([this, stage] { Merge(stage->chain, stage->index + 1, stage->onComplete); }));
 }
 
-// Gravity: every brick falls as far as the empty cells below it allow. Columns are walked
-// bottom up and the grid changes at once, so each brick settles on the ones already fallen.
-void GameController_2048Bricks::Normalize(CellsCompletion onComplete) {
-    auto normalized = std::make_shared<std::vector<Cell>>();
-    for (int x = 0; x < field.width(); ++x)
-        for (int y = 0; y < field.height(); ++y) {
-            const engine::Ref<NumberedBrick> brick = field(x, y);
-            if (!brick) continue;
-            int r = y;
-            while (r > 0 && !field(x, r - 1)) --r;
-            if (r == y) continue;
-            field(x, y) = nullptr;
-            field(x, r) = brick;
-            normalized->push_back({x, r});
-            // Every fall lasts one move duration, so the first one lands with all the others;
-            // only its landing sounds and reports.
-            const bool first = normalized->size() == 1;
-            brick->DoLocalMove(
-                GetCellPosition({x, r}), Bound([this, brick, first, normalized, onComplete] {
-                    if (!brick) return;
-                    if (!first) {
-                        brick->DoLandingAnimation(nullptr);
-                        return;
-                    }
-                    Play(landingSfx);
-                    brick->DoLandingAnimation(Bound([normalized, onComplete] { onComplete(*normalized); }));
-                }));
-        }
-    if (normalized->empty()) onComplete({});
+// Every fall lasts one move duration, so the first one lands with all the others; only its
+// landing sounds and reports.
+void GameController_2048Bricks::Normalize(const std::vector<falling::Fall>& falls, Completion onComplete) {
+    bool first = true;
+    for (const falling::Fall& f : falls) {
+        const engine::Ref<NumberedBrick> brick = field[f.from];
+        if (!brick) continue;
+        field[f.from] = nullptr;
+        field[f.to] = brick;
+        const bool reports = first;
+        first = false;
+        brick->DoLocalMove(GetCellPosition(f.to), Bound([this, brick, reports, onComplete] {
+                               if (!brick) return;
+                               if (!reports) {
+                                   brick->DoLandingAnimation(nullptr);
+                                   return;
+                               }
+                               Play(landingSfx);
+                               brick->DoLandingAnimation(onComplete);
+                           }));
+    }
+    if (first) onComplete();
 }
 
 }  // namespace game

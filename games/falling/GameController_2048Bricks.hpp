@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/Event.hpp"
 #include "engine/Ref.hpp"
 #include "engine/Template.hpp"
+#include "games/falling/Rules.hpp"
 
 namespace game {
 
@@ -44,8 +46,8 @@ class GameController_2048Bricks : public BaseGameController {
 
     static constexpr const char* kSwipeSpeedKey = "game_2048_save_swipe";
     static constexpr const char* kTapSpeedKey = "game_2048_save_tap";
-    static constexpr float kMinSpeed = 1;
-    static constexpr float kMaxSpeed = 2.5f;
+    static constexpr float kMinSpeed = falling::kMinSpeed;
+    static constexpr float kMaxSpeed = falling::kMaxSpeed;
 
     Cell CurrentBrick() const { return currentBrick; }
     int NextNumber() const;
@@ -62,8 +64,6 @@ class GameController_2048Bricks : public BaseGameController {
     std::string GameOverReason() const override { return "No room for a new brick"; }
 
     static int GetColorIndex(int number);
-    // The power of two nearest to a group's size; a size halfway between two takes the higher.
-    static int MergeFactor(int groupSize);
 
     void OnLeft();
     void OnRight();
@@ -77,22 +77,25 @@ class GameController_2048Bricks : public BaseGameController {
 
   private:
     using Completion = std::function<void()>;
-    using CellsCompletion = std::function<void(const std::vector<Cell>&)>;
+    using Chain = std::shared_ptr<const std::vector<falling::Stage>>;
 
-    // One merging group: its surviving brick and how many cells it had.
+    // One merging group on its way: its surviving brick and its place in the stage.
     struct Group {
         engine::Ref<NumberedBrick> brick;
-        int areaSize = 0;
+        std::size_t index = 0;
     };
-    // One stage of the chain.
+    // One stage of the chain being played: the groups still moving and those arrived, in
+    // the order they arrived.
     struct Stage {
-        std::vector<Cell> newCoords;
+        Chain chain;
+        std::size_t index = 0;
         int groupsLeft = 0;
         std::vector<Group> arrived;
         Completion onComplete;
+        const falling::Stage& rules() const { return (*chain)[index]; }
     };
 
-    Cell EntryCell() const { return {bricksCount.x / 2, bricksCount.y - 1}; }
+    Cell EntryCell() const { return falling::EntryCell(bricksCount); }
     void Subscribe();
     void Move(int column);
     void MoveDown();
@@ -108,12 +111,15 @@ class GameController_2048Bricks : public BaseGameController {
     void SaveGame();
     void PlaceAt(NumberedBrick& brick, Cell cell);
 
-    void Merge(std::vector<Cell> toMerge, Completion onComplete);
+    // Plays stage `index` of a landing's chain, then the next; `onComplete` runs once the
+    // stages are done, after clearing isAnimating.
+    void Merge(Chain chain, std::size_t index, Completion onComplete);
     void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths, Completion onComplete);
     void OnGroupArrived(Group group, std::shared_ptr<Stage> stage);
     void OnStageMerged(std::shared_ptr<Stage> stage);
     void RaiseSpeed();
-    void Normalize(CellsCompletion onComplete);
+    // Moves the bricks of the stage's falls, then runs `onComplete` once they have landed.
+    void Normalize(const std::vector<falling::Fall>& falls, Completion onComplete);
 
     engine::Ref<NumberedBrick> nextBrick;
     Cell currentBrick;

@@ -1,15 +1,17 @@
-// Landing chains: groups collapse into the landed brick, the survivor is multiplied by the
-// power of two nearest the group size, gravity closes the gaps and the chain repeats.
+// Landing chains as the controller plays them: the groups' moves, the logs, vibrations, speed
+// steps and coins of each stage, and the board and score the rules' stages end on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FallingGame.hpp"
 #include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
+#include "games/falling/Rules.hpp"
 #include "sdk/Vibration.hpp"
 #include "support/AsciiBoard.hpp"
 #include "ui/CoinVFX.hpp"
@@ -26,20 +28,7 @@ int CountLines(const std::vector<std::string>& log, const std::string& line) {
     return static_cast<int>(std::count(log.begin(), log.end(), line));
 }
 
-int Bricks(const game::Grid<int>& g) {
-    int n = 0;
-    for (int v : g) n += v > 0;
-    return n;
-}
-
 }  // namespace
-
-TEST(FallingMerge, NearestPowerOfTwoTakesTheHigherOneHalfway) {
-    const std::pair<int, int> cases[] = {{2, 2},  {3, 4},   {4, 4},   {5, 4},   {6, 8},  {7, 8},
-                                         {11, 8}, {12, 16}, {13, 16}, {24, 32}, {40, 32}};
-    for (auto [size, factor] : cases)
-        EXPECT_EQ(game::GameController_2048Bricks::MergeFactor(size), factor) << "group of " << size;
-}
 
 TEST(FallingMerge, LandingBesideAnEqualBrickMergesIntoTheLandedOne) {
     TestWorld world;
@@ -67,36 +56,6 @@ TEST(FallingMerge, LandingBesideAnEqualBrickMergesIntoTheLandedOne) {
     EXPECT_EQ(CountLines(log, "머지"), 1);
     EXPECT_EQ(CountLines(log, "스와이프저장 1.01"), 1);
     EXPECT_EQ(sdk::Vibration::Count(), 1);
-}
-
-TEST(FallingMerge, GroupSizeSetsTheFactor) {
-    struct Case {
-        int size;
-        const char* picture;
-        int survivor;
-    };
-    // A 2 lands on the 2 at the bottom of column 0 and takes in every 2 that touches it.
-    const Case cases[] = {
-        {2, "2 . . . .\n. . . . .\n. . . . .\n2 64 128 64 128", 4},
-        {3, "2 . . . .\n. . . . .\n. . . . .\n2 2 64 128 64", 8},
-        {4, "2 . . . .\n. . . . .\n. . . . .\n2 2 2 64 128", 8},
-        {5, "2 . . . .\n. . . . .\n. . . . .\n2 2 2 2 64", 8},
-        {6, "2 . . . .\n. . . . .\n. . . . .\n2 2 2 2 2", 16},
-        {7, "2 . . . .\n. . . . .\n. . . . 2\n2 2 2 2 2", 16},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "group of " << c.size);
-        TestWorld world;
-        FallingGame game = FallingGame::FromAscii(world, c.picture, {0, 3}, 32);
-        const int before = Bricks(game.Numbers());
-        game.DropAndSettle();
-        const game::Grid<int> after = game.Numbers();
-        EXPECT_EQ(after(0, 0), c.survivor);
-        EXPECT_EQ(game.Score(), c.survivor);
-        // The group became one brick; the next brick entered.
-        EXPECT_EQ(Bricks(after), before - (c.size - 1) + 1);
-        EXPECT_EQ(CountLines(world.Log(), "머지"), 1);
-    }
 }
 
 TEST(FallingMerge, FarthestBricksSetOffFirstAndAllArriveTogether) {
@@ -131,91 +90,6 @@ TEST(FallingMerge, FarthestBricksSetOffFirstAndAllArriveTogether) {
     EXPECT_FALSE(far);
     ASSERT_TRUE(game.RunUntilChainDone());
     EXPECT_EQ(game.Numbers()(0, 0), 8);
-}
-
-TEST(FallingMerge, LandingOnAnEqualBrickFallsIntoItsCellAndChainsOn) {
-    TestWorld world;
-    // 4 on 4 makes an 8 that falls into the bottom row beside an 8: a second stage makes 16.
-    FallingGame game = FallingGame::FromAscii(world, R"(
-        . 4 .
-        . . .
-        . . .
-        8 4 .
-    )",
-                                              {1, 3}, 2);
-    game.DropAndSettle();
-    EXPECT_EQ(game.Ascii(), Ascii(R"(
-        . 2 .
-        . . .
-        . . .
-        . 16 .
-    )"));
-    EXPECT_EQ(game.Score(), 8 + 16);
-    EXPECT_EQ(CountLines(world.Log(), "머지"), 2);
-    EXPECT_FLOAT_EQ(game.controller().speed, 1.02f);
-}
-
-TEST(FallingMerge, GravityClosesEveryGapAfterAMerge) {
-    TestWorld world;
-    FallingGame game = FallingGame::FromAscii(world, R"(
-        . 8 . .
-        . . 32 2
-        . . 8 4
-        . 4 64 2
-    )",
-                                              {1, 3}, 2);
-    game.DropAndSettle();
-    // The 8 beside the landed one slides in; 32 falls into its cell.
-    EXPECT_EQ(game.Ascii(), Ascii(R"(
-        . . 2 .
-        . . . 2
-        . 16 32 4
-        . 4 64 2
-    )"));
-    EXPECT_EQ(game.Score(), 16);
-}
-
-TEST(FallingMerge, SeveralGroupsInOneStageAreAllPromotedAndScored) {
-    TestWorld world;
-    // The landed 4 takes in the 4 beside it; the 16 above that falls next to another 16, and
-    // the new 8 now sits on an 8: the second stage holds two groups.
-    FallingGame game = FallingGame::FromAscii(world, R"(
-        4 . . .
-        . 16 . .
-        . 4 16 .
-        8 64 2 128
-    )",
-                                              {0, 3}, 2);
-    game.DropAndSettle();
-    EXPECT_EQ(game.Ascii(), Ascii(R"(
-        . . 2 .
-        . . . .
-        . 32 . .
-        16 64 2 128
-    )"));
-    EXPECT_EQ(game.Score(), 8 + 16 + 32);
-    EXPECT_EQ(CountLines(world.Log(), "머지"), 3);
-    EXPECT_FLOAT_EQ(game.controller().speed, 1.03f);
-}
-
-TEST(FallingMerge, NoEqualNeighbourMeansOneQuietStage) {
-    TestWorld world;
-    FallingGame game = FallingGame::FromAscii(world, R"(
-        . 2 .
-        . . .
-        . 4 .
-    )",
-                                              {1, 2}, 8);
-    game.DropAndSettle();
-    EXPECT_EQ(game.Ascii(), Ascii(R"(
-        . 8 .
-        . 2 .
-        . 4 .
-    )"));
-    EXPECT_EQ(game.Score(), 0);
-    EXPECT_EQ(CountLines(world.Log(), "머지"), 0);
-    EXPECT_FLOAT_EQ(game.controller().speed, 1);
-    EXPECT_FALSE(world.prefs().HasKey(game::GameController_2048Bricks::kSwipeSpeedKey));
 }
 
 TEST(FallingMerge, SpeedRisesPerGroupUpToTheCapAndIsSavedForTheActiveMode) {
@@ -274,12 +148,53 @@ TEST(FallingMerge, CoinPerMergingStageAtTheSurvivor) {
     }
 }
 
-TEST(FallingMerge, SaturatesAtTheLargestNumber) {
-    TestWorld world;
-    FallingGame game = FallingGame::FromAscii(world, ". 1073741824 .\n. . .\n. 1073741824 .", {1, 2}, 2,
-                                              TestSetup(), 2147483000, 2147483000);
-    game.DropAndSettle();
-    EXPECT_EQ(game.Numbers()(1, 0), 2147483647);
-    EXPECT_EQ(game.Score(), 2147483647);
-    EXPECT_EQ(game.TopScore(), 2147483647);
+// The controller plays a landing's chain back as the rules give it: it ends on their board with
+// the next brick entered and their score, and logs, vibrates and speeds up once a group.
+TEST(FallingMerge, ChainsEndOnTheRulesBoardAndScoreWithALogAndASpeedStepPerGroup) {
+    struct Case {
+        const char* name;
+        const char* picture;
+        Cell current;
+        int next;
+        int score;
+    };
+    const Case cases[] = {
+        {"group of 2", "2 . . . .\n. . . . .\n. . . . .\n2 64 128 64 128", {0, 3}, 32, 0},
+        {"group of 3", "2 . . . .\n. . . . .\n. . . . .\n2 2 64 128 64", {0, 3}, 32, 0},
+        {"group of 4", "2 . . . .\n. . . . .\n. . . . .\n2 2 2 64 128", {0, 3}, 32, 0},
+        {"group of 5", "2 . . . .\n. . . . .\n. . . . .\n2 2 2 2 64", {0, 3}, 32, 0},
+        {"group of 6", "2 . . . .\n. . . . .\n. . . . .\n2 2 2 2 2", {0, 3}, 32, 0},
+        {"group of 7", "2 . . . .\n. . . . .\n. . . . 2\n2 2 2 2 2", {0, 3}, 32, 0},
+        {"falls into its cell and chains on", ". 4 .\n. . .\n. . .\n8 4 .", {1, 3}, 2, 0},
+        {"gravity closes every gap", ". 8 . .\n. . 32 2\n. . 8 4\n. 4 64 2", {1, 3}, 2, 0},
+        {"two groups in one stage", "4 . . .\n. 16 . .\n. 4 16 .\n8 64 2 128", {0, 3}, 2, 0},
+        {"survivors take their numbers together", ". 2 . .\n. . . .\n. . 8 .\n4 . 2 8", {1, 3}, 2, 0},
+        {"no equal neighbour", ". 2 .\n. . .\n. 4 .", {1, 2}, 8, 0},
+        {"saturates", ". 1073741824 .\n. . .\n. 1073741824 .", {1, 2}, 2, 2147483000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld world;
+        FallingGame game =
+            FallingGame::FromAscii(world, c.picture, c.current, c.next, TestSetup(), c.score, c.score);
+        game::Grid<int> expected = game.Numbers();
+        const Cell landed = game::falling::LandingCell(expected, c.current);
+        std::swap(expected[c.current], expected[landed]);
+        const std::vector<game::falling::Stage> stages = game::falling::Resolve(expected, landed);
+        if (!stages.empty()) expected = stages.back().settled;
+        expected[game::falling::EntryCell(expected.size())] = c.next;
+        int groups = 0;
+        float speed = 1;
+        for (const game::falling::Stage& s : stages)
+            for (size_t g = 0; g < s.groups.size(); ++g, ++groups) speed = game::falling::RaisedSpeed(speed);
+
+        game.DropAndSettle();
+        EXPECT_EQ(game.Ascii(), testing_support::ToAscii(expected));
+        EXPECT_EQ(game.Score(), game::falling::ScoreAfter(c.score, stages));
+        EXPECT_EQ(game.TopScore(), game.Score());
+        EXPECT_EQ(CountLines(world.Log(), "머지"), groups);
+        EXPECT_EQ(sdk::Vibration::Count(), groups);
+        EXPECT_FLOAT_EQ(game.controller().speed, speed);
+        EXPECT_EQ(world.prefs().HasKey(game::GameController_2048Bricks::kSwipeSpeedKey), groups > 0);
+    }
 }
