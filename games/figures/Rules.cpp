@@ -1,6 +1,7 @@
 #include "games/figures/Rules.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -15,6 +16,59 @@ constexpr int kShapeCount = static_cast<int>(Figures1010::Figures.size());
 
 bool Free(const Grid<int>& board, Cell c) { return board.inBounds(c) && board[c] == 0; }
 
+// A figure's cells from its corner, worked out once for every shape and quarter turn: the fit
+// tests ask for them on every cell.
+struct Offsets {
+    std::array<Cell, 16> cells{};
+    int count = 0;
+    Cell size{0, 0};
+    constexpr const Cell* begin() const { return cells.data(); }
+    constexpr const Cell* end() const { return cells.data() + count; }
+};
+
+constexpr Offsets Turned(const FigureShape& shape, int quarters) {
+    Offsets out;
+    for (int up = 0; up < shape.rows; ++up)
+        for (int c = 0; c < shape.cols; ++c)
+            if (shape.At(shape.rows - 1 - up, c)) out.cells[static_cast<size_t>(out.count++)] = {c, up};
+    Cell* const first = out.cells.data();
+    Cell* const last = first + out.count;
+    // Counter-clockwise: (x, y) goes to (-y, x) each quarter.
+    for (int q = quarters; q > 0; --q)
+        for (Cell* p = first; p != last; ++p) *p = {-p->y, p->x};
+    int minX = first->x, minY = first->y;
+    for (const Cell* p = first; p != last; ++p) minX = std::min(minX, p->x), minY = std::min(minY, p->y);
+    for (Cell* p = first; p != last; ++p) {
+        *p = {p->x - minX, p->y - minY};
+        out.size = {std::max(out.size.x, p->x + 1), std::max(out.size.y, p->y + 1)};
+    }
+    return out;
+}
+
+constexpr auto kTurned = [] {
+    std::array<std::array<Offsets, 4>, kShapeCount> table{};
+    for (size_t s = 0; s < table.size(); ++s)
+        for (int q = 0; q < 4; ++q) table[s][static_cast<size_t>(q)] = Turned(Figures1010::Figures[s], q);
+    return table;
+}();
+
+const Offsets& OffsetsOf(Figure figure) {
+    static constexpr Offsets kNone{};
+    if (!IsShape(figure.shape)) return kNone;
+    return kTurned[static_cast<size_t>(figure.shape)][static_cast<size_t>(QuarterTurns(figure.turn))];
+}
+
+bool FitsAt(const Grid<int>& board, const Offsets& offsets, Cell at) {
+    if (offsets.count == 0) return false;
+    // Most corners of a scan leave the box over an edge.
+    if (at.x < 0 || at.y < 0 || at.x > board.width() - offsets.size.x ||
+        at.y > board.height() - offsets.size.y)
+        return false;
+    return std::all_of(offsets.begin(), offsets.end(), [&](Cell o) {
+        return Free(board, {at.x + o.x, at.y + o.y});
+    });
+}
+
 }  // namespace
 
 int QuarterTurns(float degrees) {
@@ -27,44 +81,26 @@ float QuarterTurn(float degrees) { return 90.f * static_cast<float>(QuarterTurns
 bool IsShape(int shape) { return shape >= 0 && shape < kShapeCount; }
 
 std::vector<Cell> CellsAt(Figure figure, Cell at) {
+    const Offsets& offsets = OffsetsOf(figure);
     std::vector<Cell> cells;
-    if (!IsShape(figure.shape)) return cells;
-    const FigureShape& shape = Figures1010::Figures[static_cast<size_t>(figure.shape)];
-    for (int up = 0; up < shape.rows; ++up)
-        for (int c = 0; c < shape.cols; ++c)
-            if (shape.At(shape.rows - 1 - up, c)) cells.push_back({c, up});
-    // Counter-clockwise: (x, y) goes to (-y, x) each quarter.
-    for (int q = QuarterTurns(figure.turn); q > 0; --q)
-        for (Cell& p : cells) p = {-p.y, p.x};
-    int minX = cells.front().x, minY = cells.front().y;
-    for (Cell p : cells) minX = std::min(minX, p.x), minY = std::min(minY, p.y);
-    for (Cell& p : cells) p = {p.x - minX + at.x, p.y - minY + at.y};
+    cells.reserve(static_cast<size_t>(offsets.count));
+    for (Cell o : offsets) cells.push_back({o.x + at.x, o.y + at.y});
     return cells;
 }
 
-Cell Size(Figure figure) {
-    if (!IsShape(figure.shape)) return {0, 0};
-    const FigureShape& shape = Figures1010::Figures[static_cast<size_t>(figure.shape)];
-    if (QuarterTurns(figure.turn) % 2) return {shape.rows, shape.cols};
-    return {shape.cols, shape.rows};
-}
+Cell Size(Figure figure) { return OffsetsOf(figure).size; }
 
 bool Fits(const Grid<int>& board, const std::vector<Cell>& cells) {
     if (cells.empty()) return false;
     return std::all_of(cells.begin(), cells.end(), [&board](Cell c) { return Free(board, c); });
 }
 
-bool Fits(const Grid<int>& board, Figure figure, Cell at) { return Fits(board, CellsAt(figure, at)); }
+bool Fits(const Grid<int>& board, Figure figure, Cell at) { return FitsAt(board, OffsetsOf(figure), at); }
 
 bool FitsAnywhere(const Grid<int>& board, Figure figure) {
-    const std::vector<Cell> offsets = CellsAt(figure);
-    if (offsets.empty()) return false;
-    for (Cell at : board.cells()) {
-        const bool fits = std::all_of(offsets.begin(), offsets.end(), [&](Cell o) {
-            return Free(board, {at.x + o.x, at.y + o.y});
-        });
-        if (fits) return true;
-    }
+    const Offsets& offsets = OffsetsOf(figure);
+    for (Cell at : board.cells())
+        if (FitsAt(board, offsets, at)) return true;
     return false;
 }
 
