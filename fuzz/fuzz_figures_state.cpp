@@ -3,11 +3,13 @@
 // or, from one first byte in eight, raw record text), starts the game on it and plays it
 // with the remaining bytes: drops through the slots' pointer handlers onto fitting and
 // arbitrary cells, taps, the keyboard, short, long and frozen frames. After every action the
-// game must keep its promises whatever was stored, or this aborts: a release places exactly
-// the cells under the figure, all free, and clears every full line, scoring one a cell; the
-// score never falls or wraps; the tray shows what the game says is waiting; the game is over
-// exactly when no waiting figure fits (checked against the shape table, not the game's own
-// test); and what the game saves reads back to the same text and restores the same board.
+// game must keep its promises whatever was stored, or this aborts: the bricks held over the
+// board cover exactly the rules' cells of the figure as turned, and a release places exactly
+// the cells under the figure, all free, and leaves the board and the score the rules give;
+// the score never falls or wraps; the tray shows what the game says is waiting; the game is
+// over exactly when the rules say so; and what the game saves reads back to the same text
+// and restores the same board. The rules themselves are held to a model in
+// fuzz_figures_rules, which needs no scene.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -18,9 +20,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,6 +39,7 @@
 #include "games/figures/Figures1010.hpp"
 #include "games/figures/FiguresTemplates.hpp"
 #include "games/figures/GameController1010.hpp"
+#include "games/figures/Rules.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/ThemeController.hpp"
 #include "ui/Themes.hpp"
@@ -48,8 +49,10 @@ namespace {
 using game::Cell;
 using game::FigureController;
 using game::GameController1010;
+using game::Grid;
 using Json = nlohmann::ordered_json;
 using Phase = engine::PointerInput::Phase;
+namespace rules = game::figurerules;
 
 constexpr const char* kId = "figures";
 constexpr int kShapes = static_cast<int>(game::Figures1010::Figures.size());
@@ -165,65 +168,7 @@ std::string BuildRecord(fuzzing::Bytes& in, Cell size, int slots) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// ---------------------------------------------------------------- an independent model
-
-// A shape's cells turned by a quarter turn counter-clockwise, from the lower-left corner
-// of their bounding box: straight from the table.
-std::set<std::pair<int, int>> Offsets(int shape, float turn) {
-    std::set<std::pair<int, int>> out;
-    if (shape < 0 || shape >= kShapes) return out;
-    const auto& s = game::Figures1010::Figures[static_cast<size_t>(shape)];
-    const int quarters = static_cast<int>(std::lround(turn / 90.f)) & 3;
-    std::vector<std::pair<int, int>> cells;
-    for (int r = 0; r < s.rows; ++r)
-        for (int c = 0; c < s.cols; ++c) {
-            if (!s.At(r, c)) continue;
-            int x = c, y = s.rows - 1 - r;
-            for (int q = 0; q < quarters; ++q) std::tie(x, y) = std::pair{-y, x};
-            cells.emplace_back(x, y);
-        }
-    int mx = 1 << 20, my = 1 << 20;
-    for (auto [x, y] : cells) mx = std::min(mx, x), my = std::min(my, y);
-    for (auto [x, y] : cells) out.emplace(x - mx, y - my);
-    return out;
-}
-
 using Board = std::vector<int>;  // saved-board order: x * height + y
-
-bool Fits(const Board& b, Cell size, const std::set<std::pair<int, int>>& offsets, Cell at) {
-    if (offsets.empty()) return false;
-    for (auto [ox, oy] : offsets) {
-        const int x = at.x + ox, y = at.y + oy;
-        if (x < 0 || y < 0 || x >= size.x || y >= size.y || b[static_cast<size_t>(x * size.y + y)])
-            return false;
-    }
-    return true;
-}
-
-// Full columns and rows emptied; the number of cells cleared.
-int ClearLines(Board& b, Cell size) {
-    std::vector<char> clear(b.size(), 0);
-    for (int x = 0; x < size.x; ++x) {
-        bool full = true;
-        for (int y = 0; y < size.y; ++y) full = full && b[static_cast<size_t>(x * size.y + y)];
-        if (full)
-            for (int y = 0; y < size.y; ++y) clear[static_cast<size_t>(x * size.y + y)] = 1;
-    }
-    for (int y = 0; y < size.y; ++y) {
-        bool full = true;
-        for (int x = 0; x < size.x; ++x) full = full && b[static_cast<size_t>(x * size.y + y)];
-        if (full)
-            for (int x = 0; x < size.x; ++x) clear[static_cast<size_t>(x * size.y + y)] = 1;
-    }
-    int n = 0;
-    for (size_t i = 0; i < b.size(); ++i)
-        if (clear[i]) b[i] = 0, ++n;
-    return n;
-}
-
-int Add(int score, std::int64_t delta) {
-    return static_cast<int>(std::min<std::int64_t>(std::numeric_limits<int>::max(), score + delta));
-}
 
 // ---------------------------------------------------------------- the run
 
@@ -327,6 +272,24 @@ class Run {
         return {n.begin(), n.end()};
     }
 
+    Grid<int> LiveGrid() const {
+        const Board b = Live();
+        Grid<int> g(size_);
+        for (Cell c : g.cells()) g[c] = b[g.indexOf(c)];
+        return g;
+    }
+
+    // The figure waiting in slot `i` as the game records it.
+    rules::Figure FigureOf(int i) const {
+        return {g_->Figures()[static_cast<size_t>(i)], g_->FigureRotations()[static_cast<size_t>(i)]};
+    }
+
+    int IndexOf(const FigureController* slot) const {
+        for (int i = 0; i < slots_; ++i)
+            if (g_->Slot(i) == slot) return i;
+        return -1;
+    }
+
     FigureController* Held() const {
         for (int i = 0; i < slots_; ++i)
             if (g_->Slot(i)->IsHeld()) return g_->Slot(i);
@@ -371,19 +334,18 @@ class Run {
         Release(at);
     }
 
-    // Picks the `pick`-th cell where the model says the slot's figure fits, holds it until
-    // grown and drops it there: the release must place exactly the model's cells.
+    // Picks the `pick`-th cell where the rules say the slot's figure fits, holds it until
+    // grown and drops it there: the bricks must cover exactly the rules' cells, brick by brick.
     void DropWhereItFits(int index, int pick) {
         Settle();
         FigureController* slot = g_->Slot(index);
         const size_t i = static_cast<size_t>(index);
         if (g_->IsGameOver() || slot->bricks.empty() || i >= g_->Figures().size()) return;
-        const auto offsets = Offsets(g_->Figures()[i], g_->FigureRotations()[i]);
-        const Board board = Live();
+        const rules::Figure figure = FigureOf(index);
+        const Grid<int> board = LiveGrid();
         std::vector<Cell> spots;
-        for (int x = 0; x < size_.x; ++x)
-            for (int y = 0; y < size_.y; ++y)
-                if (Fits(board, size_, offsets, {x, y})) spots.push_back({x, y});
+        for (Cell c : board.cells())
+            if (rules::Fits(board, figure, c)) spots.push_back(c);
         if (spots.empty()) return;
         const Cell at = spots[static_cast<size_t>(pick) % spots.size()];
         w_.eng.PushPointer({Phase::Down, g_->PressPoint(*slot), 0});
@@ -394,13 +356,8 @@ class Run {
         w_.eng.PushPointer({Phase::Move, g_->PressPoint(*slot) + engine::Vec2{0, 300}, 0});
         w_.eng.PushPointer({Phase::Move, p, 0});
         Frames(1, 1.f / 60);
-        std::set<std::pair<int, int>> expected;
-        for (auto [ox, oy] : offsets) expected.emplace(at.x + ox, at.y + oy);
         const auto under = g_->CellsUnder(*slot);
-        Require(under.has_value());
-        std::set<std::pair<int, int>> got;
-        for (Cell c : *under) got.emplace(c.x, c.y);
-        Require(got == expected);
+        Require(under.has_value() && *under == rules::CellsAt(figure, at));
         Release(p);
     }
 
@@ -412,6 +369,7 @@ class Run {
         // What the release will place: the frame's input comes before anything moves.
         std::optional<std::vector<Cell>> placed;
         if (held && !held->bricks.empty() && !g_->IsGameOver()) placed = g_->CellsUnder(*held);
+        const rules::Figure figure = held ? FigureOf(IndexOf(held)) : rules::Figure{};
         w_.eng.PushPointer({Phase::Up, at, 0});
         Frames(1, 1.f / 60);
         if (!placed) {
@@ -419,16 +377,16 @@ class Run {
             Require(g_->Figures() == figures);
             return;
         }
-        Board model = before;
-        for (Cell c : *placed) {
-            Require(c.x >= 0 && c.y >= 0 && c.x < size_.x && c.y < size_.y);
-            int& v = model[static_cast<size_t>(c.x * size_.y + c.y)];
-            Require(v == 0);  // only onto free cells
-            v = 1;
-        }
-        const int cleared = ClearLines(model, size_);
-        Require(Live() == model);
-        Require(g_->State()->Score() == Add(score, static_cast<std::int64_t>(placed->size()) + cleared));
+        Grid<int> model(size_);
+        for (Cell c : model.cells()) model[c] = before[model.indexOf(c)];
+        // Only onto free cells, and in the figure's own shape, however far it had grown.
+        Require(rules::Fits(model, *placed));
+        Cell corner = placed->front();
+        for (Cell c : *placed) corner = {std::min(corner.x, c.x), std::min(corner.y, c.y)};
+        Require(*placed == rules::CellsAt(figure, corner));
+        const rules::Placement placement = rules::Place(model, *placed);
+        Require(Live() == Board(model.begin(), model.end()));
+        Require(g_->State()->Score() == rules::PlacementScore(score, placement));
     }
 
     // With time stopped a press gives no figure away and nothing changes.
@@ -449,7 +407,7 @@ class Run {
         Frames(1, 1.f / 60);
     }
 
-    // Every frame; `full` adds the game's own fit test on every cell, once an action.
+    // Every frame; `full` adds the game's fit test of each slot on every cell, once an action.
     void Check(bool full = false) {
         Require(overs_ <= 1 && (overs_ == 1) == g_->IsGameOver());
         const auto& state = *g_->State();
@@ -463,7 +421,8 @@ class Run {
         const std::vector<float>& turns = g_->FigureRotations();
         Require(static_cast<int>(figures.size()) == slots_ && static_cast<int>(turns.size()) == slots_);
         const Board board = Live();
-        bool anyWaiting = false, anyFits = false;
+        const Grid<int> grid = LiveGrid();
+        std::vector<rules::Figure> waiting;
         for (int i = 0; i < slots_; ++i) {
             const int f = figures[static_cast<size_t>(i)];
             const float t = turns[static_cast<size_t>(i)];
@@ -474,20 +433,15 @@ class Run {
                 Require(slot.bricks.empty());
                 continue;
             }
-            anyWaiting = true;
+            waiting.push_back({f, t});
             Require(static_cast<int>(slot.bricks.size()) ==
                     game::Figures1010::Figures[static_cast<size_t>(f)].BrickCount());
-            const auto offsets = Offsets(f, t);
-            for (int x = 0; x < size_.x; ++x)
-                for (int y = 0; y < size_.y; ++y) {
-                    const bool fits = Fits(board, size_, offsets, {x, y});
-                    if (full) Require(g_->IsCanPlaceFigure(x, y, slot) == fits);
-                    anyFits = anyFits || fits;
-                }
+            if (full)
+                for (Cell c : grid.cells())
+                    Require(g_->IsCanPlaceFigure(c.x, c.y, slot) == rules::Fits(grid, waiting.back(), c));
         }
-        Require(anyWaiting);
-        // Over exactly when no waiting figure fits.
-        Require(g_->IsGameOver() == !anyFits);
+        Require(!waiting.empty());
+        Require(g_->IsGameOver() == rules::IsGameOver(grid, waiting));
 
         const std::string text = engine::Prefs::GetString(kId);
         if (text != seen_ && text != initial_) {

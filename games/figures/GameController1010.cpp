@@ -9,6 +9,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "games/figures/Figures1010.hpp"
+#include "games/figures/Rules.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
@@ -30,13 +31,6 @@ int Draw(int maxExclusive) { return std::clamp(engine::Random::Range(0, maxExclu
 int RoundToCell(float v) {
     if (!std::isfinite(v) || std::abs(v) > 1e6f) return -1000000;
     return static_cast<int>(std::lround(v));
-}
-
-// 0, 90, 180 or 270: a stored turn that is not a quarter turn snaps to the nearest one.
-float QuarterTurn(float degrees) {
-    if (!std::isfinite(degrees) || std::abs(degrees) > 1e6f) return 0;
-    const long quarters = ((std::lround(degrees / 90.f) % 4) + 4) % 4;
-    return 90.f * static_cast<float>(quarters);
 }
 
 }  // namespace
@@ -99,9 +93,21 @@ engine::Vec2 GameController1010::ReleasePoint(const FigureController& slot, Cell
 }
 
 Cell GameController1010::FigureSize(const FigureController& slot) const {
-    Cell size{0, 0};
-    for (Cell o : FigureOffsets(slot)) size = {std::max(size.x, o.x + 1), std::max(size.y, o.y + 1)};
-    return size;
+    const std::optional<figurerules::Figure> figure = WaitingFigure(slot);
+    return figure ? figurerules::Size(*figure) : Cell{0, 0};
+}
+
+std::optional<figurerules::Figure> GameController1010::WaitingFigure(const FigureController& slot) const {
+    const int i = SlotIndex(slot);
+    if (slot.bricks.empty() || i < 0 || i >= static_cast<int>(figures.size())) return std::nullopt;
+    return figurerules::Figure{figures[static_cast<size_t>(i)], figureRotations[static_cast<size_t>(i)]};
+}
+
+Grid<int> GameController1010::Occupancy() const {
+    Grid<int> board(field.size());
+    for (Cell c : field.cells())
+        if (field[c]) board[c] = 1;
+    return board;
 }
 
 // ---------------------------------------------------------------- start-up
@@ -226,14 +232,18 @@ void GameController1010::FigureOnPointerUp(FigureController& slot) {
     const std::optional<std::vector<Cell>> cells = CellsUnder(slot);
     if (!cells) return;  // refused: the slot glides back with its figure
 
-    for (size_t i = 0; i < cells->size(); ++i) {
+    Grid<int> board = Occupancy();
+    const figurerules::Placement placement = figurerules::Place(board, *cells);
+    const int score = gameState->Score();
+    // The bricks land one by one, the score counting each.
+    for (size_t i = 0; i < placement.placed.size(); ++i) {
         NumberedBrick* brick = slot.bricks[i].get();
-        const Cell c = (*cells)[i];
+        const Cell c = placement.placed[i];
         brick->object().SetParent(fieldTransform.get());
         brick->rect().setAnchors({0, 0});
         brick->rect().setAnchoredPosition(GetCellPosition(c));
         field[c] = brick;
-        gameState->SetScore(SaturatingAdd(gameState->Score(), 1));
+        gameState->SetScore(figurerules::PlacementScore(score, static_cast<int>(i) + 1, 0));
     }
 
     AwardCoin(slot);
@@ -244,7 +254,7 @@ void GameController1010::FigureOnPointerUp(FigureController& slot) {
     slot.bricks.clear();
     slot.ResetPosition();
 
-    CheckLines();
+    ClearLines(placement, score);
     const bool allUsed = std::all_of(figureControllers.begin(), figureControllers.end(),
                                      [](const auto& s) { return !s || s->bricks.empty(); });
     if (allUsed) SpawnNewFigures();
@@ -259,29 +269,16 @@ void GameController1010::AwardCoin(const FigureController& slot) {
     if (fieldTransform) ShowCoinVFX(fieldTransform->parent(), slot.rect().worldTransform().Apply({0, 0}));
 }
 
-// Full columns, then full rows; a cell in both is cleared and scored once.
-void GameController1010::CheckLines() {
-    std::vector<Cell> cleared;
-    auto list = [&cleared](Cell c) {
-        if (std::find(cleared.begin(), cleared.end(), c) == cleared.end()) cleared.push_back(c);
-    };
-    for (int x = 0; x < field.width(); ++x) {
-        bool full = true;
-        for (int y = 0; y < field.height() && full; ++y) full = static_cast<bool>(field(x, y));
-        if (full)
-            for (int y = 0; y < field.height(); ++y) list({x, y});
-    }
-    for (int y = 0; y < field.height(); ++y) {
-        bool full = true;
-        for (int x = 0; x < field.width() && full; ++x) full = static_cast<bool>(field(x, y));
-        if (full)
-            for (int x = 0; x < field.width(); ++x) list({x, y});
-    }
-    if (cleared.empty()) return;
+// Plays back the lines the placement cleared: one sound and buzz, then each brick swells and
+// goes, scoring a point, after the placed bricks' points from `score`.
+void GameController1010::ClearLines(const figurerules::Placement& placement, int score) {
+    if (placement.cleared.empty()) return;
 
     Play(mergingSfx);
     Vibrate();
-    for (Cell c : cleared) {
+    const int placed = static_cast<int>(placement.placed.size());
+    for (size_t k = 0; k < placement.cleared.size(); ++k) {
+        const Cell c = placement.cleared[k];
         NumberedBrick* brick = field[c].get();
         field[c] = nullptr;
         if (brick) {
@@ -290,47 +287,24 @@ void GameController1010::CheckLines() {
                 if (ref) engine::Destroy(&ref->object());
             });
         }
-        gameState->SetScore(SaturatingAdd(gameState->Score(), 1));
+        gameState->SetScore(figurerules::PlacementScore(score, placed, static_cast<int>(k) + 1));
     }
-}
-
-std::vector<Cell> GameController1010::FigureOffsets(const FigureController& slot) const {
-    std::vector<Cell> offsets;
-    const engine::Vec2 m = slot.TurnedMinimum();
-    for (const auto& b : slot.bricks) {
-        if (!b) continue;
-        const engine::Vec2 d = slot.Turned(*b) - m;
-        const engine::Vec2 s = b->rect().size();
-        offsets.push_back({RoundToCell(d.x / s.x), RoundToCell(d.y / s.y)});
-    }
-    return offsets;
-}
-
-bool GameController1010::Fits(const std::vector<Cell>& offsets, Cell at) const {
-    if (offsets.empty()) return false;
-    for (Cell o : offsets) {
-        const Cell c{at.x + o.x, at.y + o.y};
-        if (!field.inBounds(c) || field[c]) return false;
-    }
-    return true;
 }
 
 bool GameController1010::IsCanPlaceFigure(int x, int y, const FigureController& slot) const {
-    if (slot.bricks.empty() ||
-        std::any_of(slot.bricks.begin(), slot.bricks.end(), [](const auto& b) { return !b; }))
-        return false;
-    return Fits(FigureOffsets(slot), {x, y});
+    if (std::any_of(slot.bricks.begin(), slot.bricks.end(), [](const auto& b) { return !b; })) return false;
+    const std::optional<figurerules::Figure> figure = WaitingFigure(slot);
+    return figure && figurerules::Fits(Occupancy(), *figure, {x, y});
 }
 
 // Only the figures still waiting count, each in its current turn.
 void GameController1010::CheckGameOver() {
-    for (const auto& slot : figureControllers) {
-        if (!slot || slot->bricks.empty()) continue;
-        // The same test as IsCanPlaceFigure, with the figure's offsets worked out once.
-        const std::vector<Cell> offsets = FigureOffsets(*slot);
-        for (Cell c : field.cells())
-            if (Fits(offsets, c)) return;
-    }
+    std::vector<figurerules::Figure> waiting;
+    for (const auto& slot : figureControllers)
+        if (slot)
+            if (const std::optional<figurerules::Figure> figure = WaitingFigure(*slot))
+                waiting.push_back(*figure);
+    if (!figurerules::IsGameOver(Occupancy(), waiting)) return;
     isGameOver = true;
     gameState->SetField({});
     UserProgress::Current().SaveGameState(name());
@@ -356,7 +330,7 @@ bool GameController1010::LoadGame() {
 
     figures.assign(savedFigures.begin(), savedFigures.end());
     figureRotations.clear();
-    for (float turn : savedTurns) figureRotations.push_back(QuarterTurn(turn));
+    for (float turn : savedTurns) figureRotations.push_back(figurerules::QuarterTurn(turn));
     bool anyWaiting = false;
     for (int i = 0; i < SlotCount(); ++i) {
         int& figure = figures[static_cast<size_t>(i)];
@@ -401,19 +375,10 @@ void GameController1010::SpawnPreviewCells() {
 GameController1010::Preview GameController1010::PreviewOf(const std::vector<Cell>& cells) const {
     Preview p;
     p.cells = cells;
-    Grid<char> filled(field.size(), 0);
-    for (Cell c : field.cells()) filled[c] = field[c] ? 1 : 0;
+    Grid<int> filled = Occupancy();
     for (Cell c : cells) filled[c] = 1;
-    for (int x = 0; x < filled.width(); ++x) {
-        bool full = true;
-        for (int y = 0; y < filled.height() && full; ++y) full = filled(x, y) != 0;
-        if (full) p.columns.push_back(x);
-    }
-    for (int y = 0; y < filled.height(); ++y) {
-        bool full = true;
-        for (int x = 0; x < filled.width() && full; ++x) full = filled(x, y) != 0;
-        if (full) p.rows.push_back(y);
-    }
+    p.columns = figurerules::FullColumns(filled);
+    p.rows = figurerules::FullRows(filled);
     return p;
 }
 

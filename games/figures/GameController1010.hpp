@@ -13,6 +13,7 @@
 #include "engine/Template.hpp"
 #include "engine/UI.hpp"
 #include "games/figures/FigureController.hpp"
+#include "games/figures/Rules.hpp"
 
 namespace game {
 
@@ -87,7 +88,7 @@ class GameController1010 : public BaseGameController {
     void SpawnStartingBricks();
     void SpawnNewFigures();
     void SpawnFigure(FigureController& slot, int figureIndex, float rotation);
-    void CheckLines();
+    void ClearLines(const figurerules::Placement& placement, int score);
     void CheckGameOver();
     bool LoadGame();
     void SaveGame();
@@ -97,9 +98,10 @@ class GameController1010 : public BaseGameController {
     void UpdatePreview(FigureController& slot);
     void ShowPreview(const Preview& preview, engine::Color figureColor);
     Preview PreviewOf(const std::vector<Cell>& cells) const;
-    // Cells of the slot's bricks, as turned, from the lower-left corner of their bounding box.
-    std::vector<Cell> FigureOffsets(const FigureController& slot) const;
-    bool Fits(const std::vector<Cell>& offsets, Cell at) const;
+    // The shape and turn of the slot's figure; nothing for a used slot.
+    std::optional<figurerules::Figure> WaitingFigure(const FigureController& slot) const;
+    // 1 where a brick stands, 0 on a free cell.
+    Grid<int> Occupancy() const;
     int SlotIndex(const FigureController& slot) const;
 
     std::vector<int> figures;

@@ -14,8 +14,7 @@
 #include "engine/Prefs.hpp"
 #include "engine/UI.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
-#include "games/figures/Figures1010.hpp"
-#include "games/figures/GameController1010.hpp"
+#include "games/figures/Rules.hpp"
 #include "games/grouptap/Rules.hpp"
 #include "games/path/Rules.hpp"
 #include "ui/Closable.hpp"
@@ -136,23 +135,6 @@ std::vector<std::string> FallingCheck(Table& t) {
     return out;
 }
 
-// The cells a shape takes with its bounding box's lower-left corner on `at`, from the shape
-// table alone (not the game's own fit test): bricks at (column, rows up from the bottom),
-// turned counter-clockwise a quarter at a time, moved so the smallest x and y are 0.
-std::vector<game::Cell> ShapeCells(int shapeIndex, float turn, game::Cell at) {
-    const game::FigureShape& shape = game::Figures1010::Figures[static_cast<size_t>(shapeIndex)];
-    std::vector<game::Cell> cells;
-    for (int r = 0; r < shape.rows; ++r)
-        for (int c = 0; c < shape.cols; ++c)
-            if (shape.At(r, c)) cells.push_back({c, shape.rows - 1 - r});
-    for (int q = static_cast<int>(turn / 90) % 4; q > 0; --q)
-        for (auto& p : cells) p = {-p.y, p.x};
-    int minX = 1 << 20, minY = 1 << 20;
-    for (auto p : cells) minX = std::min(minX, p.x), minY = std::min(minY, p.y);
-    for (auto& p : cells) p = {p.x - minX + at.x, p.y - minY + at.y};
-    return cells;
-}
-
 struct FigureMove {
     int slot;
     game::Cell at;
@@ -161,24 +143,20 @@ struct FigureMove {
 // A drop onto cells the model found free that the game refused, told by the next check.
 std::optional<FigureMove> refusedFit;
 
-// Every (slot, corner cell) where a waiting figure fits as turned, by the model.
+// Every (slot, corner cell) where a waiting figure fits as turned, by the rules on the board
+// the game shows (not the game's own fit test).
 std::vector<FigureMove> FittingMoves(const Json& s) {
     const int w = s["w"], h = s["h"];
     const auto f = Field(s);
+    game::Grid<int> board(w, h);
+    for (game::Cell c : board.cells()) board[c] = f[board.indexOf(c)];
     const auto figures = s["figures"].get<std::vector<int>>();
     const auto turns = s["figureRotations"].get<std::vector<float>>();
     std::vector<FigureMove> out;
-    for (size_t i = 0; i < figures.size() && i < turns.size(); ++i) {
-        if (figures[i] < 0 || figures[i] >= static_cast<int>(game::Figures1010::Figures.size())) continue;
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y) {
-                const auto cells = ShapeCells(figures[i], turns[i], {x, y});
-                if (std::all_of(cells.begin(), cells.end(), [&](game::Cell c) {
-                        return c.x < w && c.y < h && f[static_cast<size_t>(c.x * h + c.y)] == 0;
-                    }))
-                    out.push_back({static_cast<int>(i), {x, y}});
-            }
-    }
+    for (size_t i = 0; i < figures.size() && i < turns.size(); ++i)
+        for (game::Cell c : board.cells())
+            if (game::figurerules::Fits(board, {figures[i], turns[i]}, c))
+                out.push_back({static_cast<int>(i), c});
     return out;
 }
 
@@ -187,7 +165,7 @@ std::vector<FigureMove> FittingMoves(const Json& s) {
 bool FiguresTurn(Table& t) {
     using Phase = engine::PointerInput::Phase;
     for (int tries = 0; tries < 8; ++tries) {
-        auto* g = dynamic_cast<game::GameController1010*>(t.Game());
+        game::BaseGameController* g = t.Game();
         if (!g) return false;
         const Json s = t.State();
         const auto moves = FittingMoves(s);
@@ -195,12 +173,13 @@ bool FiguresTurn(Table& t) {
         FigureMove m = moves[static_cast<size_t>(t.Draw(static_cast<int>(moves.size())))];
         const bool anywhere = t.Draw(6) == 0;
         if (anywhere) m.at = {t.Draw(s["w"].get<int>()), t.Draw(s["h"].get<int>())};
-        game::FigureController* slot = g->Slot(m.slot);
-        if (!slot || slot->bricks.empty()) return false;
+        const std::optional<engine::Vec2> press = g->TrayPressPoint(m.slot);
+        // Only a slot with its figure has a release point.
+        if (!press || !g->TrayReleasePoint(m.slot, m.at)) return false;
         const std::string before = engine::Prefs::GetString("figures");
-        t.Pointer({Phase::Down, g->PressPoint(*slot), 0});
+        t.Pointer({Phase::Down, *press, 0});
         t.Frames(12);  // grows to board scale
-        const engine::Vec2 at = g->ReleasePoint(*slot, m.at);
+        const engine::Vec2 at = *g->TrayReleasePoint(m.slot, m.at);
         t.Pointer({Phase::Move, at, 0});
         t.Frames(2);
         t.Pointer({Phase::Up, at, 0});

@@ -7,6 +7,8 @@
 #include "FiguresGame.hpp"
 #include "engine/Time.hpp"
 #include "games/figures/Figures1010.hpp"
+#include "games/figures/Rules.hpp"
+#include "support/AsciiBoard.hpp"
 
 using namespace figures_testing;
 using game::FigureController;
@@ -130,6 +132,45 @@ TEST(FigureSlot, TheFitTestAndTheReleaseAgreeForEveryTurn) {
         game.Drop(0, 10 - size.x, 10 - size.y);
         EXPECT_EQ(game.Score(), 4);
     }
+}
+
+// Held over the board, every shape in every turn covers exactly the rules' cells, brick by
+// brick in the rules' order, on a board whose bricks tell the turns apart.
+TEST(FigureSlot, TheBricksHeldOverTheBoardCoverTheRulesCellsOfTheTurnedFigure) {
+    const char* board = R"(
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . 1 . . . .
+        . . . . . . . . . .
+        . . . . 1 . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+    )";
+    const game::Grid<int> cells = testing_support::FromAscii(board);
+    for (int shape = 0; shape < static_cast<int>(game::Figures1010::Figures.size()); ++shape)
+        for (const float turn : {0.f, 90.f, 180.f, 270.f}) {
+            SCOPED_TRACE(testing::Message() << "shape " << shape << " turned " << turn);
+            TestWorld world;
+            FiguresGame game = FiguresGame::FromAscii(world, board, {{shape, 0, 0}, {turn, 0, 0}});
+            const game::figurerules::Figure figure{shape, turn};
+            for (const game::Cell at : {game::Cell{3, 3}, game::Cell{4, 4}, game::Cell{6, 1}}) {
+                game.Press(0);
+                game.DragTo(0, at.x, at.y);
+                const auto under = game.controller().CellsUnder(game.slot(0));
+                const bool fits = game::figurerules::Fits(cells, figure, at);
+                EXPECT_EQ(game.controller().IsCanPlaceFigure(at.x, at.y, game.slot(0)), fits);
+                ASSERT_EQ(under.has_value(), fits) << at.x << "," << at.y;
+                if (under) {
+                    EXPECT_EQ(*under, game::figurerules::CellsAt(figure, at));
+                }
+                game.slot(0).ReturnToTray();
+                world.Step(12);
+            }
+            EXPECT_EQ(game.controller().FigureSize(game.slot(0)), game::figurerules::Size(figure));
+        }
 }
 
 // The selector freezes game time while a game is locked, minimized or paused: then no figure

@@ -77,22 +77,6 @@ TEST(FiguresStart, AFreshGameShowsNineBricksAndOneFigurePerSlot) {
     EXPECT_EQ(turns.size(), 4u);
 }
 
-// Each shape against its picture, top row first.
-TEST(FiguresStart, TheShapeTableHoldsTheElevenFigures) {
-    const std::vector<std::string> pictures = {"X",       "XX",      "XXX",     "XXXX",    "Xo/XX",  "XX/XX",
-                                               "Xoo/XXX", "ooX/XXX", "oXX/XXo", "XXo/oXX", "oXo/XXX"};
-    ASSERT_EQ(Figures1010::Figures.size(), pictures.size());
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const game::FigureShape& s = Figures1010::Figures[i];
-        std::string drawn;
-        for (int r = 0; r < s.rows; ++r) {
-            if (r) drawn += '/';
-            for (int c = 0; c < s.cols; ++c) drawn += s.At(r, c) ? 'X' : 'o';
-        }
-        EXPECT_EQ(drawn, pictures[i]) << "figure " << i;
-    }
-}
-
 // Over the edge on any side, or over a brick: nothing is placed, nothing scored or saved, and
 // the figure glides back to its tray place and scale.
 TEST(FiguresPlace, RefusedPlacementsChangeNothingAndTheFigureGlidesBack) {
