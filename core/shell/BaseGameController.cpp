@@ -69,13 +69,6 @@ std::optional<engine::Vec2> BaseGameController::CellScreenPosition(Cell c) const
     return board.worldTransform().Apply(board.localMin() + GetCellPosition(c));
 }
 
-std::vector<Cell> BaseGameController::AreaOf(Cell cell) const {
-    const int number = field[cell] ? field[cell]->Number() : 0;
-    return WaveAlgorithm::GetArea(
-        field, cell, [this](Cell c) { return GetAdjacentCoords(c); },
-        [number](const engine::Ref<NumberedBrick>& b) { return b && b->Number() == number; });
-}
-
 std::shared_ptr<std::vector<BaseGameController::BrickPath>> BaseGameController::TakeGroupOffBoard(
     const std::vector<Cell>& area, int number) {
     auto paths = std::make_shared<std::vector<BrickPath>>();

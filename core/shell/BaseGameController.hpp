@@ -111,8 +111,6 @@ class BaseGameController : public engine::Component {
         engine::Ref<NumberedBrick> brick;
         std::vector<Cell> path;
     };
-    // Cells of the connected group of `cell`'s number, `cell` first.
-    std::vector<Cell> AreaOf(Cell cell) const;
     // Takes a group off the board for its merge into its first cell: each other brick's path
     // there over bricks of `number`, all found while the whole group still stands. The
     // travellers stay visible but no longer belong to the board.
