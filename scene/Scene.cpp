@@ -2,19 +2,20 @@
 
 #include <memory>
 
-#include "scene/GameOverReason.hpp"
-#include "scene/GameTitle.hpp"
-#include "scene/KeepOnTop.hpp"
-#include "scene/SceneChrome.hpp"
-#include "scene/SceneParts.hpp"
-#include "scene/SceneServices.hpp"
 #include "core/shell/GameSelector.hpp"
+#include "core/shell/RestartButton.hpp"
 #include "engine/Resources.hpp"
 #include "engine/UI.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/figures/FiguresTemplates.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
 #include "games/path/PathTemplates.hpp"
+#include "scene/GameOverReason.hpp"
+#include "scene/GameTitle.hpp"
+#include "scene/KeepOnTop.hpp"
+#include "scene/SceneChrome.hpp"
+#include "scene/SceneParts.hpp"
+#include "scene/SceneServices.hpp"
 #include "services/basicControl.hpp"
 #include "ui/Art.hpp"
 #include "ui/CoinVFX.hpp"
@@ -22,7 +23,6 @@
 #include "ui/FittedText.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/PriceLabel.hpp"
-#include "core/shell/RestartButton.hpp"
 #include "ui/ScoreCounter.hpp"
 #include "ui/SetCameraColor.hpp"
 #include "ui/SetThemeColor.hpp"
@@ -101,8 +101,8 @@ engine::Button* MakeButton(const char* name, Object* parent, Vec2 pos, Vec2 size
 
 // ---------------------------------------------------------------- the scene
 
-void BuildScene() {
-    BuildServiceManager();
+void BuildScene(const ServiceSettings& settings) {
+    BuildServiceManager(settings);
     const game::Art& art = game::Art::Get();
 
     Object* camera = engine::CreateObject("Main Camera");
@@ -240,7 +240,7 @@ void BuildScene() {
 
     Object* basic = engine::CreateObject("basicManager");
     basic->AddComponent<game::basicControl>();
-    BuildServices();
+    BuildServices(settings);
 
     Object* selectorObj = engine::CreateObject("GameSelector");
     auto* selector = selectorObj->AddComponent<game::GameSelector>();
@@ -277,10 +277,10 @@ const std::vector<CarouselEntry>& Carousel() {
     return games;
 }
 
-void RegisterMainScene(engine::Engine& eng) {
+void RegisterMainScene(engine::Engine& eng, const ServiceSettings& settings) {
     game::RegisterThemes();
     game::RegisterCoinVFX();
-    eng.RegisterScene(kSceneName, [] { BuildScene(); });
+    eng.RegisterScene(kSceneName, [&settings] { BuildScene(settings); });
 }
 
 }  // namespace app

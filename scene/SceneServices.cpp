@@ -1,16 +1,15 @@
 #include "scene/SceneServices.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
-#include "scene/KeepOnTop.hpp"
-#include "scene/SceneParts.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
 #include "engine/Video.hpp"
+#include "scene/KeepOnTop.hpp"
+#include "scene/SceneParts.hpp"
 #include "sdk/Ads.hpp"
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"
@@ -155,7 +154,7 @@ void InstallOverlayHooks() {
     }});
 }
 
-void BuildRating() {
+void BuildRating(const ServiceSettings& settings) {
     Object* manager = engine::CreateObject("rateManager");
     auto* rate = manager->AddComponent<game::rateControl>();
     Object* window = Overlay("window_rate", [rate] { rate->closeWindow(); });
@@ -186,7 +185,7 @@ void BuildRating() {
     window->SetActive(false);
     rate->window_rate = window;
     rate->text_warning = &warn->object();
-    rate->url_bundle = ServiceSettings::Current().storeId;
+    rate->url_bundle = settings.storeId;
 }
 
 // The clip in a raw image with its player, under `parent`.
@@ -216,8 +215,8 @@ void BuildTutorial() {
     tutorial->videoPlayer = clip->GetComponent<engine::VideoPlayer>();
 }
 
-void BuildHouseAds() {
-    const auto& ads = ServiceSettings::Current().houseAds;
+void BuildHouseAds(const ServiceSettings& settings) {
+    const auto& ads = settings.houseAds;
     if (ads.empty()) return;
     Object* manager = engine::CreateObject("houseAds");
     auto* house = manager->AddComponent<game::myAdControl>();
@@ -293,21 +292,16 @@ void BuildTopBarButtons() {
 
 }  // namespace
 
-ServiceSettings& ServiceSettings::Current() {
-    static ServiceSettings s;
-    return s;
-}
-
-void BuildServiceManager() {
+void BuildServiceManager(const ServiceSettings& settings) {
     InstallOverlayHooks();
     Object* services = engine::CreateObject("serviceManager");
     auto* ads = services->AddComponent<game::adControl>();
-    ads->dataReset = ServiceSettings::Current().dataReset;
-    ads->storeId = ServiceSettings::Current().storeId;
-    services->AddComponent<game::PlayService>()->leaderBoardId = ServiceSettings::Current().leaderboardId;
+    ads->dataReset = settings.dataReset;
+    ads->storeId = settings.storeId;
+    services->AddComponent<game::PlayService>()->leaderBoardId = settings.leaderboardId;
 }
 
-void BuildServices() {
+void BuildServices(const ServiceSettings& settings) {
     if (Object* basic = engine::Find("basicManager")) {
         if (!basic->GetComponent<game::basicControl>()) basic->AddComponent<game::basicControl>();
         basic->AddComponent<game::buttonControl>();
@@ -321,8 +315,8 @@ void BuildServices() {
     }
     BuildTopBarButtons();
     engine::CreateObject("rewardBindings")->AddComponent<RewardBindings>();
-    BuildHouseAds();
-    BuildRating();
+    BuildHouseAds(settings);
+    BuildRating(settings);
     BuildTutorial();
 }
 
