@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/shell/BaseGameController.hpp"
 #include "core/shell/Brick.hpp"
+#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Platform.hpp"
-#include "core/shell/BaseGameController.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "ui/Closable.hpp"
 
 namespace app {
