@@ -78,7 +78,7 @@ LockPlate BuildLockPlate() {
     Picture(Node("Plate", priceBox, layout::LockPlateBack), art.brick, ColorType::Field);
     Picture(Node("Lock", priceBox, layout::Lock), art.lock, ColorType::Text);
     Object* priceRow = Node("Price", priceBox, layout::PriceRow);
-    auto* priceText = Words(Node("PriceText", priceRow, layout::PriceText), "", 40, true, ColorType::Text);
+    auto* priceText = TextAt(priceRow, "PriceText", layout::PriceText, "", 40, true);
     Object* priceCoin = Node("CoinIcon", priceRow, layout::PriceCoin);
     Picture(priceCoin, art.coin, ColorType::Sprite, 6);
     Object* priceAds = Node("AdsIcon", priceRow, layout::PriceAds);

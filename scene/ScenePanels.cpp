@@ -61,7 +61,7 @@ void BuildThemePanel(game::GameSelector& selector, engine::Button* themeButton) 
     // On the background colour, so that every preview's board stands out, its own too.
     Object* plate = Node("plate", content, layout::ThemePanelPlate);
     Picture(plate, game::Art::Get().brick, ColorType::Background, 0, true);
-    Words(Node("Title", plate, layout::ThemePanelTitle), "THEMES", 38, true, ColorType::Text);
+    TextAt(plate, "Title", layout::ThemePanelTitle, "THEMES", 38, true);
     auto* close = BrickButton("closeButton", plate, layout::ThemePanelClose, "\u2715", 1);
 
     Object* previews = Node("previews", plate, layout::ThemePreviews);
@@ -101,7 +101,7 @@ Object* BuildPauseScreen() {
     const bool quit = engine::Platform::CanQuit();
     Object* plate = Node("plate", screen, layout::PausePlate(quit));
     Picture(plate, game::Art::Get().brick, ColorType::Field, 0, true);
-    Words(Node("Title", plate, layout::PauseTitle(quit)), "PAUSED", 42, true, ColorType::Text);
+    TextAt(plate, "Title", layout::PauseTitle(quit), "PAUSED", 42, true);
     auto* resume = BrickButton("resumeButton", plate, layout::PauseResume(quit), "RESUME", 4);
     resume->onClick.Add(*screen, [screen] { screen->SetActive(false); });
     if (quit)

@@ -59,12 +59,6 @@ Object* Panel(Object* root, Vec2 size) {
     return p;
 }
 
-// Text on a child named `name` placed at `at` in `parent`, coloured by the theme.
-engine::Text* TextAt(Object* parent, const std::string& name, const engine::RectLayout& at,
-                     const std::string& text, float size, bool bold = false) {
-    return Words(Node(name, parent, at), text, size, bold, ColorType::Text);
-}
-
 // Three podium steps, white so the theme tints them.
 engine::SpriteRef PodiumIcon() {
     static const engine::SpriteRef icon = [] {

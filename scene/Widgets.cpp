@@ -56,6 +56,11 @@ engine::Text* Label(engine::Object* parent, const std::string& name, const std::
     return Words(Stretched(name, parent), text, size, bold, color, index);
 }
 
+engine::Text* TextAt(engine::Object* parent, const std::string& name, const engine::RectLayout& at,
+                     const std::string& text, float size, bool bold) {
+    return Words(Node(name, parent, at), text, size, bold, ColorType::Text);
+}
+
 engine::Button* BrickButton(const std::string& name, engine::Object* parent, const engine::RectLayout& at,
                             const std::string& text, int colorIndex, engine::SpriteRef icon) {
     engine::Object* o = Node(name, parent, at);

@@ -33,6 +33,9 @@ engine::Text* Words(engine::Object* o, const std::string& text, float size, bool
 // Text on a child named `name` filling `parent`, coloured by the theme.
 engine::Text* Label(engine::Object* parent, const std::string& name, const std::string& text, float size,
                     bool bold, ColorType color = ColorType::Text, int index = 0);
+// Text on a child named `name` placed at `at` in `parent`, in the theme's text colour.
+engine::Text* TextAt(engine::Object* parent, const std::string& name, const engine::RectLayout& at,
+                     const std::string& text, float size, bool bold = false);
 
 // A rounded button coloured like brick `colorIndex` of the theme, with an icon and/or a label
 // in that brick's ink, which keeps them readable.
