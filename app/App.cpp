@@ -2,14 +2,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/Driver.hpp"
-#include "app/ServiceOptions.hpp"
 #include "app/WindowLoop.hpp"
 #include "core/records/GameState.hpp"
 #include "core/records/UserProgress.hpp"
@@ -31,6 +29,7 @@
 #include "scene/Scene.hpp"
 #include "scene/SceneChrome.hpp"
 #include "scene/SceneServices.hpp"
+#include "sdk/Settings.hpp"
 #include "sdk/Vibration.hpp"
 
 namespace app {
@@ -41,12 +40,6 @@ const auto processStart = std::chrono::steady_clock::now();
 std::uint64_t SeedFrom(const Options& o) {
     if (o.seed) return *o.seed;
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
-
-engine::FontPaths Fonts(const Options& o) {
-    engine::FontPaths f = engine::FontPaths::FromEnvironment();
-    if (o.font) f.regular = f.bold = *o.font;
-    return f;
 }
 
 game::GameSelector* Selector() {
@@ -92,10 +85,9 @@ void CheckChosenDataDir(const std::filesystem::path& dir) {
         throw SessionError("--data " + dir.string() + " cannot be made: " + ec.message());
 }
 
-std::filesystem::path DataFolder(const Options& options) {
-    if (options.dataDir) CheckChosenDataDir(*options.dataDir);
-    return engine::DataDir::Prepare(options.dataDir ? std::filesystem::path(*options.dataDir)
-                                                    : std::filesystem::path{});
+std::filesystem::path DataFolder(const Settings& settings) {
+    if (settings.dataDirChosen) CheckChosenDataDir(settings.dataDir);
+    return engine::DataDir::Prepare(settings.dataDir);
 }
 
 std::unique_ptr<engine::DataDirLock> LockFolder(const std::filesystem::path& dir) {
@@ -108,13 +100,17 @@ std::unique_ptr<engine::DataDirLock> LockFolder(const std::filesystem::path& dir
 }  // namespace
 
 Session::Session(const Options& options, bool logToStderr, std::ostream* err)
-    : dir_(options.replay ? std::filesystem::path{} : DataFolder(options)),
-      lock_(options.replay ? std::unique_ptr<engine::DataDirLock>{} : LockFolder(dir_)) {
+    : Session(ReadSettings(options), logToStderr, err) {}
+
+Session::Session(Settings settings, bool logToStderr, std::ostream* err)
+    : settings_(std::move(settings)),
+      dir_(settings_.options.replay ? std::filesystem::path{} : DataFolder(settings_)),
+      lock_(settings_.options.replay ? std::unique_ptr<engine::DataDirLock>{} : LockFolder(dir_)) {
+    const Options& options = settings_.options;
     if (logToStderr)
         sinks_.push_back(
             engine::Log::AddSink([](std::string_view line) { std::cerr << line << '\n'; },
                                  options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning));
-    fonts_ = Fonts(options);
     std::uint64_t seed = 0;
     if (options.replay) {
         // A replay never opens the data folder: its store lives in memory, filled from the file.
@@ -133,15 +129,16 @@ Session::Session(const Options& options, bool logToStderr, std::ostream* err)
         seed = SeedFrom(options);
     }
     engine::Random::Seed(seed);
-    ApplyServiceOptions(options);
+    for (const std::string& note : settings_.notes) engine::Log::Write(note);
+    sdk::Settings::Current() = settings_.standIns;
     if (options.record)
         recorder_ = std::make_unique<RunRecorder>(*options.record, seed, engine::Prefs::Store());
-    RegisterMainScene(eng_);
+    RegisterMainScene(eng_, settings_.services);
     eng_.LoadSceneNow(kSceneName);
 }
 
 Session::~Session() {
-    if (recorder_) recorder_->Finish(eng_.Draw(), fonts_);
+    if (recorder_) recorder_->Finish(eng_.Draw(), settings_.fonts);
     eng_.LoadSceneNow("");  // destroy the scene while the store is still open
     engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
     for (int id : sinks_) engine::Log::RemoveSink(id);
@@ -234,7 +231,7 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     }
     std::unique_ptr<Session> session;
     try {
-        session = std::make_unique<Session>(options, false, &err);
+        session = std::make_unique<Session>(ReadSettings(options), false, &err);
     } catch (const std::exception& e) {
         err << "numbrick: " << e.what() << std::endl;
         return 1;
@@ -250,7 +247,8 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     hooks.figures = FigureTrayHooks();
     hooks.screenshot = [&](const std::string& file, std::string& why) {
         try {
-            if (!renderer) renderer = std::make_unique<engine::HeadlessRenderer>(540, 960, Fonts(options));
+            if (!renderer)
+                renderer = std::make_unique<engine::HeadlessRenderer>(540, 960, session->settings().fonts);
             return engine::HeadlessRenderer::WritePng(renderer->Render(session->engine().Draw()), file, &why);
         } catch (const std::exception& e) {
             why = e.what();
@@ -264,7 +262,8 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     tools::Driver driver(session->engine(), hooks, out, err);
     int replayed = 0;
     if (const RunRecord* replay = session->replay()) {
-        replayed = Replay(*replay, *options.replay, driver, session->engine(), Fonts(options), err);
+        replayed =
+            Replay(*replay, *options.replay, driver, session->engine(), session->settings().fonts, err);
         if (replayed == 2) return 2;
     }
     int status = 0;
@@ -281,21 +280,11 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     return status != 0 ? status : replayed;
 }
 
-namespace {
-engine::SdlWindow::Options::Renderer RendererFor(const Options& options) {
-    std::string name = options.renderer.value_or("");
-    if (name.empty())
-        if (const char* v = std::getenv(kRendererSetting)) name = v;
-    return name == "gpu" ? engine::SdlWindow::Options::Renderer::Gpu
-                         : engine::SdlWindow::Options::Renderer::Software;
-}
-}  // namespace
-
 int RunWindow(const Options& options) {
     // The data folder first: a second copy on it ends before it opens a window.
     std::unique_ptr<Session> started;
     try {
-        started = std::make_unique<Session>(options, true);
+        started = std::make_unique<Session>(ReadSettings(options), true);
     } catch (const std::exception& e) {
         std::cerr << "numbrick: " << e.what() << std::endl;
         return 1;
@@ -304,8 +293,8 @@ int RunWindow(const Options& options) {
     std::unique_ptr<engine::SdlWindow> window;
     try {
         engine::SdlWindow::Options wo;
-        wo.fonts = Fonts(options);
-        wo.renderer = RendererFor(options);
+        wo.fonts = session.settings().fonts;
+        wo.renderer = session.settings().renderer;
         window = std::make_unique<engine::SdlWindow>(wo);
     } catch (const engine::BackendError& e) {
         std::cerr << "numbrick: " << e.what() << std::endl;

@@ -8,6 +8,7 @@
 
 #include "app/Options.hpp"
 #include "app/RunRecord.hpp"
+#include "app/Settings.hpp"
 #include "engine/Engine.hpp"
 #include "engine/desktop/DataDir.hpp"
 
@@ -23,12 +24,15 @@ class Session {
     // will not be kept) go to `err`, standard error by default. Throws SessionError when the
     // run cannot start: an explicit --data that cannot serve, or another copy of the game
     // running with the same data folder.
+    Session(Settings settings, bool logToStderr, std::ostream* err = nullptr);
+    // The same with the settings read from `options` and the environment.
     Session(const Options& options, bool logToStderr, std::ostream* err = nullptr);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     engine::Engine& engine() { return eng_; }
+    const Settings& settings() const { return settings_; }
     // The driver's `state` answer.
     nlohmann::ordered_json State() const;
     // The run being written (--record), or null.
@@ -37,13 +41,14 @@ class Session {
     const RunRecord* replay() const { return replay_.get(); }
 
   private:
+    // Before the engine, whose scenes read the service settings.
+    Settings settings_;
     // Both before the engine: a run that cannot have its folder ends before it builds one.
     std::filesystem::path dir_;
     std::unique_ptr<engine::DataDirLock> lock_;
     std::vector<int> sinks_;
     std::unique_ptr<RunRecord> replay_;
     std::unique_ptr<RunRecorder> recorder_;
-    engine::FontPaths fonts_;
     engine::Engine eng_;
 };
 
@@ -55,7 +60,5 @@ struct SessionError : std::runtime_error {
 int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
 // The window: returns the exit status (non-zero when no window could be opened).
 int RunWindow(const Options& options);
-// How the window draws: `--renderer`, else the setting below, else software.
-inline constexpr const char* kRendererSetting = "NUMBRICK_RENDERER";
 
 }  // namespace app

@@ -29,6 +29,9 @@
 
 namespace {
 
+// The shipped service settings: the fuzzer reads no environment.
+const app::ServiceSettings kServices;
+
 const std::vector<std::string>& Keys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> k{"UserProgress"};
@@ -171,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Time::setTimeScale(1);
     {
         engine::Engine eng;
-        app::RegisterMainScene(eng);
+        app::RegisterMainScene(eng, kServices);
         eng.LoadSceneNow(app::kSceneName);
         Play(sections.size() > keys.size() ? sections[keys.size()] : std::string_view{}).Run();
         eng.LoadSceneNow("");

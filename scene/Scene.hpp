@@ -4,6 +4,7 @@
 
 #include "core/shell/GamePreset.hpp"
 #include "engine/Engine.hpp"
+#include "scene/ServiceSettings.hpp"
 
 namespace app {
 
@@ -20,7 +21,8 @@ struct CarouselEntry {
 const std::vector<CarouselEntry>& Carousel();
 
 // Registers the resources the scene needs ("ThemesCollection", "CoinVFX") and the scene
-// builder under kSceneName. The caller loads it with LoadSceneNow(kSceneName).
-void RegisterMainScene(engine::Engine& eng);
+// builder under kSceneName. The caller loads it with LoadSceneNow(kSceneName). Every load
+// reads `settings`, which must outlive the engine's scenes.
+void RegisterMainScene(engine::Engine& eng, const ServiceSettings& settings);
 
 }  // namespace app

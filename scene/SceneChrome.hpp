@@ -1,13 +1,34 @@
 #pragma once
+// The chrome around the board: the top bar (coins, restart, sound), the lock plate of a
+// locked game with its purchase buttons, the game-over strip, the title row's theme and
+// pause buttons, and the keyboard router.
 #include <nlohmann/json.hpp>
 
 #include "core/shell/GameSelector.hpp"
 #include "engine/UI.hpp"
+#include "ui/MonetizeButton.hpp"
+#include "ui/PriceLabel.hpp"
 
 namespace app {
 
-// The app's chrome around the carousel: the theme and pause buttons beside the title, the
-// theme panel, the pause screen (with the quit button where the app may quit) and the
+// The top bar: the coin count on the left, restart and sound on the right.
+struct TopBar {
+    engine::Button* sound = nullptr;
+    engine::Object* restart = nullptr;
+};
+TopBar BuildTopBar();
+
+// The price of a locked game and its purchase buttons, both hidden.
+struct LockPlate {
+    game::PriceLabel* price = nullptr;
+    game::MonetizeButton* purchase = nullptr;
+};
+LockPlate BuildLockPlate();
+
+// The game-over strip, hidden: it names what ended the game and starts a new one.
+engine::Object* BuildGameOver();
+
+// The theme and pause buttons beside the title, the theme panel, the pause screen and the
 // keyboard router. Built last, after the selector, so it draws over the board.
 void BuildChrome(game::GameSelector& selector, engine::Button* soundButton);
 

@@ -1,7 +1,6 @@
 #include "scene/SceneServices.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include "core/shell/GameSelector.hpp"
@@ -10,7 +9,8 @@
 #include "engine/UI.hpp"
 #include "engine/Video.hpp"
 #include "scene/KeepOnTop.hpp"
-#include "scene/SceneParts.hpp"
+#include "scene/Layout.hpp"
+#include "scene/Widgets.hpp"
 #include "sdk/Ads.hpp"
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"
@@ -37,37 +37,8 @@ namespace {
 
 using engine::Object;
 using engine::Vec2;
-using ColorType = game::SetThemeColor::ColorType;
 
 constexpr int kCodeGame = 0, kCodeTheme = 1, kCodeCoins = 2;
-
-engine::Text* Words(Object* parent, const std::string& name, const std::string& text, float size, Vec2 pos,
-                    Vec2 box, bool bold = false, ColorType color = ColorType::Text, int index = 0) {
-    Object* o = Node(name, parent, pos, box);
-    auto* t = o->AddComponent<engine::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->bold = bold;
-    Themed(o, color, index);
-    return t;
-}
-
-engine::Image* Plate(Object* o, engine::SpriteRef sprite, ColorType color, int index = 0,
-                     bool raycast = false) {
-    auto* img = o->AddComponent<engine::Image>();
-    img->sprite = std::move(sprite);
-    img->raycastTarget = raycast;
-    Themed(o, color, index);
-    return img;
-}
-
-engine::Button* TextButton(const std::string& name, Object* parent, Vec2 pos, Vec2 size,
-                           const std::string& text, int index = 4) {
-    Object* o = Node(name, parent, pos, size);
-    Plate(o, game::Art::Get().brick, ColorType::Sprite, index, true);
-    Words(o, "Text", text, size.y * 0.38f, {0, 0}, size, true, ColorType::Label, index);
-    return o->AddComponent<engine::Button>();
-}
 
 // A full-screen overlay root: shaded, above the game, pausing it and closed by Escape.
 Object* Overlay(const std::string& name, std::function<void()> close) {
@@ -83,8 +54,8 @@ Object* Overlay(const std::string& name, std::function<void()> close) {
 }
 
 Object* Panel(Object* root, Vec2 size) {
-    Object* p = Node("Panel", root, {0, 0}, size);
-    Plate(p, game::Art::Get().brick, ColorType::Background, 0, true);
+    Object* p = Node("Panel", root, layout::Centred(size));
+    Picture(p, game::Art::Get().brick, ColorType::Background, 0, true);
     return p;
 }
 
@@ -155,43 +126,37 @@ void InstallOverlayHooks() {
     }});
 }
 
-void BuildRating() {
+void BuildRating(const ServiceSettings& settings) {
     Object* manager = engine::CreateObject("rateManager");
     auto* rate = manager->AddComponent<game::rateControl>();
     Object* window = Overlay("window_rate", [rate] { rate->closeWindow(); });
-    Object* panel = Panel(window, {440, 330});
-    Words(panel, "Title", "Enjoying the games?", 32, {0, 115}, {420, 44}, true);
-    Words(panel, "Hint", "Tap a star to rate us", 22, {0, 72}, {420, 30});
+    Object* panel = Panel(window, layout::kRatePanel);
+    TextAt(panel, "Title", layout::RateTitle, "Enjoying the games?", 32, true);
+    TextAt(panel, "Hint", layout::RateHint, "Tap a star to rate us", 22);
     for (int i = 1; i <= 5; ++i) {
-        Object* star = Node("rateStar" + std::to_string(i), panel, {(i - 3) * 72.f, 10}, {64, 64});
-        auto* dim = star->AddComponent<engine::Text>();
-        dim->text = "\u2605";
-        dim->fontSize = 56;
-        Themed(star, ColorType::Empty);
+        Object* star = Node("rateStar" + std::to_string(i), panel, layout::RateStar(i));
+        Words(star, "\u2605", 56, false, ColorType::Empty);
         star->AddComponent<engine::Image>()->color = {0, 0, 0, 0};  // the star's tap area
         star->AddComponent<engine::Button>()->onClick.Add(*rate, [rate, i] { rate->call_starLogic(i); });
-        Object* lit = Node("On", star, {0, 0}, {64, 64});
-        auto* gold = lit->AddComponent<engine::Text>();
-        gold->text = "\u2605";
-        gold->fontSize = 56;
-        gold->color = {0.98f, 0.76f, 0.18f, 1};
+        Object* lit = Node("On", star, layout::RateStarLit);
+        Words(lit, "\u2605", 56, false)->color = {0.98f, 0.76f, 0.18f, 1};
         lit->SetActive(false);
         rate->stars.emplace_back(lit);
     }
-    engine::Text* warn = Words(panel, "text_warning", "store page not set", 18, {0, -45}, {420, 26});
+    engine::Text* warn = TextAt(panel, "text_warning", layout::RateWarning, "store page not set", 18);
     warn->object().SetActive(false);
-    TextButton("rateLater", panel, {0, -110}, {200, 64}, "LATER", 1)->onClick.Add(*rate, [rate] {
+    BrickButton("rateLater", panel, layout::RateLater, "LATER", 1)->onClick.Add(*rate, [rate] {
         rate->closeWindow();
     });
     window->SetActive(false);
     rate->window_rate = window;
     rate->text_warning = &warn->object();
-    rate->url_bundle = ServiceSettings::Current().storeId;
+    rate->url_bundle = settings.storeId;
 }
 
 // The clip in a raw image with its player, under `parent`.
-Object* ClipView(Object* parent, Vec2 pos, float side) {
-    Object* clip = Node("Clip", parent, pos, {side, side});
+Object* ClipView(Object* parent, const engine::RectLayout& at) {
+    Object* clip = Node("Clip", parent, at);
     clip->AddComponent<engine::RawImage>()->raycastTarget = false;
     clip->AddComponent<engine::VideoPlayer>()->clip = TutorialClip();
     return clip;
@@ -201,13 +166,13 @@ void BuildTutorial() {
     Object* manager = engine::CreateObject("tutorialManager");
     auto* tutorial = manager->AddComponent<game::tutorialControl>();
     Object* group = Overlay("tutorialGroup", [tutorial] { tutorial->closeTutorial(); });
-    Object* panel = Panel(group, {460, 620});
-    Words(panel, "Title", "How to play", 36, {0, 262}, {440, 50}, true);
-    Object* clip = ClipView(panel, {0, 40}, 360);
-    Words(panel, "Hint", "Move a brick along a free path: four alike merge.", 17, {0, -170}, {440, 30});
-    TextButton("tutorialReplay", panel, {-105, -250}, {190, 64}, "REPLAY", 1)
+    Object* panel = Panel(group, layout::kTutorialPanel);
+    TextAt(panel, "Title", layout::TutorialTitle, "How to play", 36, true);
+    Object* clip = ClipView(panel, layout::TutorialClip);
+    TextAt(panel, "Hint", layout::TutorialHint, "Move a brick along a free path: four alike merge.", 17);
+    BrickButton("tutorialReplay", panel, layout::TutorialReplay, "REPLAY", 1)
         ->onClick.Add(*tutorial, [tutorial] { tutorial->call_play_tutorial(); });
-    TextButton("tutorialClose", panel, {105, -250}, {190, 64}, "PLAY", 4)->onClick.Add(*tutorial, [tutorial] {
+    BrickButton("tutorialClose", panel, layout::TutorialClose, "PLAY", 4)->onClick.Add(*tutorial, [tutorial] {
         tutorial->closeTutorial();
     });
     group->SetActive(false);
@@ -216,29 +181,29 @@ void BuildTutorial() {
     tutorial->videoPlayer = clip->GetComponent<engine::VideoPlayer>();
 }
 
-void BuildHouseAds() {
-    const auto& ads = ServiceSettings::Current().houseAds;
+void BuildHouseAds(const ServiceSettings& settings) {
+    const auto& ads = settings.houseAds;
     if (ads.empty()) return;
     Object* manager = engine::CreateObject("houseAds");
     auto* house = manager->AddComponent<game::myAdControl>();
     Object* group = Overlay("adGroup", [house] { house->close(); });
-    Object* panel = Panel(group, {440, 320});
-    Words(panel, "Caption", "From the makers of these games", 20, {0, 120}, {420, 30});
+    Object* panel = Panel(group, layout::kHouseAdsPanel);
+    TextAt(panel, "Caption", layout::HouseAdsCaption, "From the makers of these games", 20);
     for (size_t i = 0; i < ads.size(); ++i) {
-        Object* ad = Node("houseAd" + std::to_string(i), panel, {0, 40}, {420, 110});
+        Object* ad = Node("houseAd" + std::to_string(i), panel, layout::HouseAd);
         // A long title gets a smaller size so it stays inside the panel.
         const float size =
             std::min(34.f, 34.f * 18 / static_cast<float>(std::max<size_t>(ads[i].second.size(), 1)));
-        Words(ad, "Title", ads[i].second, size, {0, 10}, {420, 50}, true);
-        Words(ad, "Id", ads[i].first, 16, {0, -30}, {420, 24});
+        TextAt(ad, "Title", layout::HouseAdTitle, ads[i].second, size, true);
+        TextAt(ad, "Id", layout::HouseAdId, ads[i].first, 16);
         ad->AddComponent<game::adUrlControl>()->url = ads[i].first;
         ad->SetActive(false);
         house->image_ad.emplace_back(ad);
     }
-    TextButton("houseAdOpen", panel, {-100, -100}, {180, 64}, "GET IT", 4)->onClick.Add(*house, [house] {
+    BrickButton("houseAdOpen", panel, layout::HouseAdOpen, "GET IT", 4)->onClick.Add(*house, [house] {
         house->goAdUrl();
     });
-    TextButton("houseAdClose", panel, {100, -100}, {180, 64}, "CLOSE", 1)->onClick.Add(*house, [house] {
+    BrickButton("houseAdClose", panel, layout::HouseAdClose, "CLOSE", 1)->onClick.Add(*house, [house] {
         house->close();
     });
     group->SetActive(false);
@@ -251,25 +216,23 @@ void OpenHowToPlay() {
     Object* root = Overlay("howToPlay", [] {
         if (Object* o = engine::Find("howToPlay")) engine::Destroy(o);
     });
-    Object* panel = Panel(root, {460, 560});
-    Words(panel, "Title", "How to play", 36, {0, 232}, {440, 50}, true);
-    Object* clip = ClipView(panel, {0, 20}, 360);
+    Object* panel = Panel(root, layout::kHowToPlayPanel);
+    TextAt(panel, "Title", layout::HowToPlayTitle, "How to play", 36, true);
+    Object* clip = ClipView(panel, layout::HowToPlayClip);
     auto* player = panel->AddComponent<game::uiVideoPlayer>();
     player->rawImage = clip->GetComponent<engine::RawImage>();
     player->videoPlayer = clip->GetComponent<engine::VideoPlayer>();
-    TextButton("howToPlayClose", panel, {0, -220}, {200, 64}, "CLOSE", 1)->onClick.Add(*root, [] {
+    BrickButton("howToPlayClose", panel, layout::HowToPlayClose, "CLOSE", 1)->onClick.Add(*root, [] {
         if (Object* o = engine::Find("howToPlay")) engine::Destroy(o);
     });
 }
 
 void BuildTopBarButtons() {
-    const game::Art& art = game::Art::Get();
-    Object* board = Node("leaderboardButton", nullptr, {-180, -48}, {56, 56}, {1, 1});
-    Plate(board, art.circle, ColorType::Field, 0, true);
-    Plate(Node("Icon", board, {0, 0}, {32, 32}), PodiumIcon(), ColorType::Text);
-    Object* picture = Node("playerPicture", board, {17, -17}, {24, 24});
+    engine::Button* board = RoundButton("leaderboardButton", nullptr, layout::LeaderboardButton, PodiumIcon(),
+                                        layout::LeaderboardIcon);
+    Object* picture = Node("playerPicture", &board->object(), layout::PlayerPicture);
     picture->AddComponent<engine::RawImage>()->raycastTarget = false;
-    board->AddComponent<engine::Button>()->onClick.Add(*board, [] {
+    board->onClick.Add(board->object(), [] {
         if (auto* b = Basic()) b->rankButtonOn();
     });
 
@@ -285,29 +248,23 @@ void BuildTopBarButtons() {
     }
 
     // In the title row after the pause button: the top bar keeps its room for any coin count.
-    Object* help = Node("helpButton", nullptr, {108, -120}, {48, 48}, {0, 1});
-    Plate(help, art.circle, ColorType::Field, 0, true);
-    Words(help, "Text", "?", 30, {0, 0}, {48, 48}, true);
-    help->AddComponent<engine::Button>()->onClick.Add(*help, [] { OpenHowToPlay(); });
+    engine::Button* help = RoundButton("helpButton", nullptr, layout::HelpButton);
+    Label(&help->object(), "Text", "?", 30, true);
+    help->onClick.Add(help->object(), [] { OpenHowToPlay(); });
 }
 
 }  // namespace
 
-ServiceSettings& ServiceSettings::Current() {
-    static ServiceSettings s;
-    return s;
-}
-
-void BuildServiceManager() {
+void BuildServiceManager(const ServiceSettings& settings) {
     InstallOverlayHooks();
     Object* services = engine::CreateObject("serviceManager");
     auto* ads = services->AddComponent<game::adControl>();
-    ads->dataReset = ServiceSettings::Current().dataReset;
-    ads->storeId = ServiceSettings::Current().storeId;
-    services->AddComponent<game::PlayService>()->leaderBoardId = ServiceSettings::Current().leaderboardId;
+    ads->dataReset = settings.dataReset;
+    ads->storeId = settings.storeId;
+    services->AddComponent<game::PlayService>()->leaderBoardId = settings.leaderboardId;
 }
 
-void BuildServices() {
+void BuildServices(const ServiceSettings& settings) {
     if (Object* basic = engine::Find("basicManager")) {
         if (!basic->GetComponent<game::basicControl>()) basic->AddComponent<game::basicControl>();
         basic->AddComponent<game::buttonControl>();
@@ -316,13 +273,14 @@ void BuildServices() {
     if (Object* nav = engine::Find("navigation")) {
         const Vec2 p = nav->rect().anchoredPosition();
         const float bottom = p.y - nav->rect().sizeDelta().y / 2;
-        if (bottom < sdk::kBannerStripHeight + 8)
-            nav->rect().setAnchoredPosition({p.x, p.y + sdk::kBannerStripHeight + 8 - bottom});
+        if (bottom < sdk::kBannerStripHeight + layout::kBannerGap)
+            nav->rect().setAnchoredPosition(
+                {p.x, p.y + sdk::kBannerStripHeight + layout::kBannerGap - bottom});
     }
     BuildTopBarButtons();
     engine::CreateObject("rewardBindings")->AddComponent<RewardBindings>();
-    BuildHouseAds();
-    BuildRating();
+    BuildHouseAds(settings);
+    BuildRating(settings);
     BuildTutorial();
 }
 

@@ -4,7 +4,7 @@
 namespace sdk {
 
 // How the stand-in services behave, so every path of the game around them can be run:
-// set from the command line and the environment at start, never stored.
+// the main reads them from the command line and the environment at start; never stored.
 struct Settings {
     double adFillRate = 1;      // share of ad loads that succeed, 0..1
     bool adFail = false;        // every ad load of the advertising stand-in fails
@@ -14,11 +14,8 @@ struct Settings {
     bool gamesFail = false;     // sign-in and score reports of the games service fail
     std::string playerName = "Player";
 
+    // The settings in force; the main sets them before the scene loads.
     static Settings& Current();
-    // Applies NUMBRICK_AD_FILL, NUMBRICK_AD_FAIL, NUMBRICK_AD_VIDEO_SECONDS, NUMBRICK_VIDEO_ADS_FAIL,
-    // NUMBRICK_GAMES_FAIL and NUMBRICK_PLAYER_NAME where set; unreadable values are logged and
-    // ignored.
-    void ReadEnvironment();
 };
 
 }  // namespace sdk

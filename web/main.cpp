@@ -105,8 +105,10 @@ int main() {
         const auto seed = engine::web::SeedFromAddress();
         engine::Random::Seed(
             seed ? *seed : static_cast<std::uint64_t>(nb_now_ms() * 1000 + emscripten_random() * 1e6));
+        // The page's settings are the shipped ones: a browser has no environment to read.
+        static const app::ServiceSettings services;
         static engine::Engine eng;
-        app::RegisterMainScene(eng);
+        app::RegisterMainScene(eng, services);
         eng.LoadSceneNow(app::kSceneName);
         return &eng;
     });

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -25,8 +24,8 @@ constexpr const char* kLockName = "numbrick.lock";
 // A log file past this size is renamed to numbrick.log.old when the game starts.
 constexpr std::uintmax_t kLogKeep = 4u << 20;
 
-std::filesystem::path HomeDir() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
+std::filesystem::path HomeDir(const std::string& home) {
+    if (!home.empty()) return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
     std::error_code ec;
     return std::filesystem::current_path(ec);
@@ -38,16 +37,14 @@ struct CloseFile {
 
 }  // namespace
 
-std::filesystem::path DataDir::Default() {
+std::filesystem::path DataDir::Default(const std::string& xdgDataHome, const std::string& home) {
     // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directory rules say.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME");
-        xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return std::filesystem::path(xdg) / kAppFolder;
-    return HomeDir() / ".local" / "share" / kAppFolder;
+    if (!xdgDataHome.empty() && std::filesystem::path(xdgDataHome).is_absolute())
+        return std::filesystem::path(xdgDataHome) / kAppFolder;
+    return HomeDir(home) / ".local" / "share" / kAppFolder;
 }
 
-std::filesystem::path DataDir::Prepare(const std::filesystem::path& chosen) {
-    std::filesystem::path dir = chosen.empty() ? Default() : chosen;
+std::filesystem::path DataDir::Prepare(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) Log::Warning("data folder " + dir.string() + " cannot be created: " + ec.message());

@@ -1,17 +1,19 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 namespace engine {
 
 // The folder that holds the preference store and the log file.
 class DataDir {
   public:
-    // $XDG_DATA_HOME/numbrick, else ~/.local/share/numbrick.
-    static std::filesystem::path Default();
-    // `chosen` when given (the --data option), else Default(); created if missing. A folder
-    // that cannot be created is logged and returned anyway: the store then falls back to
-    // memory.
-    static std::filesystem::path Prepare(const std::filesystem::path& chosen = {});
+    // `xdgDataHome`/numbrick when that is an absolute path, else `home` (the password entry's
+    // home folder when empty)/.local/share/numbrick. The caller reads both from the
+    // environment ($XDG_DATA_HOME, $HOME); empty when unset.
+    static std::filesystem::path Default(const std::string& xdgDataHome, const std::string& home);
+    // Creates `dir` if missing. A folder that cannot be created is logged and returned anyway:
+    // the store then falls back to memory.
+    static std::filesystem::path Prepare(const std::filesystem::path& dir);
 };
 
 // One running copy of the game per data folder: an exclusive flock on numbrick.lock in the

@@ -19,7 +19,7 @@ class DisplayListRenderer;
 // software path draws here and copies the changed boxes to the screen.
 class DamageCanvas {
   public:
-    DamageCanvas(int width, int height, const FontPaths& fonts = FontPaths::FromEnvironment());  // throws
+    DamageCanvas(int width, int height, const FontPaths& fonts = FontPaths{});  // throws
     ~DamageCanvas();
     DamageCanvas(const DamageCanvas&) = delete;
     DamageCanvas& operator=(const DamageCanvas&) = delete;

@@ -31,8 +31,7 @@ struct RgbaImage {
 class HeadlessRenderer {
   public:
     // `width` x `height` output pixels; the logical screen is letterboxed into them.
-    HeadlessRenderer(int width = 540, int height = 960,
-                     const FontPaths& fonts = FontPaths::FromEnvironment());
+    HeadlessRenderer(int width = 540, int height = 960, const FontPaths& fonts = FontPaths{});
     ~HeadlessRenderer();
     HeadlessRenderer(const HeadlessRenderer&) = delete;
     HeadlessRenderer& operator=(const HeadlessRenderer&) = delete;

@@ -1,6 +1,5 @@
 #include "engine/raster/TextRenderer.hpp"
 
-#include <cstdlib>
 #include <fstream>
 
 #include "engine/raster/BackendError.hpp"
@@ -27,13 +26,6 @@ std::vector<unsigned char> ReadFont(const std::string& path, const char* setting
     return bytes;
 }
 }  // namespace
-
-FontPaths FontPaths::FromEnvironment() {
-    FontPaths p;
-    if (const char* v = std::getenv(kRegularSetting); v && *v) p.regular = v;
-    if (const char* v = std::getenv(kBoldSetting); v && *v) p.bold = v;
-    return p;
-}
 
 std::size_t TextRenderer::KeyHash::operator()(const Key& k) const {
     std::size_t h = std::hash<std::string>{}(k.text);

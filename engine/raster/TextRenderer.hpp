@@ -10,14 +10,12 @@
 
 namespace engine {
 
-// Where the fonts come from. Each path can be overridden by its environment variable.
+// Where the fonts come from. The app lets each path be overridden by the variable named here.
 struct FontPaths {
     static constexpr const char* kRegularSetting = "NUMBRICK_FONT";
     static constexpr const char* kBoldSetting = "NUMBRICK_FONT_BOLD";
     std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-    static FontPaths FromEnvironment();
 };
 
 // Turns strings into white, alpha-blended textures at an exact pixel size, so text stays

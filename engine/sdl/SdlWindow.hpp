@@ -36,7 +36,7 @@ class SdlWindow {
         int width = 0, height = 0;
         bool vsync = true;
         enum class Renderer { Software, Gpu } renderer = Renderer::Software;
-        FontPaths fonts = FontPaths::FromEnvironment();
+        FontPaths fonts;
     };
     // Throws BackendError when there is no display or no renderer, or a font is missing.
     SdlWindow();

@@ -3,9 +3,7 @@
 #include <cstdlib>
 
 #include "app/Options.hpp"
-#include "app/ServiceOptions.hpp"
-#include "scene/SceneServices.hpp"
-#include "sdk/Settings.hpp"
+#include "app/Settings.hpp"
 #include "services/StorePage.hpp"
 
 TEST(ServiceOptions, CommandLineOverridesTheEnvironment) {
@@ -18,26 +16,26 @@ TEST(ServiceOptions, CommandLineOverridesTheEnvironment) {
                            "--player", "Mina", "--store-id", "org.example.app", "--reset-data"},
                           err);
     ASSERT_TRUE(o) << err;
-    app::ApplyServiceOptions(*o);
-    const sdk::Settings& s = sdk::Settings::Current();
+    const app::Settings settings = app::ReadSettings(*o);
+    const sdk::Settings& s = settings.standIns;
     EXPECT_EQ(s.adFillRate, 0.5);
     EXPECT_EQ(s.videoSeconds, 3.f);
     EXPECT_TRUE(s.adFail);
     EXPECT_TRUE(s.videoAdsFail);
     EXPECT_TRUE(s.gamesFail) << "from the environment";
     EXPECT_EQ(s.playerName, "Mina");
-    EXPECT_EQ(app::ServiceSettings::Current().storeId, "org.example.app");
-    EXPECT_TRUE(app::ServiceSettings::Current().dataReset);
+    EXPECT_EQ(settings.services.storeId, "org.example.app");
+    EXPECT_TRUE(settings.services.dataReset);
 
-    app::ApplyServiceOptions(app::Options{});
-    EXPECT_EQ(sdk::Settings::Current().adFillRate, 0.25);
-    EXPECT_EQ(sdk::Settings::Current().playerName, "Env");
+    const app::Settings fromEnvironment = app::ReadSettings(app::Options{});
+    EXPECT_EQ(fromEnvironment.standIns.adFillRate, 0.25);
+    EXPECT_EQ(fromEnvironment.standIns.playerName, "Env");
     unsetenv("NUMBRICK_PLAYER_NAME");
     unsetenv("NUMBRICK_AD_FILL");
     unsetenv("NUMBRICK_GAMES_FAIL");
-    app::ApplyServiceOptions(app::Options{});
-    EXPECT_EQ(sdk::Settings::Current().adFillRate, 1.0);
-    EXPECT_FALSE(app::ServiceSettings::Current().dataReset);
+    const app::Settings defaults = app::ReadSettings(app::Options{});
+    EXPECT_EQ(defaults.standIns.adFillRate, 1.0);
+    EXPECT_FALSE(defaults.services.dataReset);
 }
 
 TEST(ServiceOptions, RejectsOutOfRangeNumbers) {
@@ -63,8 +61,7 @@ TEST(ServiceOptions, HelpListsEverySetting) {
 
 TEST(ServiceOptions, HouseAdsAndStoreIdentifiersMustBeIdentifiers) {
     setenv("NUMBRICK_HOUSE_ADS", "org.a.one:One,bad id:Two,org.b.two,&x=1:Three", 1);
-    app::ApplyServiceOptions(app::Options{});
-    const auto ads = app::ServiceSettings::Current().houseAds;
+    const auto ads = app::ReadSettings(app::Options{}).services.houseAds;
     unsetenv("NUMBRICK_HOUSE_ADS");
     ASSERT_EQ(ads.size(), 2u);
     EXPECT_EQ(ads[0], (std::pair<std::string, std::string>{"org.a.one", "One"}));

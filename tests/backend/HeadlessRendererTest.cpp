@@ -262,13 +262,4 @@ TEST(HeadlessFonts, AMissingOrBrokenFontNamesThePathAndTheSetting) {
     std::remove(notAFont.c_str());
 }
 
-TEST(HeadlessFonts, EnvironmentOverridesTheDefaultPaths) {
-    setenv("NUMBRICK_FONT", "/tmp/a.ttf", 1);
-    const FontPaths p = FontPaths::FromEnvironment();
-    unsetenv("NUMBRICK_FONT");
-    EXPECT_EQ(p.regular, "/tmp/a.ttf");
-    EXPECT_EQ(p.bold, FontPaths{}.bold);
-    EXPECT_EQ(FontPaths::FromEnvironment().regular, FontPaths{}.regular);
-}
-
 }  // namespace

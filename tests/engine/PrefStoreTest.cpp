@@ -9,8 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -443,48 +441,24 @@ TEST(OpenPrefStore, FolderThatCannotHoldAFileFallsBackToMemoryAndLogs) {
 
 // ---- The data folder and the log file ----
 
-class Environment : public testing::Test {
-  protected:
-    void Set(const char* name, const char* value) {
-        if (!saved.count(name)) {
-            const char* old = getenv(name);
-            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    void TearDown() override {
-        for (auto& [name, value] : saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    std::map<std::string, std::optional<std::string>> saved;
-};
-
-TEST_F(Environment, DataFolderFollowsXdgDataHomeElseHome) {
-    Set("HOME", "/home/player");
-    Set("XDG_DATA_HOME", "/data/xdg");
-    EXPECT_EQ(engine::DataDir::Default(), fs::path("/data/xdg/numbrick"));
-    Set("XDG_DATA_HOME", "relative/ignored");
-    EXPECT_EQ(engine::DataDir::Default(), fs::path("/home/player/.local/share/numbrick"));
-    Set("XDG_DATA_HOME", "");
-    EXPECT_EQ(engine::DataDir::Default(), fs::path("/home/player/.local/share/numbrick"));
-    Set("XDG_DATA_HOME", nullptr);
-    EXPECT_EQ(engine::DataDir::Default(), fs::path("/home/player/.local/share/numbrick"));
+TEST(DataFolder, FollowsXdgDataHomeElseHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* folder;
+    } const cases[] = {
+        {"/data/xdg", "/home/player", "/data/xdg/numbrick"},
+        {"relative/ignored", "/home/player", "/home/player/.local/share/numbrick"},
+        {"", "/home/player", "/home/player/.local/share/numbrick"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::DataDir::Default(c.xdg, c.home), fs::path(c.folder)) << c.xdg;
 }
 
-TEST_F(Environment, PrepareCreatesTheChosenOrDefaultFolder) {
+TEST(DataFolder, PrepareCreatesTheFolder) {
     TempDir dir;
     EXPECT_EQ(engine::DataDir::Prepare(dir / "chosen" / "deep"), dir / "chosen" / "deep");
     EXPECT_TRUE(fs::is_directory(dir / "chosen" / "deep"));
-    Set("XDG_DATA_HOME", (dir / "xdg").c_str());
-    EXPECT_EQ(engine::DataDir::Prepare(), dir / "xdg" / "numbrick");
-    EXPECT_TRUE(fs::is_directory(dir / "xdg" / "numbrick"));
 }
 
 TEST(LogFile, AppendsEveryLineAcrossRuns) {

@@ -15,10 +15,9 @@ ServicesWorld::ServicesWorld() {
     s = sdk::Settings{};
     s.loadSeconds = 0.1f;
     s.videoSeconds = 1;
-    app::ServiceSettings::Current() = app::ServiceSettings{};
     engine::Cursor::Reset();
     engine::Platform::SetOpenUrlHandler([this](const std::string& url) { urls.push_back(url); });
-    app::RegisterMainScene(engine());
+    app::RegisterMainScene(engine(), settings_);
 }
 
 ServicesWorld::~ServicesWorld() {
@@ -38,7 +37,7 @@ void ServicesWorld::Restart() {
 }
 
 void ServicesWorld::BuildServicesOnly() {
-    app::BuildServiceManager();
+    app::BuildServiceManager(settings_);
     engine::CreateObject("basicManager")->AddComponent<game::basicControl>();
     Step(1);
 }

@@ -30,7 +30,7 @@ class ServicesWorld : public testing_support::TestWorld {
     // until input). Returns the frames stepped, at most `maxFrames`.
     int StepWhileBusy(int maxFrames);
 
-    app::ServiceSettings& settings() { return app::ServiceSettings::Current(); }
+    app::ServiceSettings& settings() { return settings_; }
     bool Shown(const std::string& name);
     void TapObject(const std::string& name);
     game::GameSelector* Selector();
@@ -39,6 +39,9 @@ class ServicesWorld : public testing_support::TestWorld {
     game::PlayService* Play();
 
     std::vector<std::string> urls;
+
+  private:
+    app::ServiceSettings settings_;  // read by every load of the scene
 };
 
 }  // namespace services_test
