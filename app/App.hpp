@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "app/Options.hpp"
 #include "app/RunRecord.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/desktop/DataDir.hpp"
 #include "engine/Engine.hpp"
 
@@ -28,7 +30,8 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    engine::Engine& engine() { return eng_; }
+    engine::Engine& engine() { return runtime_.engine(); }
+    game::Runtime& runtime() { return runtime_; }
     // The driver's `state` answer.
     nlohmann::ordered_json State() const;
     // The run being written (--record), or null.
@@ -37,14 +40,16 @@ class Session {
     const RunRecord* replay() const { return replay_.get(); }
 
   private:
-    // Both before the engine: a run that cannot have its folder ends before it builds one.
+    game::Runtime::Options RuntimeOptions(const Options& options, bool logToStderr, std::ostream* err);
+
+    // Both before the run: a run that cannot have its folder ends before it starts.
     std::filesystem::path dir_;
     std::unique_ptr<engine::DataDirLock> lock_;
-    std::vector<int> sinks_;
     std::unique_ptr<RunRecord> replay_;
-    std::unique_ptr<RunRecorder> recorder_;
+    std::uint64_t seed_;
     engine::FontPaths fonts_;
-    engine::Engine eng_;
+    game::Runtime runtime_;
+    std::unique_ptr<RunRecorder> recorder_;
 };
 
 struct SessionError : std::runtime_error {

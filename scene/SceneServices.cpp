@@ -7,6 +7,7 @@
 #include "scene/KeepOnTop.hpp"
 #include "scene/SceneParts.hpp"
 #include "core/shell/GameSelector.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
@@ -293,10 +294,7 @@ void BuildTopBarButtons() {
 
 }  // namespace
 
-ServiceSettings& ServiceSettings::Current() {
-    static ServiceSettings s;
-    return s;
-}
+ServiceSettings& ServiceSettings::Current() { return game::Runtime::Current().Keep<ServiceSettings>(); }
 
 void BuildServiceManager() {
     InstallOverlayHooks();

@@ -14,6 +14,7 @@ struct ServiceSettings {
     // Store package identifier and title of each house ad.
     std::vector<std::pair<std::string, std::string>> houseAds = {
         {"org.numbrick.sudoku", "Number Place"}, {"org.numbrick.solitaire", "Card Solitaire"}};
+    // The settings of the running game (kept by its game::Runtime).
     static ServiceSettings& Current();
 };
 

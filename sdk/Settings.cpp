@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "engine/Log.hpp"
@@ -37,10 +38,16 @@ bool Number(const char* name, double lo, double hi, double& out) {
 
 }  // namespace
 
+namespace {
+Settings* current = nullptr;
+}  // namespace
+
 Settings& Settings::Current() {
-    static Settings s;
-    return s;
+    if (!current) throw std::logic_error("no stand-in settings: no game::Runtime is running");
+    return *current;
 }
+
+void Settings::SetCurrent(Settings* settings) { current = settings; }
 
 void Settings::ReadEnvironment() {
     double d = 0;

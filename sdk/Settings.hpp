@@ -14,7 +14,10 @@ struct Settings {
     bool gamesFail = false;     // sign-in and score reports of the games service fail
     std::string playerName = "Player";
 
+    // The settings of the running game, owned by game::Runtime (throws when none is running).
     static Settings& Current();
+    // The runtime's hook: `settings` serve until replaced or cleared (null).
+    static void SetCurrent(Settings* settings);
     // Applies NUMBRICK_AD_FILL, NUMBRICK_AD_FAIL, NUMBRICK_AD_VIDEO_SECONDS, NUMBRICK_VIDEO_ADS_FAIL,
     // NUMBRICK_GAMES_FAIL and NUMBRICK_PLAYER_NAME where set; unreadable values are logged and
     // ignored.

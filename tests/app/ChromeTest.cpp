@@ -13,7 +13,6 @@
 #include "core/shell/GameSelector.hpp"
 #include "core/shell/NumberedBrick.hpp"
 #include "core/records/UserProgress.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"

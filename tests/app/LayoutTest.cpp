@@ -11,7 +11,6 @@
 
 #include "app/App.hpp"
 #include "core/shell/GameSelector.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"

@@ -9,7 +9,6 @@
 #include "app/HeadlessRun.hpp"
 #include "scene/Scene.hpp"
 #include "core/shell/GameSelector.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
 #include "support/TempDir.hpp"
@@ -147,8 +146,6 @@ bool Near(engine::RgbaImage::Pixel a, engine::RgbaImage::Pixel b, int tol = 3) {
 }  // namespace
 
 TEST_F(Scenario, StartScreenShowsTheThemeBoardAndCounters) {
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     app::Options o;
     o.seed = 7;
     o.dataDir = dir.path().string();

@@ -4,11 +4,13 @@
 
 #include "app/Options.hpp"
 #include "app/ServiceOptions.hpp"
+#include "core/shell/Runtime.hpp"
 #include "scene/SceneServices.hpp"
 #include "sdk/Settings.hpp"
 #include "services/StorePage.hpp"
 
 TEST(ServiceOptions, CommandLineOverridesTheEnvironment) {
+    game::Runtime run;  // the settings belong to a run
     setenv("NUMBRICK_PLAYER_NAME", "Env", 1);
     setenv("NUMBRICK_AD_FILL", "0.25", 1);
     setenv("NUMBRICK_GAMES_FAIL", "1", 1);
@@ -62,6 +64,7 @@ TEST(ServiceOptions, HelpListsEverySetting) {
 }
 
 TEST(ServiceOptions, HouseAdsAndStoreIdentifiersMustBeIdentifiers) {
+    game::Runtime run;
     setenv("NUMBRICK_HOUSE_ADS", "org.a.one:One,bad id:Two,org.b.two,&x=1:Three", 1);
     app::ApplyServiceOptions(app::Options{});
     const auto ads = app::ServiceSettings::Current().houseAds;

@@ -11,20 +11,15 @@
 namespace services_test {
 
 ServicesWorld::ServicesWorld() {
-    sdk::Settings& s = sdk::Settings::Current();
-    s = sdk::Settings{};
+    sdk::Settings& s = runtime().settings();
     s.loadSeconds = 0.1f;
     s.videoSeconds = 1;
-    app::ServiceSettings::Current() = app::ServiceSettings{};
     engine::Cursor::Reset();
     engine::Platform::SetOpenUrlHandler([this](const std::string& url) { urls.push_back(url); });
     app::RegisterMainScene(engine());
 }
 
-ServicesWorld::~ServicesWorld() {
-    engine::Platform::SetOpenUrlHandler(nullptr);
-    sdk::Settings::Current() = sdk::Settings{};
-}
+ServicesWorld::~ServicesWorld() { engine::Platform::SetOpenUrlHandler(nullptr); }
 
 void ServicesWorld::Start(bool skipTutorial) {
     if (skipTutorial && !engine::Prefs::HasKey("tutorialOn")) engine::Prefs::SetInt("tutorialOn", 1);
