@@ -105,43 +105,55 @@ Session::Session(const Options& options, bool logToStderr, std::ostream* err)
 Session::Session(Settings settings, bool logToStderr, std::ostream* err)
     : settings_(std::move(settings)),
       dir_(settings_.options.replay ? std::filesystem::path{} : DataFolder(settings_)),
-      lock_(settings_.options.replay ? std::unique_ptr<engine::DataDirLock>{} : LockFolder(dir_)) {
-    const Options& options = settings_.options;
-    if (logToStderr)
-        sinks_.push_back(
-            engine::Log::AddSink([](std::string_view line) { std::cerr << line << '\n'; },
-                                 options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning));
-    std::uint64_t seed = 0;
-    if (options.replay) {
+      lock_(settings_.options.replay ? std::unique_ptr<engine::DataDirLock>{} : LockFolder(dir_)),
+      replay_(settings_.options.replay
+                  ? std::make_unique<RunRecord>(RunRecord::Read(*settings_.options.replay))
+                  : nullptr),
+      seed_(replay_ ? replay_->seed : SeedFrom(settings_.options)),
+      runtime_(RuntimeOptions(logToStderr, err)) {
+    for (const std::string& note : settings_.notes) engine::Log::Write(note);
+    sdk::Settings::Current() = settings_.standIns;
+    if (settings_.options.record)
+        recorder_ = std::make_unique<RunRecorder>(*settings_.options.record, seed_, engine::Prefs::Store());
+    RegisterMainScene(engine(), settings_.services);
+    engine().LoadSceneNow(kSceneName);
+}
+
+// The log sinks, then the store: what opening the store logs reaches the log file.
+game::Runtime::Options Session::RuntimeOptions(bool logToStderr, std::ostream* err) {
+    game::Runtime::Options o;
+    o.seed = seed_;
+    if (logToStderr) {
+        const auto level =
+            settings_.options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning;
+        o.logSinks.push_back([level] {
+            return engine::Log::AddSink([](std::string_view line) { std::cerr << line << '\n'; }, level);
+        });
+    }
+    if (replay_) {
         // A replay never opens the data folder: its store lives in memory, filled from the file.
-        replay_ = std::make_unique<RunRecord>(RunRecord::Read(*options.replay));
-        auto store = std::make_unique<engine::MemoryPrefStore>();
-        StoreFromJson(replay_->startStore, *store);
-        engine::Prefs::Install(std::move(store));
-        seed = replay_->seed;
-    } else {
-        if (int id = engine::InstallLogFile(dir_)) sinks_.push_back(id);
+        o.openStore = [this] {
+            auto store = std::make_unique<engine::MemoryPrefStore>();
+            StoreFromJson(replay_->startStore, *store);
+            return std::unique_ptr<engine::PrefStore>(std::move(store));
+        };
+        return o;
+    }
+    o.logSinks.push_back([dir = dir_] { return engine::InstallLogFile(dir); });
+    o.openStore = [dir = dir_, err] {
         std::string notKept;
-        engine::Prefs::Install(engine::OpenPrefStore(dir_, &notKept));
+        auto store = engine::OpenPrefStore(dir, &notKept);
         if (!notKept.empty())
             *(err ? err : &std::cerr) << "numbrick: progress will not be kept: " << notKept
                                       << "; this run plays on a copy in memory" << std::endl;
-        seed = SeedFrom(options);
-    }
-    engine::Random::Seed(seed);
-    for (const std::string& note : settings_.notes) engine::Log::Write(note);
-    sdk::Settings::Current() = settings_.standIns;
-    if (options.record)
-        recorder_ = std::make_unique<RunRecorder>(*options.record, seed, engine::Prefs::Store());
-    RegisterMainScene(eng_, settings_.services);
-    eng_.LoadSceneNow(kSceneName);
+        return store;
+    };
+    return o;
 }
 
 Session::~Session() {
-    if (recorder_) recorder_->Finish(eng_.Draw(), settings_.fonts);
-    eng_.LoadSceneNow("");  // destroy the scene while the store is still open
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-    for (int id : sinks_) engine::Log::RemoveSink(id);
+    if (recorder_) recorder_->Finish(engine().Draw(), settings_.fonts);
+    engine().LoadSceneNow("");  // destroy the scene while the store is still open
 }
 
 nlohmann::ordered_json Session::State() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "app/Options.hpp"
 #include "app/RunRecord.hpp"
 #include "app/Settings.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/desktop/DataDir.hpp"
 
@@ -31,7 +33,8 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    engine::Engine& engine() { return eng_; }
+    engine::Engine& engine() { return runtime_.engine(); }
+    game::Runtime& runtime() { return runtime_; }
     const Settings& settings() const { return settings_; }
     // The driver's `state` answer.
     nlohmann::ordered_json State() const;
@@ -41,15 +44,17 @@ class Session {
     const RunRecord* replay() const { return replay_.get(); }
 
   private:
-    // Before the engine, whose scenes read the service settings.
+    game::Runtime::Options RuntimeOptions(bool logToStderr, std::ostream* err);
+
+    // Before the run, whose scenes read the service settings.
     Settings settings_;
-    // Both before the engine: a run that cannot have its folder ends before it builds one.
+    // Both before the run: a run that cannot have its folder ends before it starts.
     std::filesystem::path dir_;
     std::unique_ptr<engine::DataDirLock> lock_;
-    std::vector<int> sinks_;
     std::unique_ptr<RunRecord> replay_;
+    std::uint64_t seed_;
+    game::Runtime runtime_;
     std::unique_ptr<RunRecorder> recorder_;
-    engine::Engine eng_;
 };
 
 struct SessionError : std::runtime_error {

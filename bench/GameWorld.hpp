@@ -1,24 +1,21 @@
 #pragma once
-// The set-up every game bench starts from, once its engine exists.
-#include <memory>
-
-#include "core/records/UserProgressForTests.hpp"
-#include "engine/MemoryPrefStore.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Random.hpp"
-#include "ui/ThemeController.hpp"
-#include "ui/Themes.hpp"
+// The run every game bench starts from.
+#include "core/shell/Runtime.hpp"
+#include "engine/Engine.hpp"
 
 namespace bench {
 
-// Settings in memory, fresh progress and theme, the themes known, the random seeded: every
-// run sees the same game.
-inline void FreshGameWorld() {
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-    game::ResetUserProgressForTests();
-    game::RegisterThemes();
-    game::ThemeController::ResetInstance();
-    engine::Random::Seed(1);
-}
+// A run with its store in memory, fresh progress and theme, the themes known and the random
+// seeded with 1: every run sees the same game.
+struct GameWorld {
+    game::Runtime runtime{Seeded()};
+    engine::Engine& eng = runtime.engine();
+
+    static game::Runtime::Options Seeded() {
+        game::Runtime::Options o;
+        o.seed = 1;
+        return o;
+    }
+};
 
 }  // namespace bench

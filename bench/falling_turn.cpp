@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bench/GameWorld.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Input.hpp"
 #include "engine/Prefs.hpp"
@@ -35,12 +34,10 @@ std::string SavedRecord() {
     return s + R"(],"currentBrick":{"x":1,"y":7},"nextBrick":2})";
 }
 
-struct World {
-    engine::Engine eng;
-    World() { bench::FreshGameWorld(); }
+struct World : bench::GameWorld {
     game::GameController_2048Bricks* Start(const engine::TemplateRef<game::BaseGameController>& t) {
         engine::Prefs::SetString("falling", SavedRecord());
-        game::ResetUserProgressForTests();
+        runtime.ReloadProgress();
         auto* controller = dynamic_cast<game::GameController_2048Bricks*>(engine::Instantiate(t));
         controller->object().setName("falling");
         eng.Step(0);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bench/GameWorld.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "games/figures/FiguresTemplates.hpp"
@@ -19,10 +18,7 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
-struct World {
-    engine::Engine eng;
-    World() { bench::FreshGameWorld(); }
-};
+struct World : bench::GameWorld {};
 
 // A 10 x 10 board with `field` stored and the figures waiting, started.
 game::GameController1010* Start(const std::vector<int>& field, std::vector<int> figures) {
@@ -32,7 +28,7 @@ game::GameController1010* Start(const std::vector<int>& field, std::vector<int> 
                                      {"figures", figures},
                                      {"figureRotations", {0, 0, 0}}};
     engine::Prefs::SetString("figures", record.dump());
-    game::ResetUserProgressForTests();
+    game::Runtime::Current().ReloadProgress();
     game::FiguresSetup setup;
     setup.coinProbability = 0;
     setup.sounds = false;

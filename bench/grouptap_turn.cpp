@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bench/GameWorld.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "core/records/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
@@ -76,7 +75,7 @@ int PlayTurn(Grid<int>& board, Cell tap) {
 
 void GroupTapTurnRules(benchmark::State& state) {
     const Grid<int> start = StartBoard();
-    engine::Random::Seed(1);
+    bench::GameWorld world;
     for (auto _ : state) {
         Grid<int> board = start;
         benchmark::DoNotOptimize(PlayTurn(board, kTap));
@@ -88,8 +87,8 @@ BENCHMARK(GroupTapTurnRules);
 // The turn through the controller: the tap's frame, then frames of a whole second until
 // nothing moves or waits. Building and removing the game are not timed.
 void GroupTapTurnThroughController(benchmark::State& state) {
-    engine::Engine eng;
-    bench::FreshGameWorld();
+    bench::GameWorld world;
+    engine::Engine& eng = world.eng;
 
     game::GroupTapSetup setup;
     setup.moveDuration = 0.05f;
@@ -104,7 +103,7 @@ void GroupTapTurnThroughController(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         engine::Prefs::SetString("Get11", saved);
-        game::ResetUserProgressForTests();
+        world.runtime.ReloadProgress();
         auto* controller = dynamic_cast<game::GameController_Get11*>(engine::Instantiate(gameTemplate));
         controller->object().setName("Get11");
         eng.Step(1.f / 60.f);

@@ -75,8 +75,8 @@ std::vector<std::int32_t> SavedBoard() {
 }
 
 void PathTurn(benchmark::State& state) {
-    engine::Engine eng;
-    bench::FreshGameWorld();
+    bench::GameWorld world;
+    engine::Engine& eng = world.eng;
 
     game::PathGameConfig config = game::SquarePathGameConfig();
     config.name = kId;

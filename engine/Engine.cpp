@@ -340,7 +340,7 @@ void Engine::Step(float dt) {
     RunRoutines();
     EndOfFrame();
     // Writes a busy store could not take wait for a later frame.
-    Prefs::Store().RetryPending();
+    if (Prefs::HasStore()) Prefs::Store().RetryPending();
     stepping_ = false;
 }
 

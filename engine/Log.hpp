@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class Log {
     static std::vector<std::string> Drain();
     // True if any line since the last Drain equals `line` (tests).
     static bool Contains(std::string_view line);
+    // Lines written since the process began; ForgetBefore(n) drops the kept lines among the
+    // first n (a new run forgets the lines of the run before it).
+    static std::uint64_t LinesWritten();
+    static void ForgetBefore(std::uint64_t count);
 };
 
 }  // namespace engine

@@ -1,21 +1,20 @@
 #include "engine/Prefs.hpp"
 
-#include "engine/MemoryPrefStore.hpp"
+#include <stdexcept>
 
 namespace engine {
 namespace {
-std::unique_ptr<PrefStore>& Installed() {
-    static std::unique_ptr<PrefStore> store = std::make_unique<MemoryPrefStore>();
-    return store;
-}
+PrefStore* current = nullptr;
 }  // namespace
 
-PrefStore& Prefs::Store() { return *Installed(); }
-
-// There is always a store: installing nothing puts an empty memory store in place.
-void Prefs::Install(std::unique_ptr<PrefStore> store) {
-    Installed() = store ? std::move(store) : std::make_unique<MemoryPrefStore>();
+PrefStore& Prefs::Store() {
+    if (!current) throw std::logic_error("no preference store: no game::Runtime is running");
+    return *current;
 }
+
+bool Prefs::HasStore() { return current != nullptr; }
+
+void Prefs::SetCurrent(PrefStore* store) { current = store; }
 
 const char* PrefStore::KindName(Kind kind) {
     switch (kind) {

@@ -43,11 +43,14 @@ class PrefStore {
     virtual bool HasPending() const { return false; }
 };
 
-// The process-wide store the game reads and writes. Starts as a memory store.
+// The store of the running game: the one game::Runtime owns, set by it for its life.
+// Reaching for it while no run is going is a mistake of the caller (throws).
 class Prefs {
   public:
     static PrefStore& Store();
-    static void Install(std::unique_ptr<PrefStore> store);
+    static bool HasStore();
+    // The runtime's hook: `store` serves every call until it is replaced or cleared (null).
+    static void SetCurrent(PrefStore* store);
     static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
     static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
     static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }

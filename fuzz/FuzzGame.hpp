@@ -1,20 +1,14 @@
 #pragma once
 // What the targets that start one game on a built saved state share: the checks that name
-// themselves, the engine they run in, and a fresh store for each input.
+// themselves, and the fresh run each input plays in.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "core/records/UserProgressForTests.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
-#include "engine/MemoryPrefStore.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Random.hpp"
-#include "engine/Time.hpp"
 #include "ui/CoinVFX.hpp"
-#include "ui/ThemeController.hpp"
-#include "ui/Themes.hpp"
 
 namespace fuzzing {
 
@@ -26,21 +20,20 @@ inline void Check_(bool ok, const char* what, const char* file, int line) {
     std::abort();
 }
 
+// A fresh run for one input: an empty store in memory, no progress or theme from an earlier
+// input, the random numbers seeded, the themes and the coin effect known.
 struct World {
-    engine::Engine eng;
-    World() {
-        game::RegisterThemes();
+    explicit World(std::uint64_t seed) : runtime(Seeded(seed)), eng(runtime.engine()) {
         game::RegisterCoinVFX();
     }
-};
+    game::Runtime runtime;
+    engine::Engine& eng;
 
-// An empty store in memory, no cached progress or theme, the random numbers seeded.
-inline void FreshStore(std::uint64_t seed) {
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
-    engine::Random::Seed(seed);
-    engine::Time::setTimeScale(1);
-}
+    static game::Runtime::Options Seeded(std::uint64_t seed) {
+        game::Runtime::Options o;
+        o.seed = seed;
+        return o;
+    }
+};
 
 }  // namespace fuzzing

@@ -7,14 +7,17 @@
 #include <string>
 
 #include "app/Driver.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
 
 namespace {
 
+// One run for all inputs, as the driver plays one long session; never ended.
 struct World {
-    engine::Engine eng;
+    game::Runtime runtime;
+    engine::Engine& eng = runtime.engine();
     World() {
         engine::Object* panel = engine::CreateObject("panel");
         panel->rect().setSizeDelta({100, 100});
@@ -27,7 +30,7 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;
+    static World& world = *new World;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream out, err;
     tools::DriverHooks hooks;

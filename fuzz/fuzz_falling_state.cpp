@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "core/records/GameState.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
@@ -236,7 +235,7 @@ class Run {
         game::GameState2048Bricks saved;
         Require(saved.FromJson(text));
         Stop();
-        game::ResetUserProgressForTests();
+        w_.runtime.ReloadProgress();
         Start();
         Require(g_->State()->Score() == saved.Score());
         Require(g_->State()->TopScore() == saved.TopScore());
@@ -428,13 +427,12 @@ class Run {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;
+    World world(size);
     fuzzing::Bytes in(data, size);
     const bool raw = in.Below(8) == 7;
     const Cell board{1 + in.Below(kMaxWidth), 1 + in.Below(kMaxHeight)};
     const Controls controls = in.Below(3) == 0 ? Controls::Tap : Controls::Swipe;
 
-    fuzzing::FreshStore(size);
     const bool storeSpeed = in.Bit();
     const float speed = OddSpeed(in);
     if (storeSpeed)

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "core/records/GameState.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
@@ -256,7 +255,7 @@ class Run {
         game::GameState1010 saved;
         Require(saved.FromJson(text));
         Stop();
-        game::ResetUserProgressForTests();
+        w_.runtime.ReloadProgress();
         Start();
         if (overs_ > 0) return;
         const std::vector<std::int32_t> field = saved.GetField(), figures = saved.GetFigures();
@@ -475,13 +474,12 @@ class Run {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;
+    World world(size);
     fuzzing::Bytes in(data, size);
     const bool raw = in.Below(8) == 7;
     const Cell board{1 + in.Below(10), 1 + in.Below(10)};
     const int slots = in.Below(8) < 6 ? 3 : 1 + in.Below(4);
 
-    fuzzing::FreshStore(size);
     const std::string record =
         raw ? in.Text(static_cast<size_t>(in.Byte()) + 256u * static_cast<size_t>(in.Below(4)))
             : BuildRecord(in, board, slots);

@@ -10,9 +10,8 @@
 
 #include "core/records/GameState.hpp"
 #include "core/records/UserProgress.hpp"
-#include "core/records/UserProgressForTests.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Log.hpp"
-#include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
 
 namespace {
@@ -40,12 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRecord<game::GameState1010>(text);
     CheckRecord<game::GameState2048Bricks>(text);
 
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
+    game::Runtime run;
     engine::Prefs::SetString("UserProgress", text);
     engine::Prefs::SetString("Game", text);
-    game::ResetUserProgressForTests();
     const std::string saved = SavedProgress();
-    game::ResetUserProgressForTests();
+    run.ReloadProgress();
     if (SavedProgress() != saved) std::abort();
 
     // The cache reads the same text as each class in turn, upgrading the entry.
@@ -56,8 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!plain || !figures || !bricks || progress.GetGameState<game::GameState>("Game") != bricks)
         std::abort();
     progress.SaveGameState("Game");
-
-    game::ResetUserProgressForTests();
     engine::Log::Drain();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -17,15 +18,10 @@
 
 namespace {
 
-struct World : fuzzing::World {
-    std::vector<engine::TemplateRef<game::BaseGameController>> games{
-        game::SquarePathGameTemplate(), game::HexPathGameTemplate(), game::GroupTapGameTemplate(),
-        game::FallingGameTemplate(), game::FiguresGameTemplate()};
-};
+using Games = std::vector<engine::TemplateRef<game::BaseGameController>>;
 
-void Play(World& w, const engine::TemplateRef<game::BaseGameController>& t, const std::string& text,
-          int seed) {
-    fuzzing::FreshStore(static_cast<std::uint64_t>(seed));
+void Play(const engine::TemplateRef<game::BaseGameController>& t, const std::string& text, int seed) {
+    fuzzing::World w(static_cast<std::uint64_t>(seed));
     const std::string id = "game";
     engine::Prefs::SetString(id, text);
     auto* c = engine::Instantiate(t);
@@ -48,9 +44,11 @@ void Play(World& w, const engine::TemplateRef<game::BaseGameController>& t, cons
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;
+    static const Games games{game::SquarePathGameTemplate(), game::HexPathGameTemplate(),
+                             game::GroupTapGameTemplate(), game::FallingGameTemplate(),
+                             game::FiguresGameTemplate()};
     const std::string text(reinterpret_cast<const char*>(data), size);
     int seed = 1;
-    for (auto& t : world.games) Play(world, t, text, seed++);
+    for (auto& t : games) Play(t, text, seed++);
     return 0;
 }

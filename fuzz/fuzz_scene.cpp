@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/records/Saturate.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "core/shell/GameSelector.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
@@ -167,19 +167,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto store = std::make_unique<engine::MemoryPrefStore>();
     for (size_t i = 0; i < keys.size() && i < sections.size(); ++i) StoreValue(*store, keys[i], sections[i]);
-    engine::Prefs::Install(std::move(store));
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
-    engine::Random::Seed(size);
-    engine::Time::setTimeScale(1);
     {
-        engine::Engine eng;
-        app::RegisterMainScene(eng, kServices);
-        eng.LoadSceneNow(app::kSceneName);
+        game::Runtime::Options o;
+        o.seed = size;
+        o.store = std::move(store);
+        game::Runtime run(std::move(o));
+        app::RegisterMainScene(run.engine(), kServices);
+        run.engine().LoadSceneNow(app::kSceneName);
         Play(sections.size() > keys.size() ? sections[keys.size()] : std::string_view{}).Run();
-        eng.LoadSceneNow("");
+        run.engine().LoadSceneNow("");
     }
-    game::ThemeController::ResetInstance();
     engine::Log::Drain();
     return 0;
 }

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "core/shell/Runtime.hpp"
 #include "engine/Log.hpp"
-#include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
 #include "sdk/GamesService.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    engine::Prefs::Install(std::make_unique<engine::MemoryPrefStore>());
+    game::Runtime run;
     engine::Prefs::SetString(sdk::GamesService::kScoresKey, text);
     const auto scores = sdk::GamesService::BestScores("numbrick.best");
     if (!std::is_sorted(scores.rbegin(), scores.rend())) std::abort();

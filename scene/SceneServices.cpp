@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/shell/GameSelector.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"

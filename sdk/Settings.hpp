@@ -14,8 +14,10 @@ struct Settings {
     bool gamesFail = false;     // sign-in and score reports of the games service fail
     std::string playerName = "Player";
 
-    // The settings in force; the main sets them before the scene loads.
+    // The settings of the running game, owned by game::Runtime (throws when none is running).
     static Settings& Current();
+    // The runtime's hook: `settings` serve until replaced or cleared (null).
+    static void SetCurrent(Settings* settings);
 };
 
 }  // namespace sdk

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,21 +15,18 @@
 namespace game {
 
 namespace {
-std::unique_ptr<ThemeController>& Slot() {
-    static std::unique_ptr<ThemeController> instance;
-    return instance;
-}
+std::unique_ptr<ThemeController>* slot = nullptr;
 }  // namespace
 
 ThemeController& ThemeController::Instance() {
-    auto& instance = Slot();
-    if (!instance) instance = std::make_unique<ThemeController>(Key{});
-    return *instance;
+    if (!slot) throw std::logic_error("no theme controller: no game::Runtime is running");
+    if (!*slot) *slot = std::make_unique<ThemeController>(Key{});
+    return **slot;
 }
 
-bool ThemeController::HasInstance() { return Slot() != nullptr; }
+bool ThemeController::HasInstance() { return slot && *slot; }
 
-void ThemeController::ResetInstance() { Slot().reset(); }
+void ThemeController::UseSlot(std::unique_ptr<ThemeController>* s) { slot = s; }
 
 namespace {
 std::vector<ThemePresetRef> Usable(const std::shared_ptr<const ThemesCollection>& collection) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "engine/Event.hpp"
@@ -6,8 +7,8 @@
 
 namespace game {
 
-// The themes, the current theme and their change events. One shared instance, created on
-// first use from the "ThemesCollection" resource.
+// The themes, the current theme and their change events. One per run, created on first use
+// from the "ThemesCollection" resource and the run's progress.
 class ThemeController {
     class Key {
         friend class ThemeController;
@@ -15,9 +16,13 @@ class ThemeController {
     };
 
   public:
+    // The controller of the running game; built on first use. Throws when no run is going.
     static ThemeController& Instance();
-    // True once Instance() has built the controller (and until ResetInstance).
+    // True once Instance() has built the controller of the running game.
     static bool HasInstance();
+    // The runtime's hook: the controller lives in `*slot` (built there on first use) until
+    // another slot or none (null) is set. game::Runtime owns the slot of its run.
+    static void UseSlot(std::unique_ptr<ThemeController>* slot);
 
     explicit ThemeController(Key);
     ThemeController(const ThemeController&) = delete;
@@ -33,9 +38,6 @@ class ThemeController {
 
     engine::Event<const ThemePreset&> ThemeChanged;
     engine::Event<const ThemePreset&> ThemePurchased;
-
-    // Drops the instance so the next Instance() builds a new one (a fresh run in tests).
-    static void ResetInstance();
 
   private:
     std::vector<ThemePresetRef> themes;

@@ -8,9 +8,8 @@
 #include "core/records/GameState.hpp"
 #include "core/records/UserProgress.hpp"
 #include "core/shell/GameSelector.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Random.hpp"
 #include "engine/Time.hpp"
 #include "engine/web/JsCalls.hpp"
 #include "engine/web/WebBackend.hpp"
@@ -101,16 +100,16 @@ EMSCRIPTEN_KEEPALIVE void numbrick_time_scale(float scale) {
 
 int main() {
     engine::web::Boot([]() -> engine::Engine* {
-        engine::Prefs::Install(engine::web::OpenLocalStorage());
+        game::Runtime::Options o;
+        o.openStore = [] { return engine::web::OpenLocalStorage(); };
         const auto seed = engine::web::SeedFromAddress();
-        engine::Random::Seed(
-            seed ? *seed : static_cast<std::uint64_t>(nb_now_ms() * 1000 + emscripten_random() * 1e6));
         // The page's settings are the shipped ones: a browser has no environment to read.
         static const app::ServiceSettings services;
-        static engine::Engine eng;
-        app::RegisterMainScene(eng, services);
-        eng.LoadSceneNow(app::kSceneName);
-        return &eng;
+        o.seed = seed ? *seed : static_cast<std::uint64_t>(nb_now_ms() * 1000 + emscripten_random() * 1e6);
+        static game::Runtime runtime(std::move(o));
+        app::RegisterMainScene(runtime.engine(), services);
+        runtime.engine().LoadSceneNow(app::kSceneName);
+        return &runtime.engine();
     });
     return 0;
 }

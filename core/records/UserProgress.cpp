@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <stdexcept>
 
 #include "core/records/RecordJson.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Log.hpp"
 
 namespace game {
@@ -14,10 +14,7 @@ using record::Json;
 namespace {
 constexpr const char* kProgressKey = "UserProgress";
 
-std::unique_ptr<UserProgress>& Instance() {
-    static std::unique_ptr<UserProgress> instance;
-    return instance;
-}
+std::unique_ptr<UserProgress>* slot = nullptr;
 
 // Copies the value under `key` to "<key>.unreadable-<time>" before anything can write over
 // it, in the kind it was stored in, and returns the new key.
@@ -70,12 +67,12 @@ void ReadRecord(std::string_view key, std::string_view name, Fill fill) {
 }  // namespace
 
 UserProgress& UserProgress::Current() {
-    auto& instance = Instance();
-    if (!instance) instance = Load();
-    return *instance;
+    if (!slot) throw std::logic_error("no progress record: no game::Runtime is running");
+    if (!*slot) *slot = Load();
+    return **slot;
 }
 
-void ResetUserProgressForTests() { Instance().reset(); }
+void UserProgress::UseSlot(std::unique_ptr<UserProgress>* s) { slot = s; }
 
 UserProgress::UserProgress(Key) {
     ProgressUpdate.Add([] {});

@@ -25,8 +25,11 @@ class UserProgress {
     };
 
   public:
-    // The single record; loads it on first use.
+    // The record of the running game; loads it on first use. Throws when no run is going.
     static UserProgress& Current();
+    // The runtime's hook: the record lives in `*slot` (loaded there on first use) until
+    // another slot or none (null) is set. game::Runtime owns the slot of its run.
+    static void UseSlot(std::unique_ptr<UserProgress>* slot);
 
     explicit UserProgress(Key);
     UserProgress(const UserProgress&) = delete;

@@ -10,7 +10,6 @@
 
 #include "app/App.hpp"
 #include "app/Driver.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -29,7 +28,6 @@ using Json = nlohmann::json;
 class AppRun {
   public:
     explicit AppRun(const testing_support::TempDir& dir) {
-        engine::Platform::ClearQuit();
         engine::Log::Drain();
         session = testing_support::StartSession(dir.path(), 7);
         tools::DriverHooks hooks;
@@ -42,12 +40,8 @@ class AppRun {
         driver = std::make_unique<tools::Driver>(session->engine(), hooks, out, err);
         Do("frames 2");
     }
-    // Leaves no log lines behind for a later test's `log`.
-    ~AppRun() {
-        session.reset();
-        engine::Log::Drain();
-        engine::Time::setTimeScale(1);
-    }
+    // The run ends with its session: a later one starts without its lines, time or switches.
+    ~AppRun() { session.reset(); }
 
     // Runs driver commands, one per line; the test fails on a bad one.
     void Do(const std::string& script) {

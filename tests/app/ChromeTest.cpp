@@ -12,7 +12,6 @@
 #include "app/AppRun.hpp"
 #include "app/Driver.hpp"
 #include "core/records/UserProgress.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "core/shell/NumberedBrick.hpp"
 #include "engine/Engine.hpp"

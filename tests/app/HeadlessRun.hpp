@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
@@ -36,8 +35,6 @@ inline app::Options HeadlessOptions(const std::filesystem::path& dir) {
 
 // A fresh start of the program: what an earlier run left in this process is reset first.
 inline ScriptResult RunScript(const app::Options& o, const std::string& script) {
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     std::istringstream in(script);
     std::ostringstream out, err;
     const int status = app::RunHeadless(o, in, out, err);

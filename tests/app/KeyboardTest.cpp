@@ -281,8 +281,6 @@ TEST_F(Keyboard, CtrlQEndsTheWindowLoop) {
     env.Set("SDL_FRAMEBUFFER_ACCELERATION", "0");
     env.Set("SDL_AUDIODRIVER", "dummy");
     if (SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) GTEST_SKIP() << SDL_GetError();
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     engine::Platform::ClearQuit();
     fallbackQuit = false;
     // Ctrl+Q once the loop runs; a plain close long after, should the shortcut fail.

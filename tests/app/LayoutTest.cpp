@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"

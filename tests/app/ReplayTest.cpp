@@ -13,7 +13,6 @@
 
 #include "app/App.hpp"
 #include "app/RunRecord.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Platform.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/FirstStart.hpp"
@@ -32,8 +31,6 @@ struct Outcome {
 class Replay : public ::testing::Test {
   protected:
     Outcome Headless(app::Options o, const std::string& script) {
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
         o.headless = true;
         std::istringstream in(script);
         std::ostringstream out, err;
@@ -221,8 +218,6 @@ TEST_F(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     engine::Platform::ClearQuit();
     app::Options o;
     o.seed = 3;

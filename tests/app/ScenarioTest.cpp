@@ -7,7 +7,6 @@
 
 #include "app/App.hpp"
 #include "app/HeadlessRun.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
@@ -147,8 +146,6 @@ bool Near(engine::RgbaImage::Pixel a, engine::RgbaImage::Pixel b, int tol = 3) {
 }  // namespace
 
 TEST_F(Scenario, StartScreenShowsTheThemeBoardAndCounters) {
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     app::Options o;
     o.seed = 7;
     o.dataDir = dir.path().string();

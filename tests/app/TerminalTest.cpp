@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/App.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Log.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
@@ -25,8 +24,6 @@ struct Captured {
 
 Captured RunSession(bool verbose) {
     testing_support::TempDir dir;
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     app::Options o;
     o.seed = 7;
     o.dataDir = dir.path().string();

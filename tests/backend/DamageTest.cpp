@@ -8,7 +8,6 @@
 
 #include "app/App.hpp"
 #include "backend/DrawHelpers.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "engine/Damage.hpp"
 #include "engine/raster/DamageCanvas.hpp"
@@ -154,11 +153,7 @@ namespace {
 class SceneDamage : public ::testing::Test {
   protected:
     void SetUp() override { session = testing_support::StartSession(dir.path(), 11); }
-    void TearDown() override {
-        session.reset();
-        game::ResetUserProgressForTests();
-        game::ThemeController::ResetInstance();
-    }
+    void TearDown() override { session.reset(); }
     game::GameSelector* Selector() {
         Object* o = session->engine().Find("GameSelector");
         return o ? o->GetComponent<game::GameSelector>() : nullptr;

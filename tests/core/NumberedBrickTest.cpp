@@ -90,7 +90,6 @@ class NumberedBrickTest : public ::testing::Test {
         auto collection = std::make_shared<game::ThemesCollection>();
         collection->themes = {themes.plain, themes.glyphs, themes.linearOnly};
         engine::Resources::Register("ThemesCollection", collection);
-        game::ThemeController::ResetInstance();
     }
     ~NumberedBrickTest() override {
         if (previous)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/records/UserProgress.hpp"
-#include "core/records/UserProgressForTests.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
 
@@ -49,17 +49,15 @@ class Progress : public testing::Test {
     void SetUp() override {
         auto counting = std::make_unique<CountingStore>();
         store = counting.get();
-        engine::Prefs::Install(std::move(counting));
-        game::ResetUserProgressForTests();
+        game::Runtime::Options o;
+        o.store = std::move(counting);
+        run.emplace(std::move(o));
         engine::Log::Drain();
     }
-    void TearDown() override {
-        game::ResetUserProgressForTests();
-        engine::Prefs::Install(nullptr);
-    }
+    void TearDown() override { run.reset(); }
     // What the next run would load.
     UserProgress& Restart() {
-        game::ResetUserProgressForTests();
+        run->ReloadProgress();
         return UserProgress::Current();
     }
     static std::string Stored() { return engine::Prefs::GetString("UserProgress", "<absent>"); }
@@ -69,6 +67,7 @@ class Progress : public testing::Test {
         return n;
     }
     CountingStore* store = nullptr;
+    std::optional<game::Runtime> run;
 };
 
 TEST_F(Progress, FirstRunStartsEmptyAndSavesTheEmptyRecord) {

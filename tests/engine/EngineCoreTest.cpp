@@ -394,6 +394,12 @@ TEST_F(EngineCore, AnimatorTriggersPickTransitionsAndTween) {
 // ---------------------------------------------------------------- random, resources
 
 TEST(RandomTest, SeededDrawsRepeatAndStayInRange) {
+    // The generator of a run, without the rest of one.
+    struct Installed {
+        RandomSource source;
+        Installed() { Random::SetCurrent(&source); }
+        ~Installed() { Random::SetCurrent(nullptr); }
+    } installed;
     Random::Seed(42);
     std::vector<int> a;
     for (int i = 0; i < 100; ++i) a.push_back(Random::Range(0, 4));

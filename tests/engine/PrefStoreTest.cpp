@@ -479,13 +479,4 @@ TEST(LogFile, AppendsEveryLineAcrossRuns) {
     EXPECT_EQ(engine::InstallLogFile(dir / "missing-folder"), 0);
 }
 
-TEST(Prefs, StartsWithAMemoryStoreAndInstallingNothingKeepsOne) {
-    engine::Prefs::Install(nullptr);
-    EXPECT_NE(dynamic_cast<MemoryPrefStore*>(&engine::Prefs::Store()), nullptr);
-    engine::Prefs::SetString("k", "v");
-    EXPECT_EQ(engine::Prefs::GetString("k"), "v");
-    engine::Prefs::Install(std::make_unique<MemoryPrefStore>());
-    EXPECT_FALSE(engine::Prefs::HasKey("k"));
-}
-
 }  // namespace

@@ -11,8 +11,7 @@
 namespace services_test {
 
 ServicesWorld::ServicesWorld() {
-    sdk::Settings& s = sdk::Settings::Current();
-    s = sdk::Settings{};
+    sdk::Settings& s = runtime().settings();
     s.loadSeconds = 0.1f;
     s.videoSeconds = 1;
     engine::Cursor::Reset();
@@ -20,10 +19,7 @@ ServicesWorld::ServicesWorld() {
     app::RegisterMainScene(engine(), settings_);
 }
 
-ServicesWorld::~ServicesWorld() {
-    engine::Platform::SetOpenUrlHandler(nullptr);
-    sdk::Settings::Current() = sdk::Settings{};
-}
+ServicesWorld::~ServicesWorld() { engine::Platform::SetOpenUrlHandler(nullptr); }
 
 void ServicesWorld::Start(bool skipTutorial) {
     if (skipTutorial && !engine::Prefs::HasKey("tutorialOn")) engine::Prefs::SetInt("tutorialOn", 1);

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "app/App.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
@@ -18,8 +17,6 @@ namespace {
 using Json = nlohmann::json;
 
 std::vector<Json> Headless(const testing_support::TempDir& dir, const std::string& script) {
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     app::Options o;
     o.headless = true;
     o.seed = 5;

@@ -5,9 +5,7 @@
 #include <memory>
 
 #include "app/App.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
-#include "ui/ThemeController.hpp"
 
 namespace testing_support {
 
@@ -16,11 +14,9 @@ inline void SkipFirstStartTutorial(const std::filesystem::path& dataDir) {
     if (!store->HasKey("tutorialOn")) store->SetInt("tutorialOn", 1);
 }
 
-// A headless start of the program on `dataDir`, past the tutorial, with nothing cached from
-// an earlier run in this process.
+// A headless start of the program on `dataDir`, past the tutorial (a run of its own, so
+// nothing of an earlier run in this process is left).
 inline std::unique_ptr<app::Session> StartSession(const std::filesystem::path& dataDir, std::uint64_t seed) {
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     app::Options o;
     o.seed = seed;
     o.dataDir = dataDir.string();

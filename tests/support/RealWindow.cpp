@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Platform.hpp"
 #include "engine/raster/BackendError.hpp"
 #include "support/FirstStart.hpp"
@@ -28,8 +27,6 @@ RealWindow::RealWindow(app::Options options, FirstStart firstStart, int width, i
     dataDir_ = *options.dataDir;
     if (firstStart == FirstStart::SkipTutorial) SkipFirstStartTutorial(dataDir_);
     engine::Platform::ClearQuit();
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     try {
         engine::SdlWindow::Options wo;
         wo.width = width;
@@ -54,8 +51,6 @@ RealWindow::~RealWindow() {
     headless_.reset();
     session_.reset();
     window_.reset();
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
     engine::Platform::ClearQuit();
     for (auto it = env_.rbegin(); it != env_.rend(); ++it) {
         if (it->value)

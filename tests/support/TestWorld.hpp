@@ -3,21 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 
 namespace testing_support {
 
-// A fresh run of the game for one test: an engine, an empty memory preference store, a
-// new saved-progress record and theme controller, the real themes registered, the log
-// drained, the random generator seeded and the time scale at 1.
+// A fresh run of the game for one test (a game::Runtime on an empty memory store, seeded),
+// with the log drained.
 class TestWorld {
   public:
     explicit TestWorld(std::uint64_t seed = 1);
-    ~TestWorld();
+    explicit TestWorld(game::Runtime::Options options);
 
-    engine::Engine& engine() { return eng_; }
-    engine::PrefStore& prefs() { return engine::Prefs::Store(); }
+    game::Runtime& runtime() { return runtime_; }
+    engine::Engine& engine() { return runtime_.engine(); }
+    engine::PrefStore& prefs() { return runtime_.store(); }
 
     // Steps frames of `dt` seconds.
     void Step(int frames = 1, float dt = 1.f / 60.f);
@@ -35,7 +36,9 @@ class TestWorld {
     std::vector<std::string> Log();
 
   private:
-    engine::Engine eng_;
+    engine::Engine& eng() { return runtime_.engine(); }
+
+    game::Runtime runtime_;
 };
 
 }  // namespace testing_support

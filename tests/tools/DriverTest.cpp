@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/Driver.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
@@ -53,7 +54,8 @@ class DriverTest : public ::testing::Test {
         int status = d.Run(in);
         return {status, out.str(), err.str()};
     }
-    Engine eng;
+    game::Runtime run;
+    Engine& eng = run.engine();
     Clicks* clicks = nullptr;
 };
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/records/UserProgress.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Template.hpp"
@@ -52,7 +51,7 @@ void UseCollection(std::vector<ThemePresetRef> themes) {
     auto c = std::make_shared<game::ThemesCollection>();
     c->themes = std::move(themes);
     engine::Resources::Register<game::ThemesCollection>("ThemesCollection", c);
-    ThemeController::ResetInstance();
+    game::Runtime::Current().RebuildThemes();
 }
 
 engine::Image* MakeElement(ColorType type, int index = 0, bool setAlpha = true, Color start = {1, 1, 1, 1}) {
@@ -99,8 +98,8 @@ TEST_F(ThemeControllerTest, SavedThemeIdPicksTheThemeOrFallsBackToTheFirst) {
         SCOPED_TRACE(c.stored ? c.stored : "(nothing stored)");
         world.prefs().DeleteAll();
         if (c.stored) world.prefs().SetString("UserProgress", c.stored);
-        game::ResetUserProgressForTests();
-        ThemeController::ResetInstance();
+        game::Runtime::Current().ReloadProgress();
+        game::Runtime::Current().RebuildThemes();
 
         ASSERT_TRUE(ThemeController::Instance().CurrentTheme());
         EXPECT_EQ(ThemeController::Instance().CurrentTheme()->name, c.expected);
@@ -126,8 +125,8 @@ TEST_F(ThemeControllerTest, OnlySaveCurrentThemePersistsTheChoice) {
               std::string::npos);
 
     // The next run starts in the saved theme.
-    game::ResetUserProgressForTests();
-    ThemeController::ResetInstance();
+    game::Runtime::Current().ReloadProgress();
+    game::Runtime::Current().RebuildThemes();
     EXPECT_EQ(ThemeController::Instance().CurrentTheme()->name, "Sunset");
 }
 
@@ -279,7 +278,7 @@ TEST_F(ThemeControllerTest, MissingOrEmptyCollectionFallsBackToTheBuiltInThemes)
         SCOPED_TRACE(registerEmpty ? "empty collection" : "no collection");
         engine::Resources::Remove("ThemesCollection");
         if (registerEmpty) UseCollection({nullptr});
-        ThemeController::ResetInstance();
+        game::Runtime::Current().RebuildThemes();
         world.Log();
         ThemeController& tc = ThemeController::Instance();
         ASSERT_TRUE(tc.CurrentTheme());

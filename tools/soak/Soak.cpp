@@ -8,7 +8,6 @@
 #include "core/records/GameState.hpp"
 #include "core/records/Saturate.hpp"
 #include "core/records/UserProgress.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "core/shell/NumberedBrick.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
@@ -507,22 +506,14 @@ Table::Table(std::filesystem::path dataDir, std::uint64_t seed)
     Restart();
 }
 
-Table::~Table() {
-    session_.reset();
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
-}
+Table::~Table() { session_.reset(); }
 
 void Table::Restart() {
     Close();
     Open();
 }
 
-void Table::Close() {
-    session_.reset();
-    game::ResetUserProgressForTests();
-    game::ThemeController::ResetInstance();
-}
+void Table::Close() { session_.reset(); }
 
 void Table::Open() {
     {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "FallingGame.hpp"
-#include "core/records/UserProgressForTests.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
@@ -364,7 +363,7 @@ TEST(FallingFlow, TakenEntryCellEndsTheGameOnceAndTheNextStartIsFresh) {
         EXPECT_FALSE(world.engine().Busy());
         game.Destroy();
     }
-    game::ResetUserProgressForTests();
+    world.runtime().ReloadProgress();
     FallingGame again = FallingGame::Create(world, TestSetup({3, 3}));
     EXPECT_EQ(again.Score(), 0);
     EXPECT_EQ(again.TopScore(), 50);
@@ -391,7 +390,7 @@ TEST(FallingFlow, RestoreRebuildsBoardCurrentCellAndPreview) {
     EXPECT_EQ(game.Score(), 120);
     world.RunFor(1.05f);  // one row down, saved
     game.Destroy();
-    game::ResetUserProgressForTests();
+    world.runtime().ReloadProgress();
     FallingGame again = FallingGame::Create(world, TestSetup());
     EXPECT_EQ(again.Current(), (Cell{2, 4}));
     EXPECT_EQ(again.Numbers()(2, 4), 4);
@@ -405,7 +404,7 @@ TEST(FallingFlow, UnusableSavedStateGivesAFreshGameOrANewBrick) {
         SCOPED_TRACE("board of another size");
         TestWorld world;
         FallingGame::FromAscii(world, "2 . .\n4 . .\n8 . .", {0, 2}, 4, TestSetup(), 40, 90).Destroy();
-        game::ResetUserProgressForTests();
+        world.runtime().ReloadProgress();
         FallingGame game = FallingGame::Create(world, TestSetup({5, 8}));
         EXPECT_EQ(game.Current(), (Cell{2, 7}));
         EXPECT_EQ(game.Score(), 0);
