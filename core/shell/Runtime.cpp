@@ -53,7 +53,6 @@ Runtime::~Runtime() { End(); }
 // as they are destroyed. The store goes before the sinks, so what closing it logs is seen.
 void Runtime::End() {
     engine_.reset();
-    kept_.clear();
     ThemeController::UseSlot(nullptr);
     themes_.reset();
     UserProgress::UseSlot(nullptr);

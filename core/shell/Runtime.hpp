@@ -1,10 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <typeindex>
-#include <typeinfo>
 #include <vector>
 
 #include "core/records/UserProgress.hpp"
@@ -51,10 +48,6 @@ class Runtime {
     engine::RandomSource& random() { return random_; }
     sdk::Settings& settings() { return settings_; }
 
-    // State of a higher layer kept for the run (made on first use, ended with the run).
-    template <class T>
-    T& Keep();
-
     // Forgets the progress record and its game states: the next use reads them from the
     // store, as a new run does. For tests of restoring, which keep their scene.
     void ReloadProgress();
@@ -70,15 +63,7 @@ class Runtime {
     sdk::Settings settings_;
     std::unique_ptr<UserProgress> progress_;
     std::unique_ptr<ThemeController> themes_;
-    std::map<std::type_index, std::shared_ptr<void>> kept_;
     std::unique_ptr<engine::Engine> engine_;
 };
-
-template <class T>
-T& Runtime::Keep() {
-    auto& slot = kept_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
-}
 
 }  // namespace game
