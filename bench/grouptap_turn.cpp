@@ -15,6 +15,7 @@
 #include "engine/Random.hpp"
 #include "games/grouptap/GameController_Get11.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
+#include "games/grouptap/Rules.hpp"
 #include "tests/support/SquareBoard.hpp"
 
 namespace {
@@ -37,40 +38,23 @@ Grid<int> StartBoard() {
     return board;
 }
 
-// The turn the controller plays, without bricks or frames.
+// The turn the controller plays, without bricks or frames: the game's rules, plus the
+// merging bricks' travel paths the controller works out for its animation.
 int PlayTurn(Grid<int>& board, Cell tap) {
-    const auto adjacent = testing_support::SquareAdjacency(board);
+    using game::GroupTapRules;
     const int number = board[tap];
+    const auto adjacent = testing_support::SquareAdjacency(board);
     const auto same = [number](const int& n) { return n == number; };
-    const std::vector<Cell> area = WaveAlgorithm::GetArea(board, tap, adjacent, same);
-    if (area.size() < 2) return 0;
+    const std::vector<Cell> group = GroupTapRules::TappedGroup(board, tap);
+    if (group.empty()) return 0;
     std::size_t steps = 0;
-    for (std::size_t i = 1; i < area.size(); ++i)
-        steps = std::max(steps, WaveAlgorithm::GetPath(board, area[i], tap, adjacent, same).size());
-    for (std::size_t i = 1; i < area.size(); ++i) board[area[i]] = 0;
-    board[tap] = number + 1;
-
-    for (int x = 0; x < kSide; ++x)
-        for (int y = 0; y < kSide; ++y) {
-            if (board(x, y) == 0) continue;
-            int t = y;
-            while (t > 0 && board(x, t - 1) == 0) --t;
-            if (t < y) std::swap(board(x, t), board(x, y));
-        }
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            if (board(x, y) == 0) {
-                const int highest = *std::max_element(board.begin(), board.end());
-                board(x, y) = engine::Random::Range(1, std::clamp(highest, 4, 6));
-            }
-
-    bool anyGroup = false;
-    for (Cell c : board.cells()) {
-        const int n = board[c];
-        if (WaveAlgorithm::GetArea(board, c, adjacent, [n](const int& m) { return m == n; }).size() >= 2)
-            anyGroup = true;
-    }
-    return static_cast<int>(steps) + (anyGroup ? 0 : 1000);
+    for (std::size_t i = 1; i < group.size(); ++i)
+        steps = std::max(steps, WaveAlgorithm::GetPath(board, group[i], tap, adjacent, same).size());
+    GroupTapRules::MergeAt(board, tap);
+    GroupTapRules::Settle(board);
+    GroupTapRules::Refill(board,
+                          [](int min, int maxExclusive) { return engine::Random::Range(min, maxExclusive); });
+    return static_cast<int>(steps) + (GroupTapRules::IsGameOver(board) ? 1000 : 0);
 }
 
 void GroupTapTurnRules(benchmark::State& state) {
