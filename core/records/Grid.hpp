@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <iterator>
@@ -104,6 +105,26 @@ class Grid {
     int width_ = 0;
     int height_ = 0;
     std::vector<T> cells_;
+};
+
+// The cells beside `c` on a square board of `size`: up, down, left, right. The wave search
+// visits them in this order, so it decides which of several equally short paths wins. Only
+// the changing coordinate is tested; nothing is allocated.
+class SquareNeighbours {
+  public:
+    SquareNeighbours(Cell c, Cell size) {
+        if (c.y + 1 < size.y) cells_[n_++] = {c.x, c.y + 1};
+        if (c.y - 1 >= 0) cells_[n_++] = {c.x, c.y - 1};
+        if (c.x - 1 >= 0) cells_[n_++] = {c.x - 1, c.y};
+        if (c.x + 1 < size.x) cells_[n_++] = {c.x + 1, c.y};
+    }
+    const Cell* begin() const { return cells_.data(); }
+    const Cell* end() const { return cells_.data() + n_; }
+    std::vector<Cell> ToVector() const { return {begin(), end()}; }
+
+  private:
+    std::array<Cell, 4> cells_{};
+    int n_ = 0;
 };
 
 }  // namespace game

@@ -14,15 +14,7 @@
 namespace game {
 
 std::vector<Cell> BaseGameController::GetAdjacentCoords(Cell c) const {
-    // Up, down, left, right: the wave search visits neighbours in this order, so it decides
-    // which of several equally short paths wins. Only the changing coordinate is tested.
-    std::vector<Cell> result;
-    result.reserve(4);
-    if (c.y + 1 < field.dimension(1)) result.push_back({c.x, c.y + 1});
-    if (c.y - 1 >= 0) result.push_back({c.x, c.y - 1});
-    if (c.x - 1 >= 0) result.push_back({c.x - 1, c.y});
-    if (c.x + 1 < field.dimension(0)) result.push_back({c.x + 1, c.y});
-    return result;
+    return SquareNeighbours(c, field.size()).ToVector();
 }
 
 engine::Vec2 BaseGameController::GetBrickPosition(engine::Vec2 cell) const {

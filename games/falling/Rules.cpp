@@ -13,30 +13,12 @@ namespace game::falling {
 
 namespace {
 
-// The neighbours of a cell on the board: up, down, left, right. The wave search visits them
-// in this order, so it decides which of several equally short paths a travelling brick takes.
-class Neighbours {
-  public:
-    Neighbours(Cell c, Cell size) {
-        if (c.y + 1 < size.y) cells_[n_++] = {c.x, c.y + 1};
-        if (c.y - 1 >= 0) cells_[n_++] = {c.x, c.y - 1};
-        if (c.x - 1 >= 0) cells_[n_++] = {c.x - 1, c.y};
-        if (c.x + 1 < size.x) cells_[n_++] = {c.x + 1, c.y};
-    }
-    const Cell* begin() const { return cells_.data(); }
-    const Cell* end() const { return cells_.data() + n_; }
-
-  private:
-    std::array<Cell, 4> cells_{};
-    std::size_t n_ = 0;
-};
-
 // Takes the group of `c` off `board` when it has two or more bricks: its cells and every
 // traveller's path, all found while the whole group still stands; only the survivor stays.
 bool TakeGroup(Grid<int>& board, Cell c, MergeGroup& group) {
     const int number = board[c];
     const Cell size = board.size();
-    const auto adjacent = [size](Cell at) { return Neighbours(at, size); };
+    const auto adjacent = [size](Cell at) { return SquareNeighbours(at, size); };
     const auto same = [number](int v) { return v == number; };
     std::vector<Cell> area = WaveAlgorithm::GetArea(board, c, adjacent, same);
     if (area.size() < 2) return false;

@@ -8,13 +8,7 @@
 namespace game {
 
 std::vector<Cell> GroupTapRules::Neighbours(Cell c, Cell size) {
-    std::vector<Cell> result;
-    result.reserve(4);
-    if (c.y + 1 < size.y) result.push_back({c.x, c.y + 1});
-    if (c.y - 1 >= 0) result.push_back({c.x, c.y - 1});
-    if (c.x - 1 >= 0) result.push_back({c.x - 1, c.y});
-    if (c.x + 1 < size.x) result.push_back({c.x + 1, c.y});
-    return result;
+    return SquareNeighbours(c, size).ToVector();
 }
 
 std::vector<Cell> GroupTapRules::TappedGroup(const Grid<int>& board, Cell cell) {

@@ -25,13 +25,9 @@ auto EqualTo(int number) {
 }  // namespace
 
 std::vector<Cell> Neighbours(Cell c, Cell size, Shape shape) {
-    // Only the changing coordinate is tested.
     std::vector<Cell> result;
     result.reserve(6);
-    if (c.y + 1 < size.y) result.push_back({c.x, c.y + 1});
-    if (c.y - 1 >= 0) result.push_back({c.x, c.y - 1});
-    if (c.x - 1 >= 0) result.push_back({c.x - 1, c.y});
-    if (c.x + 1 < size.x) result.push_back({c.x + 1, c.y});
+    for (Cell n : SquareNeighbours(c, size)) result.push_back(n);
     if (shape == Shape::Hexagonal) {
         const int y = c.y + ((c.x & 1) ? 1 : -1);
         if (y >= 0 && y < size.y) {
