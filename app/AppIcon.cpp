@@ -30,7 +30,8 @@ Look IconLook() {
             game::ClampedColor(daylight.labelColors, kColorIndex)};
 }
 
-engine::DrawCommand Quad(engine::SpriteRef sprite, engine::Color color, const std::array<engine::Vec2, 4>& c) {
+engine::DrawCommand Quad(engine::SpriteRef sprite, engine::Color color,
+                         const std::array<engine::Vec2, 4>& c) {
     engine::DrawCommand cmd;
     cmd.kind = engine::DrawKind::Sprite;
     cmd.sprite = std::move(sprite);
@@ -84,7 +85,9 @@ engine::RgbaImage DrawAppIcon(int size) {
             const auto b = onBlack.At(x, y + top), w = onWhite.At(x, y + top);
             const int spread = ((w.r - b.r) + (w.g - b.g) + (w.b - b.b)) / 3;
             const int alpha = std::clamp(255 - spread, 0, 255);
-            auto unmix = [&](int v) { return alpha == 0 ? 0 : std::clamp((v * 255 + alpha / 2) / alpha, 0, 255); };
+            auto unmix = [&](int v) {
+                return alpha == 0 ? 0 : std::clamp((v * 255 + alpha / 2) / alpha, 0, 255);
+            };
             std::uint8_t* px = &icon.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
             px[0] = static_cast<std::uint8_t>(unmix(b.r));
             px[1] = static_cast<std::uint8_t>(unmix(b.g));
@@ -101,16 +104,20 @@ std::string AppIconSvg() {
     const float radius = std::clamp(game::Art::Get().brick->cornerRadius, 0.f, 0.5f) * side;
     char buf[256];
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    std::snprintf(buf, sizeof buf,
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
-                  kSvgSize, kSvgSize, kSvgSize, kSvgSize);
+    std::snprintf(
+        buf, sizeof buf,
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
+        kSvgSize, kSvgSize, kSvgSize, kSvgSize);
     svg += buf;
-    std::snprintf(buf, sizeof buf, "  <rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\"/>\n",
-                  m, m, side, side, radius, Hex(look.body).c_str());
+    std::snprintf(buf, sizeof buf,
+                  "  <rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\"/>\n", m, m,
+                  side, side, radius, Hex(look.body).c_str());
     svg += buf;
     // The glyph's lit pixels as rectangles: runs along a row, stacked while rows repeat.
     const float unit = side / static_cast<float>(glyph->width);
-    auto lit = [&](int x, int y) { return glyph->rgba[(static_cast<std::size_t>(y) * glyph->width + x) * 4 + 3] >= 128; };
+    auto lit = [&](int x, int y) {
+        return glyph->rgba[(static_cast<std::size_t>(y) * glyph->width + x) * 4 + 3] >= 128;
+    };
     auto runs = [&](int y) {
         std::vector<std::pair<int, int>> out;
         for (int x = 0; x < glyph->width;) {

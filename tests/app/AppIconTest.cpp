@@ -15,8 +15,8 @@ engine::RgbaImage::Pixel Opaque(const engine::Color& c) {
 }
 
 bool Near(engine::RgbaImage::Pixel a, engine::RgbaImage::Pixel b, int tolerance = 2) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }
 
 const game::ThemePreset& Daylight() { return *game::BuiltInThemes()->themes.front(); }

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
             const auto dir = out / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
             std::filesystem::create_directories(dir);
             std::string why;
-            if (!engine::HeadlessRenderer::WritePng(app::DrawAppIcon(size), (dir / (name + ".png")).string(), &why)) {
+            if (!engine::HeadlessRenderer::WritePng(app::DrawAppIcon(size), (dir / (name + ".png")).string(),
+                                                    &why)) {
                 std::cerr << "numbrick-icon: " << why << std::endl;
                 return 1;
             }
