@@ -45,7 +45,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "five number-merging and block-placing puz
 set(CPACK_PACKAGE_DESCRIPTION "Path Merge, Hex Merge, Tap Eleven, Drop Merge and Figure Fit behind one\ncarousel, each keeping its board, score and best score between runs.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${NUMBRICK_HOMEPAGE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not "games": Debian keeps that section for programs in /usr/games, and this one is in
+# /usr/bin like the rest of the desktop's applications.
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
@@ -54,11 +56,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 if(NUMBRICK_DEB)
   # Debian wants a copyright file and a changelog beside every package.
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/numbrick)
-  configure_file(dist/changelog.Debian.in ${dist}/changelog.Debian @ONLY)
-  add_custom_command(OUTPUT ${dist}/changelog.Debian.gz
-    COMMAND gzip -9nc ${dist}/changelog.Debian > ${dist}/changelog.Debian.gz
-    DEPENDS ${dist}/changelog.Debian)
-  add_custom_target(numbrick_deb_doc ALL DEPENDS ${dist}/changelog.Debian.gz)
-  install(FILES dist/copyright ${dist}/changelog.Debian.gz DESTINATION ${doc})
+  # A package made here, not from a Debian source, is native: its changelog is changelog.gz.
+  configure_file(dist/changelog.in ${dist}/changelog @ONLY)
+  add_custom_command(OUTPUT ${dist}/changelog.gz
+    COMMAND gzip -9nc ${dist}/changelog > ${dist}/changelog.gz
+    DEPENDS ${dist}/changelog)
+  add_custom_target(numbrick_deb_doc ALL DEPENDS ${dist}/changelog.gz)
+  install(FILES dist/copyright ${dist}/changelog.gz DESTINATION ${doc})
 endif()
 include(CPack)
