@@ -43,10 +43,11 @@ install:
 	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
 	@DESTDIR=$(if $(DESTDIR),$(abspath $(DESTDIR))) cmake --install $(INSTALL_BUILD)
 
-# Removes what the last `make install` put in place (its list is in the install build).
+# Removes what the last `make install` put in place (its list is in the install build; give
+# the same DESTDIR).
 uninstall:
 	@test -f $(INSTALL_BUILD)/install_manifest.txt || { echo "nothing installed from $(INSTALL_BUILD)"; exit 1; }
-	@xargs -d '\n' rm -fv < $(INSTALL_BUILD)/install_manifest.txt
+	@while IFS= read -r f; do rm -fv "$(if $(DESTDIR),$(abspath $(DESTDIR)))$$f"; done < $(INSTALL_BUILD)/install_manifest.txt
 	@rm -f $(INSTALL_BUILD)/install_manifest.txt
 
 # The Debian package, installing to /usr: build-deb/numbrick_<version>_<arch>.deb.
