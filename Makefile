@@ -47,7 +47,7 @@ install:
 # the same DESTDIR).
 uninstall:
 	@test -f $(INSTALL_BUILD)/install_manifest.txt || { echo "nothing installed from $(INSTALL_BUILD)"; exit 1; }
-	@while IFS= read -r f; do rm -fv "$(if $(DESTDIR),$(abspath $(DESTDIR)))$$f"; done < $(INSTALL_BUILD)/install_manifest.txt
+	@while IFS= read -r f || [ -n "$$f" ]; do rm -fv "$(if $(DESTDIR),$(abspath $(DESTDIR)))$$f"; done < $(INSTALL_BUILD)/install_manifest.txt
 	@rm -f $(INSTALL_BUILD)/install_manifest.txt
 
 # The Debian package, installing to /usr: build-deb/numbrick_<version>_<arch>.deb.
