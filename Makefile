@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WERROR ?= 0
 WERROR_FLAG = -DNUMBRICK_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
-.PHONY: deps configure build test play bench asan format-check format soak fuzz clean web-deps web serve web-test web-measure
+.PHONY: deps configure build test play install uninstall deb bench asan format-check format soak fuzz clean web-deps web serve web-test web-measure
 
 deps:
 	@bash scripts/install-deps.sh --test
@@ -30,6 +30,35 @@ play:
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DNUMBRICK_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target numbrick
 	@bash scripts/play.sh $(BUILD) $(ARGS)
+
+# Installs the game with its menu entry, icon, metainfo and manual page under PREFIX
+# (staged under DESTDIR when given), from a build of its own without the tests.
+PREFIX ?= /usr/local
+DESTDIR ?=
+INSTALL_BUILD ?= build-install
+install:
+	@bash scripts/install-deps.sh
+	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DNUMBRICK_TESTS=OFF \
+		-DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	@DESTDIR=$(if $(DESTDIR),$(abspath $(DESTDIR))) cmake --install $(INSTALL_BUILD)
+
+# Removes what the last `make install` put in place (its list is in the install build; give
+# the same DESTDIR).
+uninstall:
+	@test -f $(INSTALL_BUILD)/install_manifest.txt || { echo "nothing installed from $(INSTALL_BUILD)"; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do rm -fv "$(if $(DESTDIR),$(abspath $(DESTDIR)))$$f"; done < $(INSTALL_BUILD)/install_manifest.txt
+	@rm -f $(INSTALL_BUILD)/install_manifest.txt
+
+# The Debian package, installing to /usr: build-deb/numbrick_<version>_<arch>.deb.
+DEB_BUILD ?= build-deb
+deb:
+	@bash scripts/install-deps.sh --deb
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DNUMBRICK_TESTS=OFF -DNUMBRICK_DEB=ON \
+		-DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS)
+	@cd $(DEB_BUILD) && cpack -G DEB >/dev/null
+	@ls $(DEB_BUILD)/*.deb
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
@@ -104,4 +133,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) build-asan build-asan-opt build-fuzz $(WEB_BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(DEB_BUILD) build-asan build-asan-opt build-fuzz $(WEB_BUILD)

@@ -9,6 +9,7 @@
 
 #include "app/Driver.hpp"
 #include "app/WindowLoop.hpp"
+#include "app/WindowPlace.hpp"
 #include "core/records/GameState.hpp"
 #include "core/records/UserProgress.hpp"
 #include "core/shell/GameSelector.hpp"
@@ -151,8 +152,13 @@ game::Runtime::Options Session::RuntimeOptions(bool logToStderr, std::ostream* e
     return o;
 }
 
-Session::~Session() {
+void Session::EndRecording() {
     if (recorder_) recorder_->Finish(engine().Draw(), settings_.fonts);
+    recorder_.reset();
+}
+
+Session::~Session() {
+    EndRecording();
     engine().LoadSceneNow("");  // destroy the scene while the store is still open
 }
 
@@ -304,7 +310,7 @@ int RunWindow(const Options& options) {
     Session& session = *started;
     std::unique_ptr<engine::SdlWindow> window;
     try {
-        engine::SdlWindow::Options wo;
+        engine::SdlWindow::Options wo = WindowOptions(engine::Prefs::Store());
         wo.fonts = session.settings().fonts;
         wo.renderer = session.settings().renderer;
         window = std::make_unique<engine::SdlWindow>(wo);
@@ -328,6 +334,9 @@ int RunWindow(const Options& options) {
         engine::Audio::InstallSink(std::make_unique<engine::SdlAudio>());
     };
     loop.Run();
+    // The run's record ends with the game; where the window was is no part of it.
+    session.EndRecording();
+    KeepPlacement(engine::Prefs::Store(), window->WindowedPlacement());
     engine::Audio::InstallSink(nullptr);
     sdk::Vibration::SetDevice(nullptr);
     return 0;

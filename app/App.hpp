@@ -38,6 +38,9 @@ class Session {
     const Settings& settings() const { return settings_; }
     // The driver's `state` answer.
     nlohmann::ordered_json State() const;
+    // Writes the end of the run being recorded (also done when the session ends); nothing
+    // after it goes into the record.
+    void EndRecording();
     // The run being written (--record), or null.
     RunRecorder* recorder() { return recorder_.get(); }
     // The run being replayed (--replay), or null.

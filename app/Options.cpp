@@ -3,7 +3,13 @@
 #include <charconv>
 #include <cstdlib>
 
+#ifndef NUMBRICK_VERSION
+#define NUMBRICK_VERSION "unknown"
+#endif
+
 namespace app {
+
+std::string VersionText() { return std::string("numbrick ") + NUMBRICK_VERSION + "\n"; }
 
 std::string HelpText() {
     return "usage: numbrick [options]\n"
@@ -21,6 +27,7 @@ std::string HelpText() {
            "  --record FILE   write the run to FILE: its seed, its store at start and every input\n"
            "  --replay FILE   replay a recorded run (with --headless) on a store of its own,\n"
            "                  never the data folder; driver commands may follow\n"
+           "  --version       print the version\n"
            "  --help          show this text\n"
            "services (stand-ins: nothing leaves the machine):\n"
            "  --ad-fill R         share of ad loads that fill, 0 to 1 (default 1)   NUMBRICK_AD_FILL\n"
@@ -48,6 +55,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--headless") {

@@ -20,6 +20,7 @@ struct Options {
     // Plays a recorded run on a store of its own filled from the file (headless only).
     std::optional<std::string> replay;
     bool help = false;
+    bool version = false;
     // The services and their stand-ins (also settable from the environment, see HelpText).
     bool resetData = false;
     std::optional<double> adFill;
@@ -35,5 +36,7 @@ struct Options {
 // sets `error` to a one-line reason.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string HelpText();
+// "numbrick X.Y.Z": the version the build was configured with.
+std::string VersionText();
 
 }  // namespace app

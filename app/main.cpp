@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
         std::cout << app::HelpText();
         return 0;
     }
+    if (options->version) {
+        std::cout << app::VersionText();
+        return 0;
+    }
     if (options->headless) return app::RunHeadless(*options, std::cin, std::cout, std::cerr);
     return app::RunWindow(*options);
 }

@@ -3,7 +3,8 @@
 # dependencies. `make play` calls it as it is (the game alone); `--test` adds the test and
 # benchmark libraries and the format check (`make test`); `--web` the web build's tools and
 # the browser test's npm package (`make web`, `make test`); `--fuzz` clang with libFuzzer
-# (`make fuzz`). `make play` never installs a test library, a compiler for the web or a browser.
+# (`make fuzz`); `--deb` the package tools (`make deb`). `make play` never installs a test
+# library, a compiler for the web or a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,14 +14,16 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev sqlite3
   libstb-dev xvfb xauth
 )
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+# The install test validates the menu entry, the metainfo and the manual page with these.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db)
 WEB=0
 for arg in "$@"; do
   case "$arg" in
     --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
     --web) WEB=1 PACKAGES=(emscripten chromium nodejs npm gzip) ;;
     --fuzz) PACKAGES+=("${TEST_PACKAGES[@]}" clang libclang-rt-dev) ;;
-    *) echo "usage: install-deps.sh [--test | --web | --fuzz]" >&2; exit 2 ;;
+    --deb) PACKAGES+=(dpkg-dev file) ;;
+    *) echo "usage: install-deps.sh [--test | --web | --fuzz | --deb]" >&2; exit 2 ;;
   esac
 done
 

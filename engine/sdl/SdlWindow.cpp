@@ -1,7 +1,9 @@
 #include "engine/sdl/SdlWindow.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/Log.hpp"
@@ -49,7 +51,43 @@ std::pair<int, int> DefaultSize() {
     return {w, h};
 }
 
+constexpr int kMinWidth = 135, kMinHeight = 240;
+// Room for a title bar the frame has not reported yet (before the window is mapped).
+constexpr int kTitleBar = 48;
+
+std::vector<SdlWindow::Area> UsableAreas() {
+    std::vector<SdlWindow::Area> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
 }  // namespace
+
+SdlWindow::Placement SdlWindow::Fit(Placement wanted, const std::vector<Area>& usable, int titleBar) {
+    if (usable.empty()) return wanted;
+    // 64-bit sums: a stored placement may hold any int.
+    const std::int64_t cx = std::int64_t{wanted.x} + wanted.width / 2;
+    const std::int64_t cy = std::int64_t{wanted.y} + wanted.height / 2;
+    const Area* area = &usable.front();
+    for (const Area& a : usable)
+        if (cx >= a.x && cx < std::int64_t{a.x} + a.width && cy >= a.y && cy < std::int64_t{a.y} + a.height) {
+            area = &a;
+            break;
+        }
+    const int top = std::clamp(titleBar, 0, area->height / 4);
+    Placement p;
+    p.width = std::clamp(wanted.width, std::min(kMinWidth, area->width), area->width);
+    p.height = std::clamp(wanted.height, std::min(kMinHeight, area->height - top), area->height - top);
+    p.x = static_cast<int>(
+        std::clamp<std::int64_t>(wanted.x, area->x, std::int64_t{area->x} + area->width - p.width));
+    p.y = static_cast<int>(std::clamp<std::int64_t>(wanted.y, std::int64_t{area->y} + top,
+                                                    std::int64_t{area->y} + area->height - p.height));
+    return p;
+}
 
 namespace {
 // Which display the environment named and could not be reached, for the error line.
@@ -86,8 +124,16 @@ SdlWindow::VideoInit::~VideoInit() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT
 SdlWindow::SdlWindow() : SdlWindow(Options{}) {}
 
 SdlWindow::SdlWindow(const Options& options) {
+    // SDL names the window after these when it makes it; the menu entry names the same.
+    if (!options.windowClass.empty()) SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 1);
+    if (!options.appId.empty()) SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 1);
     auto [w, h] =
         options.width > 0 && options.height > 0 ? std::pair{options.width, options.height} : DefaultSize();
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (options.placement) {
+        const Placement p = Fit(*options.placement, UsableAreas(), kTitleBar);
+        x = p.x, y = p.y, w = p.width, h = p.height;
+    }
     const bool gpu = options.renderer == Options::Renderer::Gpu;
     // Hidden until the first picture; made for GL up front when it will get a GL renderer,
     // which would otherwise throw the window away and make a new one.
@@ -96,16 +142,23 @@ SdlWindow::SdlWindow(const Options& options) {
     if (gpu && !(driver && std::string_view(driver) == "software")) flags |= SDL_WINDOW_OPENGL;
     // The window surface must be plain memory, not a texture of a GL renderer behind it.
     if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_.reset(
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    window_.reset(SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags));
     if (!window_ && gpu) {
         flags &= ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
-        window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       w, h, flags));
+        window_.reset(SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags));
     }
     if (!window_)
         throw BackendError(std::string("window: cannot create the window (") + SDL_GetError() + ")");
-    SDL_SetWindowMinimumSize(window_.get(), 135, 240);
+    SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
+    if (options.icon.width > 0 && options.icon.height > 0 &&
+        options.icon.rgba.size() >= static_cast<std::size_t>(options.icon.width) * options.icon.height * 4) {
+        // SDL copies the pixels; the surface only borrows them for the call.
+        sdl::SurfacePtr icon(SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(options.icon.rgba.data()), options.icon.width, options.icon.height, 32,
+            options.icon.width * 4, SDL_PIXELFORMAT_RGBA32));
+        if (icon) SDL_SetWindowIcon(window_.get(), icon.get());
+    }
+    NoteWindowed();
     if (gpu) {
         const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
@@ -148,10 +201,57 @@ ScreenFit SdlWindow::PixelFit() const {
     return ScreenFit::For(static_cast<float>(w), static_cast<float>(h));
 }
 
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlWindow::NoteWindowed() {
+    const Uint32 flags = SDL_GetWindowFlags(window_.get());
+    if (flags &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    Placement p;
+    SDL_GetWindowPosition(window_.get(), &p.x, &p.y);
+    SDL_GetWindowSize(window_.get(), &p.width, &p.height);
+    if (p.width > 0 && p.height > 0) windowed_ = p;
+}
+
+SdlWindow::Placement SdlWindow::WindowedPlacement() {
+    NoteWindowed();
+    return windowed_;
+}
+
+void SdlWindow::ToggleFullscreen() {
+    const bool leaving = fullscreen();
+    if (!leaving) NoteWindowed();
+    if (SDL_SetWindowFullscreen(window_.get(), leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        Log::Warning(std::string("window: cannot switch fullscreen (") + SDL_GetError() + ")");
+        return;
+    }
+    // Back as it was: some window managers forget the size a window had before.
+    if (leaving) {
+        SDL_SetWindowSize(window_.get(), windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_.get(), windowed_.x, windowed_.y);
+    }
+}
+
+void SdlWindow::Take(const SDL_Event& e, WindowEvents& out) {
+    // F11 belongs to the window, not to the game.
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
+        if (!e.key.repeat) ToggleFullscreen();
+        out.redraw = true;
+        return;
+    }
+    if (e.type == SDL_KEYUP && e.key.keysym.sym == SDLK_F11) return;
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        NoteWindowed();
+    translator_.Translate(e, InputFit(), out);
+}
+
 void SdlWindow::Drain(WindowEvents& out) {
-    const ScreenFit fit = InputFit();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) translator_.Translate(e, fit, out);
+    while (SDL_PollEvent(&e)) Take(e, out);
 }
 
 void SdlWindow::Finish(WindowEvents& out) {
@@ -170,7 +270,7 @@ WindowEvents SdlWindow::Wait(int timeoutMs) {
     WindowEvents out;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, std::max(0, timeoutMs))) {
-        translator_.Translate(e, InputFit(), out);
+        Take(e, out);
         Drain(out);
         Finish(out);
     }
@@ -182,7 +282,7 @@ WindowEvents SdlWindow::WaitUntil(double deadline) {
     SDL_Event e;
     for (double now = Now(); now < deadline; now = Now()) {
         const int ms = static_cast<int>(std::ceil((deadline - now) * 1000.0));
-        if (SDL_WaitEventTimeout(&e, ms)) translator_.Translate(e, InputFit(), out);
+        if (SDL_WaitEventTimeout(&e, ms)) Take(e, out);
     }
     Drain(out);
     Finish(out);
@@ -192,7 +292,7 @@ WindowEvents SdlWindow::WaitUntil(double deadline) {
 WindowEvents SdlWindow::Wait() {
     WindowEvents out;
     SDL_Event e;
-    if (SDL_WaitEvent(&e)) translator_.Translate(e, InputFit(), out);
+    if (SDL_WaitEvent(&e)) Take(e, out);
     Drain(out);
     Finish(out);
     return out;

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Damage.hpp"
 #include "engine/DisplayList.hpp"
@@ -30,10 +32,31 @@ class DisplayListRenderer;
 // Present and sleeps in Wait while nothing changes.
 class SdlWindow {
   public:
+    // Where a window sits: its inside's top left corner and size, in screen points.
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Placement&) const = default;
+    };
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // `wanted` moved and shrunk to lie whole in one of the screens' usable areas (the one
+    // holding its centre, or else the first), leaving `titleBar` points above it for the
+    // frame; never below the window's minimum size.
+    static Placement Fit(Placement wanted, const std::vector<Area>& usable, int titleBar);
+
     struct Options {
         std::string title = "numbrick";
         // Window size in screen points; 0 picks 540 x 960 shrunk to fit the desktop.
         int width = 0, height = 0;
+        // Where the player left the window last time; kept whole on today's screens. Over
+        // width and height when set.
+        std::optional<Placement> placement;
+        // The desktop's names for the window: the X11 class and the Wayland app id, which
+        // match the menu entry so the two are grouped. Empty leaves SDL's own.
+        std::string windowClass, appId;
+        // The window's icon (RGBA), none when empty.
+        RgbaImage icon;
         bool vsync = true;
         enum class Renderer { Software, Gpu } renderer = Renderer::Software;
         FontPaths fonts;
@@ -72,11 +95,20 @@ class SdlWindow {
     // The accelerated renderer, null when drawing in software.
     SDL_Renderer* renderer() const { return renderer_.get(); }
 
+    // F11: fills the screen, and back to the window as it was.
+    void ToggleFullscreen();
+    bool fullscreen() const;
+    // The last place and size of the window as a window (not fullscreen, maximised or
+    // minimised): what to restore at the next start.
+    Placement WindowedPlacement();
+
     // Seconds from an arbitrary start, for frame timing.
     static double Now();
 
   private:
+    void Take(const SDL_Event& e, WindowEvents& out);
     void Drain(WindowEvents& out);
+    void NoteWindowed();
     void Finish(WindowEvents& out);
     void Redraw();
     void Show();
@@ -95,6 +127,7 @@ class SdlWindow {
     SdlEventTranslator translator_;
     bool shown_ = false;
     std::int64_t lastPixels_ = 0;
+    Placement windowed_;
 };
 
 }  // namespace engine

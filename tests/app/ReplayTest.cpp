@@ -246,9 +246,14 @@ TEST_F(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
     EXPECT_EQ(state["game"], "tap");
     EXPECT_EQ(state["locked"], false);
     EXPECT_GE(state["coins"].get<int>(), 500);
-    // The replay's store is the one the window left on disk.
+    // The replay's store is the one the window left on disk, but for where the window was,
+    // which is kept after the record ends.
     auto record = app::RunRecord::Read(this->record);
-    EXPECT_EQ(*record.endStore, DiskStore());
+    Json game = Json::array(), window = Json::array();
+    for (const Json& entry : DiskStore())
+        (entry[1].get<std::string>().starts_with("window.") ? window : game).push_back(entry);
+    EXPECT_EQ(*record.endStore, game);
+    EXPECT_EQ(window.size(), 4u) << window;
 }
 
 // Long runs of every game kept as data (tools/record_runs.py made them): whatever the code's
