@@ -309,3 +309,28 @@ TEST_F(Chrome, ThemeWhoseRecordedProgressCoversItsPriceIsBoughtWhenTriedOn) {
     run.Do("tap playButton\nframes 1");
     EXPECT_EQ(run.Progress()["currentThemeId"], "Sunset");
 }
+
+TEST_F(Chrome, EveryVideoPricedGameAsksForTheOneVideoThatBuysIt) {
+    // One whole video completes any purchase, so a video price other than 1 would be a lie.
+    AppRun run(dir);
+    std::vector<std::string> videoPriced;
+    for (size_t page = 0; page < 5; ++page) {
+        run.Do("tap next\nframes 1");
+        if (!run.State()["locked"].get<bool>() || !Shown("priceLabel/Price/AdsIcon")) continue;
+        videoPriced.push_back(run.State()["game"].get<std::string>());
+        EXPECT_EQ(Component<engine::Text>("priceLabel/Price/PriceText")->text, "1") << videoPriced.back();
+    }
+    EXPECT_EQ(videoPriced, (std::vector<std::string>{"tap", "figures"}));
+}
+
+TEST_F(Chrome, BoughtThemeIsSavedAsCurrentWithThePanelStillOpen) {
+    {
+        AppRun run(dir);
+        game::UserProgress::Current().SetCoins(100);
+        run.Do("tap themeButton\ntap themeMidnight\ntap MonetizeButton/buy\nframes 1");
+        ASSERT_EQ(run.State()["panel"], "ThemePanel");
+        EXPECT_EQ(run.Progress()["currentThemeId"], "Midnight");
+    }  // the program ends with the panel open
+    AppRun again(dir);
+    EXPECT_EQ(again.State()["theme"], "Midnight");
+}
