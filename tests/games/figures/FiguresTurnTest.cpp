@@ -381,6 +381,29 @@ TEST(FiguresSave, AStateWhoseFiguresDoNotMatchTheSlotsStartsFreshOnAnEmptyBoard)
     }
 }
 
+// Turns beyond the slots are left over: one turn per slot, the board and score kept.
+TEST(FiguresSave, AStateWithMoreTurnsThanSlotsRestoresOneTurnPerSlot) {
+    TestWorld world;
+    const char* board = R"(
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . 1 . . . . . . .
+        1 1 1 . . . . . . 1
+    )";
+    FiguresGame game = FiguresGame::FromAscii(world, board, {{0, 2, 3}, {90, 0, 270, 180}}, 12, 40);
+    EXPECT_EQ(game.Ascii(), testing_support::Ascii(board));
+    EXPECT_EQ(game.Score(), 12);
+    EXPECT_EQ(game.controller().Figures(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(game.controller().FigureRotations(), (std::vector<float>{90, 0, 270}));
+    EXPECT_EQ(game.slot(2).rect().localRotation(), 270);
+}
+
 TEST(FiguresSave, AStateWithEverySlotUsedDealsANewSet) {
     TestWorld world;
     FiguresGame game = FiguresGame::FromAscii(world, kEmpty10, {{-1, -1, -1}, {0, 0, 0}});
