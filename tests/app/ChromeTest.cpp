@@ -334,3 +334,12 @@ TEST_F(Chrome, BoughtThemeIsSavedAsCurrentWithThePanelStillOpen) {
     AppRun again(dir);
     EXPECT_EQ(again.State()["theme"], "Midnight");
 }
+
+TEST_F(Chrome, StoredPricedThemeNotBoughtGivesWayToDaylightWhenThePanelCloses) {
+    engine::OpenPrefStore(dir.path())
+        ->SetString("UserProgress", R"({"coins":0,"currentThemeId":"Midnight"})");
+    AppRun run(dir);
+    run.Do("tap themeButton\nframes 1\ntap closeButton\nframes 1");
+    EXPECT_EQ(run.State()["theme"], "Daylight");
+    EXPECT_EQ(run.Progress()["currentThemeId"], "Daylight");
+}
