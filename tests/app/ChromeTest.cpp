@@ -15,6 +15,7 @@
 #include "core/shell/GameSelector.hpp"
 #include "core/shell/NumberedBrick.hpp"
 #include "engine/Engine.hpp"
+#include "engine/Log.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
@@ -342,4 +343,21 @@ TEST_F(Chrome, StoredPricedThemeNotBoughtGivesWayToDaylightWhenThePanelCloses) {
     run.Do("tap themeButton\nframes 1\ntap closeButton\nframes 1");
     EXPECT_EQ(run.State()["theme"], "Daylight");
     EXPECT_EQ(run.Progress()["currentThemeId"], "Daylight");
+}
+
+TEST_F(Chrome, ASecondStarTapDuringTheStarsOpensTheStorePageOnce) {
+    {
+        auto store = engine::OpenPrefStore(dir.path());
+        store->SetInt("rateCheck", 0);
+        store->SetInt("processCount_rate", 10);
+    }
+    AppRun run(dir);
+    ASSERT_TRUE(Shown("window_rate"));
+    engine::Log::Drain();
+    run.Do("tap window_rate/Panel/rateStar5\nwait 0.4\ntap window_rate/Panel/rateStar5\nwait 3");
+    int opened = 0;
+    for (const std::string& line : engine::Log::Drain())
+        opened += line.starts_with("open url") || line.starts_with("store page not opened");
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(Shown("window_rate"));
 }
