@@ -139,7 +139,9 @@ void KeyboardControl::Update() {
     if (Down(Key::Escape)) {
         ringShown = true;
         cursorShown = false;
-        if (!game::Closable::CloseTop() && pauseScreen) pauseScreen->SetActive(true);
+        // Over a finished game the strip's own buttons are the way on; no pause screen.
+        const bool over = selector && Shown(selector->gameOver);
+        if (!game::Closable::CloseTop() && pauseScreen && !over) pauseScreen->SetActive(true);
         PlaceRings();
         return;
     }

@@ -61,7 +61,7 @@ const std::vector<CarouselEntry>& Carousel() {
         g.push_back({Preset("tap", Price{PriceType::Ads, 1}, game::GroupTapGameTemplate()), "Tap Eleven"});
         g.push_back(
             {Preset("falling", Price{PriceType::Coins, 200}, game::FallingGameTemplate()), "Drop Merge"});
-        g.push_back({Preset("figures", Price{PriceType::Ads, 2}, game::FiguresGameTemplate()), "Figure Fit"});
+        g.push_back({Preset("figures", Price{PriceType::Ads, 1}, game::FiguresGameTemplate()), "Figure Fit"});
         return g;
     }();
     return games;

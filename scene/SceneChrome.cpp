@@ -121,7 +121,7 @@ void AddChromeState(nlohmann::ordered_json& state) {
     state["theme"] = theme ? theme->name : "";
     // The closable sits on the panel's content; the panel is named by the nearest root.
     std::string panel = "none";
-    if (game::Closable* top = game::Closable::Top()) {
+    if (game::Closable* top = game::Closable::TopPanel()) {
         const Object* o = &top->object();
         while (o->parent()) o = o->parent();
         panel = o->name();

@@ -20,6 +20,13 @@ Closable* Closable::Top() {
     return top;
 }
 
+Closable* Closable::TopPanel() {
+    Closable* top = nullptr;
+    for (Closable* c : Open())
+        if (c->layer == Layer::Panel) top = c;
+    return top;
+}
+
 bool Closable::CloseTop() {
     Closable* top = Top();
     if (!top) return false;

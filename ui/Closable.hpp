@@ -18,6 +18,9 @@ class Closable : public engine::Component {
 
     // The open closable Escape reaches first, or null when nothing is open.
     static Closable* Top();
+    // The newest open closable of the panel layer, or null: overlays and held figures are
+    // not panels.
+    static Closable* TopPanel();
     // Closes Top(); false when nothing was open.
     static bool CloseTop();
 

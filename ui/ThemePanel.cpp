@@ -65,6 +65,8 @@ void ThemePanel::OnPurchaseComplete() {
     ThemeController& controller = ThemeController::Instance();
     controller.OnThemePurchased(controller.CurrentTheme());
     lastAvailableTheme = controller.CurrentTheme();
+    // Saved now, not only on closing: a program ended with the panel open keeps what it bought.
+    controller.SaveCurrentTheme();
     UpdateButtons();
 }
 

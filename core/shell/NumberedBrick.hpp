@@ -29,7 +29,10 @@ class NumberedBrick : public Brick {
 
     void DoLocalMove(engine::Vec2 target, Completion done);
     void DoLocalPath(std::vector<engine::Vec2> path, Completion done);
-    void DoLandingAnimation(Completion done);
+    // A fall of kFullLandingCells or more lands with the template's whole squash; a shorter
+    // one with a shallower squash, and a brick that did not move shows no change at all.
+    static constexpr int kFullLandingCells = 3;
+    void DoLandingAnimation(Completion done, int cellsFallen = kFullLandingCells);
     void DoMergingAnimation(Completion done);
     void DoBlinkingAnimation();
     void DoStopBlinking();

@@ -114,7 +114,8 @@ SdlAudio::SdlAudio() {
         }
     }
     if (device_ == 0) {
-        Log::Warning("sound: no audio device (" + reason + "), running silent");
+        // Not a fault of the game: the log keeps it, the terminal only with --verbose.
+        Log::Write("sound: no audio device (" + reason + "), running silent");
         return;
     }
     SDL_PauseAudioDevice(device_, 0);

@@ -321,7 +321,8 @@ bool GameController1010::LoadGame() {
     const std::vector<std::int32_t> savedFigures = gameState->GetFigures();
     const std::vector<float> savedTurns = gameState->GetFigureRotations();
     const size_t slots = figureControllers.size();
-    if (savedFigures.size() != slots || savedTurns.size() != slots) return false;
+    // Turns past the last slot are left over; too few leave a slot without one.
+    if (savedFigures.size() != slots || savedTurns.size() < slots) return false;
     if (std::any_of(savedFigures.begin(), savedFigures.end(), [](int f) { return f >= kShapeCount; }))
         return false;
 
@@ -330,7 +331,7 @@ bool GameController1010::LoadGame() {
 
     figures.assign(savedFigures.begin(), savedFigures.end());
     figureRotations.clear();
-    for (float turn : savedTurns) figureRotations.push_back(figurerules::QuarterTurn(turn));
+    for (size_t i = 0; i < slots; ++i) figureRotations.push_back(figurerules::QuarterTurn(savedTurns[i]));
     bool anyWaiting = false;
     for (int i = 0; i < SlotCount(); ++i) {
         int& figure = figures[static_cast<size_t>(i)];

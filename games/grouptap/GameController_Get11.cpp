@@ -1,6 +1,7 @@
 #include "games/grouptap/GameController_Get11.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "core/records/UserProgress.hpp"
@@ -115,8 +116,8 @@ void GameController_Get11::SpawnNewBricks(Completion done) {
         }
         brick->rect().setAnchoredPosition(GetCellPosition({p.cell.x, p.cell.y + rise}));
         engine::Ref<NumberedBrick> ref(brick);
-        brick->DoLocalMove(GetCellPosition(p.cell), [ref, landed] {
-            if (ref) ref->DoLandingAnimation(landed);
+        brick->DoLocalMove(GetCellPosition(p.cell), [ref, landed, rise] {
+            if (ref) ref->DoLandingAnimation(landed, rise);
         });
     }
     SaveGame();
@@ -207,8 +208,9 @@ void GameController_Get11::Normalize(CellsCompletion done) {
             // Every fall lasts one move duration, so the first mover lands with all the others.
             if (normalized->size() == 1) landed = [normalized, done] { done(*normalized); };
         }
-        brick->DoLocalMove(GetCellPosition(fall.to), [brick, landed] {
-            if (brick) brick->DoLandingAnimation(landed);
+        const int cells = std::abs(fall.from.y - fall.to.y);
+        brick->DoLocalMove(GetCellPosition(fall.to), [brick, landed, cells] {
+            if (brick) brick->DoLandingAnimation(landed, cells);
         });
     }
     if (normalized->empty()) done({});

@@ -15,6 +15,7 @@
 #include "core/shell/GameSelector.hpp"
 #include "core/shell/NumberedBrick.hpp"
 #include "engine/Engine.hpp"
+#include "engine/Log.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
@@ -308,4 +309,55 @@ TEST_F(Chrome, ThemeWhoseRecordedProgressCoversItsPriceIsBoughtWhenTriedOn) {
     EXPECT_EQ(Component<game::ThemePreview>("themeSunset")->price->text, "");
     run.Do("tap playButton\nframes 1");
     EXPECT_EQ(run.Progress()["currentThemeId"], "Sunset");
+}
+
+TEST_F(Chrome, EveryVideoPricedGameAsksForTheOneVideoThatBuysIt) {
+    // One whole video completes any purchase, so a video price other than 1 would be a lie.
+    AppRun run(dir);
+    std::vector<std::string> videoPriced;
+    for (size_t page = 0; page < 5; ++page) {
+        run.Do("tap next\nframes 1");
+        if (!run.State()["locked"].get<bool>() || !Shown("priceLabel/Price/AdsIcon")) continue;
+        videoPriced.push_back(run.State()["game"].get<std::string>());
+        EXPECT_EQ(Component<engine::Text>("priceLabel/Price/PriceText")->text, "1") << videoPriced.back();
+    }
+    EXPECT_EQ(videoPriced, (std::vector<std::string>{"tap", "figures"}));
+}
+
+TEST_F(Chrome, BoughtThemeIsSavedAsCurrentWithThePanelStillOpen) {
+    {
+        AppRun run(dir);
+        game::UserProgress::Current().SetCoins(100);
+        run.Do("tap themeButton\ntap themeMidnight\ntap MonetizeButton/buy\nframes 1");
+        ASSERT_EQ(run.State()["panel"], "ThemePanel");
+        EXPECT_EQ(run.Progress()["currentThemeId"], "Midnight");
+    }  // the program ends with the panel open
+    AppRun again(dir);
+    EXPECT_EQ(again.State()["theme"], "Midnight");
+}
+
+TEST_F(Chrome, StoredPricedThemeNotBoughtGivesWayToDaylightWhenThePanelCloses) {
+    engine::OpenPrefStore(dir.path())
+        ->SetString("UserProgress", R"({"coins":0,"currentThemeId":"Midnight"})");
+    AppRun run(dir);
+    run.Do("tap themeButton\nframes 1\ntap closeButton\nframes 1");
+    EXPECT_EQ(run.State()["theme"], "Daylight");
+    EXPECT_EQ(run.Progress()["currentThemeId"], "Daylight");
+}
+
+TEST_F(Chrome, ASecondStarTapDuringTheStarsOpensTheStorePageOnce) {
+    {
+        auto store = engine::OpenPrefStore(dir.path());
+        store->SetInt("rateCheck", 0);
+        store->SetInt("processCount_rate", 10);
+    }
+    AppRun run(dir);
+    ASSERT_TRUE(Shown("window_rate"));
+    engine::Log::Drain();
+    run.Do("tap window_rate/Panel/rateStar5\nwait 0.4\ntap window_rate/Panel/rateStar5\nwait 3");
+    int opened = 0;
+    for (const std::string& line : engine::Log::Drain())
+        opened += line.starts_with("open url") || line.starts_with("store page not opened");
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(Shown("window_rate"));
 }

@@ -152,6 +152,17 @@ TEST_F(Keyboard, GameOverPanelPlaysAgainFromTheKeyboard) {
     AppRun run(dir);
     run.Do("cell 3 0\ncell 2 0\nwait 4");
     ASSERT_EQ(run.State()["gameOver"], true);
+    // With the game over Escape opens no pause screen over the strip.
+    run.Do("key Escape\nframes 1");
+    engine::Object* pause = engine::Find("pauseScreen");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FALSE(pause->activeInHierarchy());
+    EXPECT_EQ(run.State()["panel"], "none");
+    // It still closes what lies on top of the strip.
+    run.Do("tap pauseButton\nframes 1");
+    ASSERT_TRUE(pause->activeInHierarchy());
+    run.Do("key Escape\nframes 1");
+    EXPECT_FALSE(pause->activeInHierarchy());
     run.Do("key Tab");
     EXPECT_EQ(run.State()["focus"], "playAgain");
     run.Do("key Enter\nframes 2");

@@ -35,11 +35,13 @@ TEST_F(ServicesScenario, WatchingAVideoToTheEndBuysTheLockedGame) {
             "wait 2.2\nstate\ntap rewardedVideoClose\nframes 2\nstate\nlog\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.answers[0]["overlay"], "tutorialGroup");
+    EXPECT_EQ(r.answers[0]["panel"], "none") << "an overlay is not a panel";
     EXPECT_EQ(r.answers[0]["timeScale"], 0.0);
     EXPECT_EQ(r.answers[1]["game"], "tap");
     EXPECT_EQ(r.answers[1]["locked"], true);
     EXPECT_EQ(r.answers[1]["overlay"], "none");
     EXPECT_EQ(r.answers[2]["overlay"], "rewardedVideo");
+    EXPECT_EQ(r.answers[2]["panel"], "none");
     EXPECT_EQ(r.answers[3]["locked"], false) << "the reward comes at the end of the video";
     EXPECT_EQ(r.answers[3]["timeScale"], 0.0) << "still under the video";
     EXPECT_EQ(r.answers[4]["overlay"], "none");
@@ -92,6 +94,7 @@ TEST_F(ServicesScenario, WatchingAVideoToTheEndBuysTheThemeOnOffer) {
         GTEST_SKIP() << "this build has no theme panel";
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.answers[0]["overlay"], "rewardedVideo");
+    EXPECT_EQ(r.answers[0]["panel"], "ThemePanel") << "panel names the panel under the overlay";
     EXPECT_EQ(r.answers[1]["overlay"], "none");
     EXPECT_EQ(r.answers[1]["theme"], "Sunset") << "bought, so it stays on after the panel closes";
     EXPECT_NE(r.answers[2]["UserProgress"].get<std::string>().find("Sunset"), std::string::npos);

@@ -104,15 +104,20 @@ TEST(Mixer, UnplayableRequestsAreIgnoredAndAFullMixerMakesRoom) {
     EXPECT_EQ(FramesPlayed(m), 4999);
 }
 
-TEST(SdlAudio, NoDeviceRunsSilentAndSaysSoOnce) {
+TEST(SdlAudio, NoDeviceRunsSilentAndSaysSoOnceInTheLogOnly) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     Log::Drain();
+    // The terminal gets warnings and errors; a machine without sound is neither.
+    std::vector<std::string> terminal;
+    const int sink = Log::AddSink([&](std::string_view l) { terminal.emplace_back(l); }, Log::Level::Warning);
     {
         SdlAudio audio;
         EXPECT_FALSE(audio.HasDevice());
         audio.Play(Synth::Click(), 1, 1);  // quietly nothing
     }
+    Log::RemoveSink(sink);
     unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(terminal.empty()) << terminal.front();
     const auto lines = Log::Drain();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("sound: no audio device (", 0), 0u) << lines[0];

@@ -166,6 +166,7 @@ TEST(FallingMerge, ChainsEndOnTheRulesBoardAndScoreWithALogAndASpeedStepPerGroup
         {"group of 6", "2 . . . .\n. . . . .\n. . . . .\n2 2 2 2 2", {0, 3}, 32, 0},
         {"group of 7", "2 . . . .\n. . . . .\n. . . . 2\n2 2 2 2 2", {0, 3}, 32, 0},
         {"falls into its cell and chains on", ". 4 .\n. . .\n. . .\n8 4 .", {1, 3}, 2, 0},
+        {"a brick falls two cells after the merge below it", "4 . .\n. 16 .\n. 4 .\n. 4 .", {0, 3}, 2, 0},
         {"gravity closes every gap", ". 8 . .\n. . 32 2\n. . 8 4\n. 4 64 2", {1, 3}, 2, 0},
         {"two groups in one stage", "4 . . .\n. 16 . .\n. 4 16 .\n8 64 2 128", {0, 3}, 2, 0},
         {"survivors take their numbers together", ". 2 . .\n. . . .\n. . 8 .\n4 . 2 8", {1, 3}, 2, 0},

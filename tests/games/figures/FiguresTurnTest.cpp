@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -381,6 +382,29 @@ TEST(FiguresSave, AStateWhoseFiguresDoNotMatchTheSlotsStartsFreshOnAnEmptyBoard)
     }
 }
 
+// Turns beyond the slots are left over: one turn per slot, the board and score kept.
+TEST(FiguresSave, AStateWithMoreTurnsThanSlotsRestoresOneTurnPerSlot) {
+    TestWorld world;
+    const char* board = R"(
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . . . . . . . . .
+        . . 1 . . . . . . .
+        1 1 1 . . . . . . 1
+    )";
+    FiguresGame game = FiguresGame::FromAscii(world, board, {{0, 2, 3}, {90, 0, 270, 180}}, 12, 40);
+    EXPECT_EQ(game.Ascii(), testing_support::Ascii(board));
+    EXPECT_EQ(game.Score(), 12);
+    EXPECT_EQ(game.controller().Figures(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(game.controller().FigureRotations(), (std::vector<float>{90, 0, 270}));
+    EXPECT_EQ(game.slot(2).rect().localRotation(), 270);
+}
+
 TEST(FiguresSave, AStateWithEverySlotUsedDealsANewSet) {
     TestWorld world;
     FiguresGame game = FiguresGame::FromAscii(world, kEmpty10, {{-1, -1, -1}, {0, 0, 0}});
@@ -415,4 +439,27 @@ TEST(FiguresSave, StoredTurnsSnapToQuarterTurns) {
     FiguresGame game = FiguresGame::FromAscii(world, kEmpty10, {{2, 2, 2}, {44, -90, 630}});
     EXPECT_EQ(game.controller().FigureRotations(), (std::vector<float>{0, 270, 270}));
     EXPECT_EQ(game.slot(1).rect().localRotation(), 270);
+}
+
+TEST(FiguresPlace, TheScoreOfAPlacementStopsAtTheLargestInt) {
+    TestWorld world;
+    const int top = std::numeric_limits<int>::max();
+    FiguresGame game =
+        FiguresGame::FromAscii(world, kEmpty10, {{Figures1010::kTee, 0, 0}, {0, 0, 0}}, top - 2, top);
+    game.Drop(0, 0, 0);
+    EXPECT_EQ(game.Score(), top);
+    EXPECT_EQ(game.Saved()->Score(), top);
+}
+
+// Shrunk until its bricks share a cell (as one let go while still growing): no placement.
+TEST(FiguresPlace, AReleaseThatPutsTwoBricksOnOneCellIsRefused) {
+    TestWorld world;
+    FiguresGame game = FiguresGame::FromAscii(world, kEmpty10, {{3, 0, 0}, {0, 0, 0}});
+    game.Press(0);
+    game.slot(0).rect().setLocalScale({0.02f, 0.02f});
+    game.DragToScreen(*game.controller().CellScreenPosition({4, 4}));
+    game.Release();
+    EXPECT_EQ(game.Ascii(), testing_support::Ascii(kEmpty10));
+    EXPECT_EQ(game.Score(), 0);
+    EXPECT_EQ(game.controller().Figures()[0], 3);
 }

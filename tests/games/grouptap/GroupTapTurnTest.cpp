@@ -233,16 +233,22 @@ TEST(GroupTapTurn, BricksThatStayLandWithTheOnesThatFall) {
 
     game.Tap(0, 0);
     int fallenFrame = -1, stayedFrame = -1, survivorFrame = -1;
-    for (int f = 0; f < 300 && (fallenFrame < 0 || stayedFrame < 0 || survivorFrame < 0); ++f) {
+    float fallenSmallest = 1, stayedSmallest = 1;
+    for (int f = 0; f < 300; ++f) {
         if (fallenFrame < 0 && landed(fallen)) fallenFrame = f;
         if (stayedFrame < 0 && landed(stayed)) stayedFrame = f;
         if (survivorFrame < 0 && landed(survivor)) survivorFrame = f;
         EXPECT_EQ(stayed->rect().anchoredPosition(), stayedAt);
+        fallenSmallest = std::min(fallenSmallest, fallen->rect().localScale().x);
+        stayedSmallest = std::min(stayedSmallest, stayed->rect().localScale().x);
         world.Step();
     }
     ASSERT_GE(fallenFrame, 0);
     EXPECT_EQ(stayedFrame, fallenFrame);
     EXPECT_EQ(survivorFrame, fallenFrame);
+    // The landing looks as deep as the fall: a brick that did not move does not change.
+    EXPECT_LT(fallenSmallest, 0.95f);
+    EXPECT_EQ(stayedSmallest, 1.f);
     game.RunUntilIdle();
     EXPECT_EQ(game.Ascii(), Ascii(R"(
         3 3 3
