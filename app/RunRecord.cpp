@@ -1,11 +1,15 @@
 #include "app/RunRecord.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
 #include "app/Driver.hpp"
 #include "core/records/Saturate.hpp"
+#include "engine/JsonRead.hpp"
+#include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
 
@@ -16,6 +20,17 @@ constexpr const char* kMagic = "numbrick-record 1";
 
 std::string Dump(const nlohmann::json& j) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A store line holds a whole store, so it may be longer than one stored value.
+constexpr std::size_t kMaxStoreLineBytes = 16 * engine::kMaxJsonBytes;
+
+template <class Fail>
+nlohmann::json ParseStoreLine(const std::string& text, Fail&& fail) {
+    std::string why;
+    nlohmann::json j = engine::ParseJson<nlohmann::json>(text, &why, kMaxStoreLineBytes);
+    if (j.is_discarded()) fail("the store is " + why);
+    return j;
 }
 
 }  // namespace
@@ -135,9 +150,9 @@ RunRecord RunRecord::Read(const std::filesystem::path& file) {
                 if (used != rest.size()) fail("bad seed '" + rest + "'");
                 seeded = true;
             } else if (word == "store") {
-                r.startStore.push_back(nlohmann::json::parse(rest));
+                r.startStore.push_back(ParseStoreLine(rest, fail));
             } else if (word == "end-store") {
-                r.endStore = nlohmann::json::parse(rest);
+                r.endStore = ParseStoreLine(rest, fail);
             } else if (word == "end-picture") {
                 r.endPicture = rest;
             } else {

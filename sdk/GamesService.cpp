@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.hpp"
+#include "engine/JsonRead.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
@@ -66,12 +67,13 @@ using Json = nlohmann::ordered_json;
 Json ReadScores() {
     const std::string text = engine::Prefs::GetString(GamesService::kScoresKey, "");
     if (text.empty()) return Json::object();
-    Json j = Json::parse(text, nullptr, false);
+    std::string why = "not an object";
+    Json j = engine::ParseJson<Json>(text, &why);
     if (j.is_object()) return j;
     std::string aside = kUnreadableKey;
     for (int n = 2; engine::Prefs::HasKey(aside); ++n) aside = kUnreadableKey + ("." + std::to_string(n));
     engine::Prefs::SetString(aside, text);
-    engine::Log::Write("games service stand-in: unreadable scores kept aside under " + aside);
+    engine::Log::Write("games service stand-in: unreadable scores (" + why + ") kept aside under " + aside);
     engine::Prefs::DeleteKey(GamesService::kScoresKey);
     return Json::object();
 }

@@ -148,6 +148,11 @@ TEST_F(Replay, ADifferentEndIsReportedAndABadRecordRefused) {
         {"numbrick-record 1\nseed 4x\n", 1, "line 2: bad seed '4x'"},
         {"numbrick-record 1\nseed 4\nstore [\"int\",\"Sfx\",\"on\"]\n", 1, "bad kind or value"},
         {"numbrick-record 1\nseed 4\nat 5 key C\nat 2 key C\n", 2, "line 4: frame 1 has passed (now 4)"},
+        {"numbrick-record 1\nseed 4\nstore " + std::string(100000, '[') + std::string(100000, ']') + "\n", 1,
+         "line 3: the store is nested deeper than 64 levels"},
+        {"numbrick-record 1\nseed 4\nstore [[\"int\",\"a\",1]]\nend-store [" + std::string(100000, '[') +
+             std::string(100000, ']') + "]\n",
+         1, "line 4: the store is nested deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         Write(c.text);

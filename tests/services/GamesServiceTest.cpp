@@ -123,6 +123,25 @@ TEST(GamesService, AnUnreadableScoreRecordIsKeptAside) {
     EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{33}));
 }
 
+// Copying or writing out a value this deep would recurse past the stack at the first report.
+TEST(GamesService, AScoreRecordNestedTooDeepIsKeptAsideNotRead) {
+    ServicesWorld w;
+    const std::string deep = "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    engine::Prefs::SetString("sdk.games.scores", deep);
+    engine::Prefs::SetInt("rankCheck", 1);
+    w.Start();
+    w.RunFor(2.5f);
+    w.Play()->reportScore(33);
+    w.Step(2);
+    EXPECT_EQ(engine::Prefs::GetString("sdk.games.scores.unreadable"), deep);
+    EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{33}));
+    const std::vector<std::string> log = w.Log();
+    EXPECT_EQ(std::count_if(
+                  log.begin(), log.end(),
+                  [](const std::string& l) { return l.find("nested deeper than 64") != std::string::npos; }),
+              1);
+}
+
 TEST(GamesService, AddCoinKeepsItsOwnCounterApartFromTheProgress) {
     ServicesWorld w;
     w.BuildServicesOnly();
