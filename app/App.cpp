@@ -241,6 +241,10 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
             return 2;
         }
     }
+    if (const std::string font = NamedFontProblem(ReadSettings(options).fonts); !font.empty()) {
+        err << "numbrick: " << font << std::endl;
+        return 2;
+    }
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(ReadSettings(options), false, &err);
@@ -295,6 +299,10 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
 int RunWindow(const Options& options) {
     // The data folder first: a second copy on it ends before it opens a window.
     std::unique_ptr<Session> started;
+    if (const std::string font = NamedFontProblem(ReadSettings(options).fonts); !font.empty()) {
+        std::cerr << "numbrick: " << font << std::endl;
+        return 2;
+    }
     try {
         started = std::make_unique<Session>(ReadSettings(options), true);
     } catch (const std::exception& e) {

@@ -262,6 +262,7 @@ TEST(HeadlessFonts, AMissingOrBrokenFontNamesThePathAndTheSetting) {
         {{"/nowhere/Regular.ttf", FontPaths{}.bold}, "/nowhere/Regular.ttf", "NUMBRICK_FONT"},
         {{FontPaths{}.regular, "/nowhere/Bold.ttf"}, "/nowhere/Bold.ttf", "NUMBRICK_FONT_BOLD"},
         {{notAFont, FontPaths{}.bold}, notAFont, "NUMBRICK_FONT"},
+        {{"/tmp", FontPaths{}.bold}, "/tmp", "NUMBRICK_FONT"},  // a folder reads as a huge size
     };
     for (const Case& c : cases) {
         try {
