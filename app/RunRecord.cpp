@@ -82,8 +82,8 @@ std::string PictureHash(const engine::DisplayList& list, const engine::FontPaths
 }
 
 RunRecorder::RunRecorder(const std::filesystem::path& file, std::uint64_t seed,
-                         const engine::PrefStore& startStore)
-    : file_(file), out_(file, std::ios::trunc) {
+                         const engine::PrefStore& startStore, std::ostream* err)
+    : file_(file), out_(file, std::ios::trunc), err_(err) {
     if (!out_) throw std::runtime_error("cannot write the record " + file.string());
     Line(kMagic);
     Line("seed " + std::to_string(seed));
@@ -93,6 +93,12 @@ RunRecorder::RunRecorder(const std::filesystem::path& file, std::uint64_t seed,
 void RunRecorder::Line(const std::string& text) {
     out_ << text << '\n';
     out_.flush();  // a crash keeps everything up to its frame
+    if (out_ || failed_) return;
+    failed_ = true;
+    const std::string why = "numbrick: writing the record " + file_.string() + " failed (" +
+                            std::strerror(errno) + "); the run goes on unrecorded";
+    engine::Log::Warning(why);
+    if (err_) *err_ << why << std::endl;
 }
 
 void RunRecorder::Pointer(const engine::PointerInput& p) {
