@@ -43,8 +43,7 @@ Json ParseJson(std::string_view text, std::string* why = nullptr, std::size_t ma
         if (why) *why = std::move(reason);
         return Json(Json::value_t::discarded);
     };
-    if (text.size() > maxBytes)
-        return refuse("longer than " + std::to_string(maxBytes) + " bytes");
+    if (text.size() > maxBytes) return refuse("longer than " + std::to_string(maxBytes) + " bytes");
     if (JsonDepth(text) > kMaxJsonDepth)
         return refuse("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
