@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -87,7 +88,11 @@ std::vector<std::int64_t> Scores(const Json& all, const std::string& id) {
             continue;
         if (v.is_number_integer()) out.push_back(v.get<std::int64_t>());
     }
-    std::sort(out.rbegin(), out.rend());
+    // Only the best are kept on writing; a longer stored list is cut the same way on reading.
+    const size_t keep = std::min(out.size(), static_cast<size_t>(GamesService::kKept));
+    std::partial_sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(keep), out.end(),
+                      std::greater<>());
+    out.resize(keep);
     return out;
 }
 

@@ -142,6 +142,25 @@ TEST(GamesService, AScoreRecordNestedTooDeepIsKeptAsideNotRead) {
               1);
 }
 
+// Only the best ten are kept on writing; a longer stored list is cut to them on reading too,
+// and one past the size limit is kept aside like any unreadable record.
+TEST(GamesService, ALongStoredScoreListIsReadAsItsBestTen) {
+    ServicesWorld w;
+    std::string list = "{\"numbrick.best\":[";
+    for (int i = 0; i < 100000; ++i) list += (i ? "," : "") + std::to_string((i * 7919) % 100000);
+    engine::Prefs::SetString("sdk.games.scores", list + "]}");
+    const auto best = sdk::GamesService::BestScores("numbrick.best");
+    ASSERT_EQ(best.size(), 10u);
+    EXPECT_EQ(best.front(), 99999);
+    EXPECT_EQ(best.back(), 99990);
+
+    std::string huge = "{\"numbrick.best\":[";
+    for (int i = 0; i < 200000; ++i) huge += (i ? ",1000000" : "1000000");
+    engine::Prefs::SetString("sdk.games.scores", huge + "]}");
+    EXPECT_TRUE(sdk::GamesService::BestScores("numbrick.best").empty());
+    EXPECT_EQ(engine::Prefs::GetString("sdk.games.scores.unreadable"), huge + "]}");
+}
+
 TEST(GamesService, AddCoinKeepsItsOwnCounterApartFromTheProgress) {
     ServicesWorld w;
     w.BuildServicesOnly();
