@@ -141,6 +141,7 @@ RunRecord RunRecord::Read(const std::filesystem::path& file) {
     bool seeded = false;
     while (std::getline(in, line)) {
         ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a record saved with CRLF ends
         if (number == 1) {
             if (line != kMagic) fail("not a numbrick record");
             continue;

@@ -153,6 +153,17 @@ TEST_F(Replay, ARecordThatCannotBeWrittenIsToldOnceNotKeptQuiet) {
     EXPECT_NE(logged.str().find(told), std::string::npos) << logged.str();
 }
 
+TEST_F(Replay, ARecordSavedWithWindowsLineEndsReplaysAsItWasRecorded) {
+    auto first = Record(kScript);
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::string crlf;
+    for (char c : Text()) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Write(crlf);
+    auto r = Play();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(Replay, ADifferentEndIsReportedAndABadRecordRefused) {
     auto first = Record(kScript);
     ASSERT_EQ(first.status, 0) << first.err;
