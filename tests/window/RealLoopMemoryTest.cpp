@@ -77,6 +77,6 @@ TEST(RealLoopMemory, ClipsVideosThemePanelsAndResizesLeaveResidentMemoryWhereItW
     const long first = ResidentKb();
     for (int i = 1; i < 5 && !HasFatalFailure(); ++i) round();
     const long last = ResidentKb();
-    EXPECT_LE(last, first + first / 10) << "resident memory after the first round " << first
-                                        << " kB, after five " << last << " kB";
+    EXPECT_LE(last, first + first / 10)
+        << "resident memory after the first round " << first << " kB, after five " << last << " kB";
 }
