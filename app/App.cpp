@@ -115,7 +115,8 @@ Session::Session(Settings settings, bool logToStderr, std::ostream* err)
     for (const std::string& note : settings_.notes) engine::Log::Write(note);
     sdk::Settings::Current() = settings_.standIns;
     if (settings_.options.record)
-        recorder_ = std::make_unique<RunRecorder>(*settings_.options.record, seed_, engine::Prefs::Store());
+        recorder_ =
+            std::make_unique<RunRecorder>(*settings_.options.record, seed_, engine::Prefs::Store(), err);
     RegisterMainScene(engine(), settings_.services);
     engine().LoadSceneNow(kSceneName);
 }
@@ -194,7 +195,8 @@ nlohmann::ordered_json Session::State() const {
 namespace {
 
 // Plays the record's commands, then compares the store and the picture with the recorded
-// end. 0 when they match (or the record has no end), 3 when they differ, 2 on a bad line.
+// end. 0 when they match (or the record has no end, which is said), 3 when they differ, 2 on a
+// bad line.
 int Replay(const RunRecord& record, const std::string& file, tools::Driver& driver, engine::Engine& eng,
            const engine::FontPaths& fonts, std::ostream& err) {
     for (const auto& [number, line] : record.commands) {
@@ -206,6 +208,11 @@ int Replay(const RunRecord& record, const std::string& file, tools::Driver& driv
         }
     }
     int status = 0;
+    if (!record.endStore && !record.endPicture)
+        err << "numbrick: " << file
+            << " has no recorded end (the run stopped before it finished): the inputs were replayed, "
+               "nothing was compared"
+            << std::endl;
     if (record.endStore) {
         const nlohmann::json now = StoreToJson(engine::Prefs::Store());
         if (now != *record.endStore) {
@@ -246,6 +253,10 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
                 << std::endl;
             return 2;
         }
+    }
+    if (const std::string font = NamedFontProblem(ReadSettings(options).fonts); !font.empty()) {
+        err << "numbrick: " << font << std::endl;
+        return 2;
     }
     std::unique_ptr<Session> session;
     try {
@@ -301,6 +312,10 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
 int RunWindow(const Options& options) {
     // The data folder first: a second copy on it ends before it opens a window.
     std::unique_ptr<Session> started;
+    if (const std::string font = NamedFontProblem(ReadSettings(options).fonts); !font.empty()) {
+        std::cerr << "numbrick: " << font << std::endl;
+        return 2;
+    }
     try {
         started = std::make_unique<Session>(ReadSettings(options), true);
     } catch (const std::exception& e) {

@@ -105,6 +105,10 @@ void Driver::RunUntil(long frame, int line) {
     if (frame < now)
         throw DriverError(line,
                           "frame " + std::to_string(frame) + " has passed (now " + std::to_string(now) + ")");
+    // One command steps at most as far as `frames` may.
+    if (frame - now > kMaxFrames)
+        throw DriverError(line, "FRAME must be at most " + std::to_string(kMaxFrames) +
+                                    " frames ahead (now " + std::to_string(now) + ")");
     Frames(static_cast<int>(frame - now));
 }
 

@@ -1,11 +1,15 @@
 #include "app/RunRecord.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
 #include "app/Driver.hpp"
 #include "core/records/Saturate.hpp"
+#include "engine/JsonRead.hpp"
+#include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
 
@@ -16,6 +20,17 @@ constexpr const char* kMagic = "numbrick-record 1";
 
 std::string Dump(const nlohmann::json& j) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A store line holds a whole store, so it may be longer than one stored value.
+constexpr std::size_t kMaxStoreLineBytes = 16 * engine::kMaxJsonBytes;
+
+template <class Fail>
+nlohmann::json ParseStoreLine(const std::string& text, Fail&& fail) {
+    std::string why;
+    nlohmann::json j = engine::ParseJson<nlohmann::json>(text, &why, kMaxStoreLineBytes);
+    if (j.is_discarded()) fail("the store is " + why);
+    return j;
 }
 
 }  // namespace
@@ -67,8 +82,8 @@ std::string PictureHash(const engine::DisplayList& list, const engine::FontPaths
 }
 
 RunRecorder::RunRecorder(const std::filesystem::path& file, std::uint64_t seed,
-                         const engine::PrefStore& startStore)
-    : file_(file), out_(file, std::ios::trunc) {
+                         const engine::PrefStore& startStore, std::ostream* err)
+    : file_(file), out_(file, std::ios::trunc), err_(err) {
     if (!out_) throw std::runtime_error("cannot write the record " + file.string());
     Line(kMagic);
     Line("seed " + std::to_string(seed));
@@ -78,6 +93,12 @@ RunRecorder::RunRecorder(const std::filesystem::path& file, std::uint64_t seed,
 void RunRecorder::Line(const std::string& text) {
     out_ << text << '\n';
     out_.flush();  // a crash keeps everything up to its frame
+    if (out_ || failed_) return;
+    failed_ = true;
+    const std::string why = "numbrick: writing the record " + file_.string() + " failed (" +
+                            std::strerror(errno) + "); the run goes on unrecorded";
+    engine::Log::Warning(why);
+    if (err_) *err_ << why << std::endl;
 }
 
 void RunRecorder::Pointer(const engine::PointerInput& p) {
@@ -120,6 +141,7 @@ RunRecord RunRecord::Read(const std::filesystem::path& file) {
     bool seeded = false;
     while (std::getline(in, line)) {
         ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a record saved with CRLF ends
         if (number == 1) {
             if (line != kMagic) fail("not a numbrick record");
             continue;
@@ -135,9 +157,9 @@ RunRecord RunRecord::Read(const std::filesystem::path& file) {
                 if (used != rest.size()) fail("bad seed '" + rest + "'");
                 seeded = true;
             } else if (word == "store") {
-                r.startStore.push_back(nlohmann::json::parse(rest));
+                r.startStore.push_back(ParseStoreLine(rest, fail));
             } else if (word == "end-store") {
-                r.endStore = nlohmann::json::parse(rest);
+                r.endStore = ParseStoreLine(rest, fail);
             } else if (word == "end-picture") {
                 r.endPicture = rest;
             } else {

@@ -37,7 +37,9 @@ std::string PictureHash(const engine::DisplayList& list, const engine::FontPaths
 class RunRecorder {
   public:
     // Opens `file` and writes the header; throws std::runtime_error when it cannot.
-    RunRecorder(const std::filesystem::path& file, std::uint64_t seed, const engine::PrefStore& startStore);
+    // A write that fails (a full disk) is told once in the log and on `err` when given.
+    RunRecorder(const std::filesystem::path& file, std::uint64_t seed, const engine::PrefStore& startStore,
+                std::ostream* err = nullptr);
 
     // An input pushed for the coming frame (the one after Time::frameCount()).
     void Pointer(const engine::PointerInput& p);
@@ -52,7 +54,9 @@ class RunRecorder {
 
     std::filesystem::path file_;
     std::ofstream out_;
+    std::ostream* err_;
     bool finished_ = false;
+    bool failed_ = false;
 };
 
 struct RunRecord {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "engine/desktop/DataDir.hpp"
@@ -82,6 +84,26 @@ ServiceSettings Services(std::vector<std::string>& notes) {
 }
 
 }  // namespace
+
+std::string NamedFontProblem(const engine::FontPaths& fonts) {
+    const engine::FontPaths defaults;
+    for (const std::string* path : {&fonts.regular, &fonts.bold}) {
+        if (*path == defaults.regular || *path == defaults.bold) continue;
+        std::error_code ec;
+        const auto status = std::filesystem::status(*path, ec);
+        std::string why;
+        if (!std::filesystem::exists(status))
+            why = "no such file";
+        else if (std::filesystem::is_directory(status))
+            why = "it is a folder";
+        else if (!std::filesystem::is_regular_file(status))
+            why = "it is not a regular file";
+        else if (!std::ifstream(*path, std::ios::binary))
+            why = "it cannot be read";
+        if (!why.empty()) return "cannot use the font " + *path + ": " + why + " (name a TrueType font file)";
+    }
+    return {};
+}
 
 Settings ReadSettings(const Options& o) {
     Settings s;

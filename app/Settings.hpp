@@ -32,6 +32,9 @@ struct Settings {
 
 // Reads the environment, then lets the command line override it.
 Settings ReadSettings(const Options& options);
+// Why a font named by --font or the font variables cannot be used (not a regular file that
+// can be read), or empty. The default fonts are checked when the renderer opens them.
+std::string NamedFontProblem(const engine::FontPaths& fonts);
 
 // How the window draws: `--renderer`, else this variable, else software.
 inline constexpr const char* kRendererSetting = "NUMBRICK_RENDERER";

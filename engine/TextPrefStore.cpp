@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonRead.hpp"
 #include "engine/Log.hpp"
 
 namespace engine {
@@ -41,7 +42,7 @@ std::string TextPrefStore::Encode(const Entry& e) {
 }
 
 std::optional<PrefStore::Entry> TextPrefStore::Decode(std::string_view key, std::string_view text) {
-    const Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    const Json j = ParseJson<Json>(text);
     if (!j.is_object() || j.size() != 2 || !j.contains("kind") || !j.contains("value") ||
         !j["kind"].is_string())
         return std::nullopt;

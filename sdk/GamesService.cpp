@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.hpp"
+#include "engine/JsonRead.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
@@ -66,12 +68,13 @@ using Json = nlohmann::ordered_json;
 Json ReadScores() {
     const std::string text = engine::Prefs::GetString(GamesService::kScoresKey, "");
     if (text.empty()) return Json::object();
-    Json j = Json::parse(text, nullptr, false);
+    std::string why = "not an object";
+    Json j = engine::ParseJson<Json>(text, &why);
     if (j.is_object()) return j;
     std::string aside = kUnreadableKey;
     for (int n = 2; engine::Prefs::HasKey(aside); ++n) aside = kUnreadableKey + ("." + std::to_string(n));
     engine::Prefs::SetString(aside, text);
-    engine::Log::Write("games service stand-in: unreadable scores kept aside under " + aside);
+    engine::Log::Write("games service stand-in: unreadable scores (" + why + ") kept aside under " + aside);
     engine::Prefs::DeleteKey(GamesService::kScoresKey);
     return Json::object();
 }
@@ -85,7 +88,11 @@ std::vector<std::int64_t> Scores(const Json& all, const std::string& id) {
             continue;
         if (v.is_number_integer()) out.push_back(v.get<std::int64_t>());
     }
-    std::sort(out.rbegin(), out.rend());
+    // Only the best are kept on writing; a longer stored list is cut the same way on reading.
+    const size_t keep = std::min(out.size(), static_cast<size_t>(GamesService::kKept));
+    std::partial_sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(keep), out.end(),
+                      std::greater<>());
+    out.resize(keep);
     return out;
 }
 

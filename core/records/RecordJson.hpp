@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/JsonRead.hpp"
+
 // Lenient reading of the saved records: read what can be read. A member replaces its field
 // only when it is present and of the right JSON type; otherwise the field keeps its default.
 // A bad element costs only itself: dropped from a list, read as empty in a positional array
@@ -154,7 +156,7 @@ inline std::string Repair(std::string_view in) {
 // object. Never throws.
 inline std::optional<Json> ParseObject(std::string_view text) {
     const std::string repaired = Repair(text);
-    Json j = Json::parse(repaired.begin(), repaired.end(), nullptr, /*allow_exceptions=*/false);
+    Json j = engine::ParseJson<Json>(repaired);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     return j;
 }

@@ -473,6 +473,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
     };
 
     int rc = SQLITE_OK;
+    bool forReading = false;  // opened by OpenForReading, which reads without the WAL's files
     impl->db = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
     if (rc != SQLITE_OK) {
         std::error_code ec;
@@ -485,6 +486,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
         impl->db = OpenForReading(file, rc);
         if (rc != SQLITE_OK) return failed(OpenFailure::Unavailable, why);
         impl->readOnly = why;
+        forReading = true;
     }
     sqlite3* db = impl->db.get();
     if (impl->readOnly.empty() && sqlite3_db_readonly(db, "main") == 1)
@@ -499,9 +501,10 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
     // The full check also sees an index that no longer matches its table.
     std::string check;
     rc = QueryText(db, "PRAGMA integrity_check(1)", check);
-    if (rc != SQLITE_OK && impl->readOnly.empty() && IsNoWrite(rc)) {
-        // A folder that takes no files (the WAL's shared memory) may still let the file be read.
-        std::string why = OpenError(db, rc, "open");
+    if (rc != SQLITE_OK && !forReading && IsNoWrite(rc)) {
+        // A folder that takes no files (the WAL's shared memory) may still let the file be read,
+        // whether or not the file itself takes writes.
+        std::string why = impl->readOnly.empty() ? OpenError(db, rc, "open") : impl->readOnly;
         impl->db = OpenForReading(file, rc);
         db = impl->db.get();
         sqlite3_busy_timeout(db, kOpenBusyMs);

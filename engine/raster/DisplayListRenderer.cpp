@@ -7,7 +7,6 @@
 namespace engine {
 namespace {
 constexpr float kPi = 3.14159265358979f;
-constexpr std::uint64_t kKeepBitmapFrames = 600;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
@@ -116,9 +115,7 @@ std::vector<PixelBox> DisplayListRenderer::DrawDamage(const DisplayList& list,
     SDL_RenderSetClipRect(renderer_, nullptr);
 
     text_.EndFrame();
-    if (++frame_ % 60 == 0)
-        std::erase_if(bitmaps_,
-                      [&](const auto& kv) { return kv.second.lastUsed + kKeepBitmapFrames < frame_; });
+    bitmaps_.EndFrame();
     return boxes;
 }
 
@@ -352,9 +349,8 @@ void DisplayListRenderer::Flush() {
 
 void DisplayListRenderer::DrawBitmap(const DrawCommand& cmd) {
     const Sprite& sprite = *cmd.sprite;
-    auto [it, created] = bitmaps_.try_emplace(sprite.id);
-    Bitmap& bitmap = it->second;
-    bitmap.lastUsed = frame_;
+    const std::size_t pixelBytes = sprite.rgba.size();
+    auto [bitmap, created] = bitmaps_.Touch(cmd.sprite, pixelBytes);
     const bool valid = sprite.width > 0 && sprite.height > 0 &&
                        sprite.rgba.size() >= static_cast<std::size_t>(sprite.width) * sprite.height * 4;
     if (wholePixels_ && valid) {
@@ -373,6 +369,7 @@ void DisplayListRenderer::DrawBitmap(const DrawCommand& cmd) {
             if (x1 <= x0 || y1 <= y0) return;
             SDL_Texture* scaled = ScaledBitmap(sprite, bitmap, x1 - x0, y1 - y0);
             if (!scaled) return;
+            bitmaps_.Touch(cmd.sprite, pixelBytes + static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 4);
             const SDL_Color c = ToSdl(cmd.color);
             SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(scaled, c.a);

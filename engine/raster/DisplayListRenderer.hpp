@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/BitmapCache.hpp"
 #include "engine/Damage.hpp"
 #include "engine/DisplayList.hpp"
 #include "engine/ScreenFit.hpp"
@@ -49,6 +50,9 @@ class DisplayListRenderer {
 
     const ScreenFit& Fit() const { return fit_; }
     std::size_t CachedTextures() const { return bitmaps_.size() + text_.CachedStrings(); }
+    std::size_t CachedBitmapBytes() const { return bitmaps_.bytes(); }
+    // What the bitmap textures may hold; a clip's frames are dropped as soon as they are replaced.
+    static constexpr std::size_t kBitmapBudgetBytes = 48u << 20;
 
   private:
     void DrawShape(const DrawCommand& cmd, SpriteShape shape);
@@ -82,11 +86,9 @@ class DisplayListRenderer {
         sdl::TexturePtr texture;
         sdl::TexturePtr scaled;  // software: the pixels at the size last drawn
         int scaledWidth = 0, scaledHeight = 0;
-        std::uint64_t lastUsed = 0;
     };
     SDL_Texture* ScaledBitmap(const Sprite& sprite, Bitmap& bitmap, int width, int height);
-    std::unordered_map<std::uint64_t, Bitmap> bitmaps_;  // by Sprite::id
-    std::uint64_t frame_ = 0;
+    BitmapCache<Bitmap> bitmaps_{kBitmapBudgetBytes};
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/raster/TextRenderer.hpp"
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/raster/BackendError.hpp"
@@ -10,13 +11,23 @@ constexpr std::size_t kMaxOpenSizes = 12;
 constexpr std::uint64_t kKeepFrames = 240;
 constexpr std::size_t kMaxStrings = 2048;
 
+// No font of ours comes near this; a larger "file" is not one (a folder reports 2^63-1 bytes).
+constexpr std::streamoff kMaxFontBytes = 64 << 20;
+
 std::vector<unsigned char> ReadFont(const std::string& path, const char* setting) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        throw BackendError("font is not a regular file: " + path + " (set " + std::string(setting) +
+                           " to the path of a TrueType font)");
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw BackendError("font file not found: " + path + " (install fonts-dejavu-core, or set " + setting +
                            " to the path of a TrueType font)");
     // One read of the whole file: a byte-by-byte copy cost milliseconds at start.
     const std::streamoff size = in.tellg();
+    if (size > kMaxFontBytes)
+        throw BackendError("font file is too large: " + path + " (set " + std::string(setting) +
+                           " to the path of a TrueType font)");
     std::vector<unsigned char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     in.seekg(0);
     if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();

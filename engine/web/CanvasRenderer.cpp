@@ -7,7 +7,6 @@
 
 namespace engine::web {
 namespace {
-constexpr std::uint64_t kKeepBitmapFrames = 600;
 constexpr size_t kMaxClipBoxes = 16;  // past this, one box around them all clips faster
 
 int Channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
@@ -88,7 +87,6 @@ long long CanvasRenderer::Draw(const DisplayList& list, const std::vector<PixelB
     }
     fullRedraw_ = false;
     if (clip_.empty()) return 0;
-    ++frame_;
     pixelRects_.clear();
     long long pixels = 0;
     for (const PixelBox& c : clip_) {
@@ -112,7 +110,7 @@ long long CanvasRenderer::Draw(const DisplayList& list, const std::vector<PixelB
         DrawCommand(cmd);
     }
     nb_clip_end();
-    if (frame_ % 60 == 0) ForgetUnusedBitmaps();
+    bitmaps_.EndFrame([](std::uint64_t id) { nb_forget_bitmap(static_cast<double>(id)); });
     return pixels;
 }
 
@@ -133,7 +131,7 @@ void CanvasRenderer::DrawCommand(const engine::DrawCommand& cmd) {
         if (sprite->width <= 0 || sprite->height <= 0 ||
             sprite->rgba.size() < static_cast<size_t>(sprite->width) * sprite->height * 4)
             return;
-        bitmapsUsed_[sprite->id] = frame_;
+        bitmaps_.Touch(cmd.sprite, sprite->rgba.size() * 2);
         nb_bitmap(static_cast<double>(sprite->id), sprite->rgba.data(), sprite->width, sprite->height, tl.x,
                   tl.y, tr.x, tr.y, bl.x, bl.y, w, h, r, g, b, a);
         return;
@@ -153,14 +151,6 @@ void CanvasRenderer::DrawText(const engine::DrawCommand& cmd, Vec2 tl, Vec2 tr, 
     nb_text(cmd.text.data(), static_cast<int>(cmd.text.size()), tl.x, tl.y, tr.x, tr.y, bl.x, bl.y, w, h,
             size, cmd.bold ? 1 : 0, align, Channel(cmd.color.r), Channel(cmd.color.g), Channel(cmd.color.b),
             Alpha(cmd.color.a));
-}
-
-void CanvasRenderer::ForgetUnusedBitmaps() {
-    std::erase_if(bitmapsUsed_, [&](const auto& kv) {
-        if (kv.second + kKeepBitmapFrames >= frame_) return false;
-        nb_forget_bitmap(static_cast<double>(kv.first));
-        return true;
-    });
 }
 
 }  // namespace engine::web

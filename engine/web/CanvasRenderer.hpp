@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/BitmapCache.hpp"
 #include "engine/Damage.hpp"
 #include "engine/DisplayList.hpp"
 #include "engine/ScreenFit.hpp"
@@ -29,13 +30,14 @@ class CanvasRenderer {
   private:
     void DrawCommand(const engine::DrawCommand& cmd);
     void DrawText(const engine::DrawCommand& cmd, Vec2 tl, Vec2 tr, Vec2 bl, float w, float h);
-    void ForgetUnusedBitmaps();
 
     ScreenFit fit_ = ScreenFit::For(kScreenWidth, kScreenHeight);
     bool fullRedraw_ = true;
     Color shownClear_{};
-    std::uint64_t frame_ = 0;
-    std::unordered_map<std::uint64_t, std::uint64_t> bitmapsUsed_;  // sprite id -> last frame drawn
+    // The page keeps each bitmap's pixels and a decoded copy; a clip's frames go once replaced.
+    static constexpr std::size_t kBitmapBudgetBytes = 48u << 20;
+    struct Uploaded {};
+    BitmapCache<Uploaded> bitmaps_{kBitmapBudgetBytes};
     std::vector<PixelBox> clip_;
     std::vector<int> pixelRects_;  // x, y, w, h per clip box
 };

@@ -123,6 +123,47 @@ TEST_F(Replay, ReplayEndsWithTheSameStoreAndPictureAndLeavesTheDataFolderAlone) 
     EXPECT_EQ(DiskStore()[0], Json::parse(R"(["int","Sfx",1])"));
 }
 
+// A run that crashed leaves its inputs but no end: the replay plays them and says it had
+// nothing to compare, rather than passing in silence.
+TEST_F(Replay, ARecordWithoutItsEndSaysNothingWasCompared) {
+    auto first = Record(kScript);
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::string text = Text();
+    const auto until = text.find("\nuntil ");
+    ASSERT_NE(until, std::string::npos) << text;
+    Write(text.substr(0, until + 1));
+    auto r = Play("state\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("has no recorded end"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was compared"), std::string::npos) << r.err;
+    EXPECT_EQ(Json::parse(r.out)["game"], "hex") << "the inputs were played";
+}
+
+TEST_F(Replay, ARecordThatCannotBeWrittenIsToldOnceNotKeptQuiet) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    record = "/dev/full";  // every write fails as on a full disk
+    auto r = Record(kScript);
+    const std::string told = "writing the record /dev/full failed";
+    std::size_t count = 0;
+    for (auto at = r.err.find(told); at != std::string::npos; at = r.err.find(told, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << r.err;
+    std::ifstream log(data / "numbrick.log");
+    std::stringstream logged;
+    logged << log.rdbuf();
+    EXPECT_NE(logged.str().find(told), std::string::npos) << logged.str();
+}
+
+TEST_F(Replay, ARecordSavedWithWindowsLineEndsReplaysAsItWasRecorded) {
+    auto first = Record(kScript);
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::string crlf;
+    for (char c : Text()) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Write(crlf);
+    auto r = Play();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(Replay, ADifferentEndIsReportedAndABadRecordRefused) {
     auto first = Record(kScript);
     ASSERT_EQ(first.status, 0) << first.err;
@@ -148,6 +189,11 @@ TEST_F(Replay, ADifferentEndIsReportedAndABadRecordRefused) {
         {"numbrick-record 1\nseed 4x\n", 1, "line 2: bad seed '4x'"},
         {"numbrick-record 1\nseed 4\nstore [\"int\",\"Sfx\",\"on\"]\n", 1, "bad kind or value"},
         {"numbrick-record 1\nseed 4\nat 5 key C\nat 2 key C\n", 2, "line 4: frame 1 has passed (now 4)"},
+        {"numbrick-record 1\nseed 4\nstore " + std::string(100000, '[') + std::string(100000, ']') + "\n", 1,
+         "line 3: the store is nested deeper than 64 levels"},
+        {"numbrick-record 1\nseed 4\nstore [[\"int\",\"a\",1]]\nend-store [" + std::string(100000, '[') +
+             std::string(100000, ']') + "]\n",
+         1, "line 4: the store is nested deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         Write(c.text);

@@ -4,8 +4,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/App.hpp"
@@ -81,6 +83,36 @@ TEST_F(Settings, FontsFromTheEnvironmentAndTheCommandLine) {
     Set("NUMBRICK_FONT", "");
     Set("NUMBRICK_FONT_BOLD", nullptr);
     EXPECT_EQ(app::ReadSettings({}).fonts.regular, engine::FontPaths{}.regular);
+}
+
+// A named font that cannot be a font file is a usage error, found before anything opens.
+TEST_F(Settings, ANamedFontThatIsNoReadableFileIsRefusedWithStatusTwo) {
+    testing_support::TempDir dir;
+    const std::string regular = (dir / "font.ttf").string();
+    std::ofstream(regular) << "bytes";
+    struct Case {
+        std::string font, why;
+    } const cases[] = {
+        {dir.path().string(), "it is a folder"},
+        {(dir / "missing.ttf").string(), "no such file"},
+        {"/dev/null", "it is not a regular file"},
+        {regular, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        const std::string problem = app::NamedFontProblem(app::ReadSettings(Parse({"--font", c.font})).fonts);
+        if (c.why.empty()) {
+            EXPECT_EQ(problem, "");
+            continue;
+        }
+        EXPECT_EQ(problem, "cannot use the font " + c.font + ": " + c.why + " (name a TrueType font file)");
+        app::Options o = Parse({"--font", c.font, "--data", (dir / "data").string()});
+        o.headless = true;
+        std::istringstream in("screenshot " + (dir / "shot.png").string() + "\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(app::RunHeadless(o, in, out, err), 2);
+        EXPECT_EQ(err.str(), "numbrick: " + problem + "\n");
+    }
 }
 
 TEST_F(Settings, RendererFromTheOptionElseTheVariableElseSoftware) {

@@ -237,6 +237,20 @@ TEST_F(HeadlessRendererTest, TextCacheStaysBoundedWhenStringsKeepChanging) {
     EXPECT_LT(renderer->CachedTextures(), 2200u);
 }
 
+// A playing clip puts a new bitmap sprite on screen every frame; the old frame's texture
+// must go with it, or each play keeps every frame it showed.
+TEST_F(HeadlessRendererTest, AClipsReplacedFramesLeaveNoTexturesBehind) {
+    const std::size_t before = renderer->CachedTextures();
+    for (int frame = 0; frame < 120; ++frame) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->shape = SpriteShape::Bitmap;
+        sprite->width = 270, sprite->height = 200;
+        sprite->rgba.assign(270u * 200u * 4u, static_cast<std::uint8_t>(frame));
+        Render({Box(0, 300, 540, 400, Color{1, 1, 1, 1}, std::move(sprite))});
+    }
+    EXPECT_LE(renderer->CachedTextures(), before + 1) << "only the frame still on screen is kept";
+}
+
 TEST(HeadlessFonts, AMissingOrBrokenFontNamesThePathAndTheSetting) {
     const std::string notAFont = testing::TempDir() + "numbrick_not_a_font.ttf";
     std::ofstream(notAFont) << "this is not a font";
@@ -248,6 +262,7 @@ TEST(HeadlessFonts, AMissingOrBrokenFontNamesThePathAndTheSetting) {
         {{"/nowhere/Regular.ttf", FontPaths{}.bold}, "/nowhere/Regular.ttf", "NUMBRICK_FONT"},
         {{FontPaths{}.regular, "/nowhere/Bold.ttf"}, "/nowhere/Bold.ttf", "NUMBRICK_FONT_BOLD"},
         {{notAFont, FontPaths{}.bold}, notAFont, "NUMBRICK_FONT"},
+        {{"/tmp", FontPaths{}.bold}, "/tmp", "NUMBRICK_FONT"},  // a folder reads as a huge size
     };
     for (const Case& c : cases) {
         try {

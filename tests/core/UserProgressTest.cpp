@@ -302,6 +302,18 @@ TEST_F(Progress, UnreadableRecordsOfAnyKindAreKeptAsideOnce) {
     EXPECT_TRUE(keptTap);
 }
 
+TEST_F(Progress, ARecordNestedTooDeepIsKeptAsideUnread) {
+    const std::string deep =
+        R"({"score":4,"field":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    engine::Prefs::SetString("tap", deep);
+    EXPECT_EQ(UserProgress::Current().GetGameState<GameState>("tap")->Score(), 0);
+    UserProgress::Current().SaveGameState("tap");
+    bool kept = false;
+    for (const auto& e : engine::Prefs::Store().All())
+        kept |= e.key.starts_with("tap.unreadable-") && e.stringValue == deep;
+    EXPECT_TRUE(kept);
+}
+
 TEST_F(Progress, MistypedIdsStayNone) {
     engine::Prefs::SetString("UserProgress", R"({"currentGameId":null,"currentThemeId":["x"]})");
     UserProgress& p = UserProgress::Current();

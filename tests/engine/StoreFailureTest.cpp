@@ -387,7 +387,9 @@ TEST(StoreFile, ReadOnlyStoreOrFolderIsReadAndPlayedOnACopyInMemory) {
     struct Case {
         const char* name;
         mode_t folder, file;
-    } const cases[] = {{"read-only file", 0755, 0444}, {"read-only folder", 0555, 0644}};
+    } const cases[] = {{"read-only file", 0755, 0444},
+                       {"read-only folder", 0555, 0644},
+                       {"read-only file in a read-only folder", 0555, 0444}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir root;

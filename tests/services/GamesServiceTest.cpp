@@ -123,6 +123,44 @@ TEST(GamesService, AnUnreadableScoreRecordIsKeptAside) {
     EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{33}));
 }
 
+// Copying or writing out a value this deep would recurse past the stack at the first report.
+TEST(GamesService, AScoreRecordNestedTooDeepIsKeptAsideNotRead) {
+    ServicesWorld w;
+    const std::string deep = "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    engine::Prefs::SetString("sdk.games.scores", deep);
+    engine::Prefs::SetInt("rankCheck", 1);
+    w.Start();
+    w.RunFor(2.5f);
+    w.Play()->reportScore(33);
+    w.Step(2);
+    EXPECT_EQ(engine::Prefs::GetString("sdk.games.scores.unreadable"), deep);
+    EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{33}));
+    const std::vector<std::string> log = w.Log();
+    EXPECT_EQ(std::count_if(
+                  log.begin(), log.end(),
+                  [](const std::string& l) { return l.find("nested deeper than 64") != std::string::npos; }),
+              1);
+}
+
+// Only the best ten are kept on writing; a longer stored list is cut to them on reading too,
+// and one past the size limit is kept aside like any unreadable record.
+TEST(GamesService, ALongStoredScoreListIsReadAsItsBestTen) {
+    ServicesWorld w;
+    std::string list = "{\"numbrick.best\":[";
+    for (int i = 0; i < 100000; ++i) list += (i ? "," : "") + std::to_string((i * 7919) % 100000);
+    engine::Prefs::SetString("sdk.games.scores", list + "]}");
+    const auto best = sdk::GamesService::BestScores("numbrick.best");
+    ASSERT_EQ(best.size(), 10u);
+    EXPECT_EQ(best.front(), 99999);
+    EXPECT_EQ(best.back(), 99990);
+
+    std::string huge = "{\"numbrick.best\":[";
+    for (int i = 0; i < 200000; ++i) huge += (i ? ",1000000" : "1000000");
+    engine::Prefs::SetString("sdk.games.scores", huge + "]}");
+    EXPECT_TRUE(sdk::GamesService::BestScores("numbrick.best").empty());
+    EXPECT_EQ(engine::Prefs::GetString("sdk.games.scores.unreadable"), huge + "]}");
+}
+
 TEST(GamesService, AddCoinKeepsItsOwnCounterApartFromTheProgress) {
     ServicesWorld w;
     w.BuildServicesOnly();

@@ -112,6 +112,20 @@ TEST_F(DriverTest, BadLinesStopWithTheirNumberAndStatusTwo) {
     }
 }
 
+// `until` and `at` step as far as `frames` may and no further: a far frame is refused at
+// once instead of stepping for hours.
+TEST_F(DriverTest, UntilAndAtRefuseAFrameFartherAheadThanFramesMayStep) {
+    const std::string refused = "FRAME must be at most 216000 frames ahead";
+    for (const char* script :
+         {"frames 2\nuntil 1000000000\n", "at 1000000000 key A\n", "until 999999999\n"}) {
+        auto r = Script(script);
+        EXPECT_EQ(r.status, 2) << script;
+        EXPECT_NE(r.err.find(refused), std::string::npos) << script << r.err;
+    }
+    auto near = Script("until 216000\nstate\n");
+    EXPECT_EQ(near.status, 0) << near.err;
+}
+
 TEST_F(DriverTest, LongWordsAreEchoedCutToTwoHundredBytes) {
     // The last one would be cut inside a three-byte character.
     for (const std::string& word : {std::string(5000, 'z'), std::string(196, 'x') + "게임오버게임오버"}) {
