@@ -180,7 +180,11 @@ std::string Driver::PointerCommand(const engine::PointerInput& p) {
                   static_cast<double>(p.position.x),
                   static_cast<double>(engine::kScreenHeight) - static_cast<double>(p.position.y));
     std::string s = buf;
-    if (p.pointerId != 0) s += " " + std::to_string(p.pointerId);
+    // Appended in two steps: GCC 12 at -O3 reports a false -Wrestrict on " " + to_string(...).
+    if (p.pointerId != 0) {
+        s += ' ';
+        s += std::to_string(p.pointerId);
+    }
     return s;
 }
 
