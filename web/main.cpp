@@ -10,6 +10,7 @@
 #include "core/shell/GameSelector.hpp"
 #include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
+#include "engine/Platform.hpp"
 #include "engine/Time.hpp"
 #include "engine/web/JsCalls.hpp"
 #include "engine/web/WebBackend.hpp"
@@ -107,6 +108,8 @@ int main() {
         static const app::ServiceSettings services;
         o.seed = seed ? *seed : static_cast<std::uint64_t>(nb_now_ms() * 1000 + emscripten_random() * 1e6);
         static game::Runtime runtime(std::move(o));
+        // A page cannot close itself: the pause screen goes without QUIT.
+        engine::Platform::SetCanQuit(false);
         app::RegisterMainScene(runtime.engine(), services);
         runtime.engine().LoadSceneNow(app::kSceneName);
         return &runtime.engine();

@@ -255,6 +255,22 @@ TEST_F(Chrome, ClosingThePauseScreenLeavesALockedOrMinimizedGameFrozen) {
     }
 }
 
+// A page cannot close itself: where the platform cannot quit, the pause screen has no QUIT.
+TEST_F(Chrome, ThePauseScreenOffersQuitOnlyWhereThePlatformCanQuit) {
+    for (const bool canQuit : {true, false}) {
+        SCOPED_TRACE(canQuit);
+        engine::Platform::SetCanQuit(canQuit);
+        {
+            AppRun run(dir);
+            engine::Find("pauseScreen")->SetActive(true);
+            run.Do("frames 1");
+            EXPECT_EQ(engine::Find("pauseScreen/plate/quitButton") != nullptr, canQuit);
+            EXPECT_NE(engine::Find("pauseScreen/plate/resumeButton"), nullptr);
+        }
+        engine::Platform::SetCanQuit(true);
+    }
+}
+
 TEST_F(Chrome, OpenPanelPicture) {
     AppRun run(dir);
     run.Do("tap themeButton\nframes 2");

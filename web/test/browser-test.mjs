@@ -291,6 +291,19 @@ try {
         'while only a timer waits no frames run, and it ends on time',
         `${timer.waiting} frames in its first half second, gone after ${timer.ms.toFixed(0)} ms, ${timer.frames} frames in all`);
 
+  // ---- a page cannot close itself: its pause screen has RESUME and no QUIT
+  const pauseButton = await page.evaluate(() => window.numbrick.object('pauseButton'));
+  await page.mouse.click(pauseButton.x, pauseButton.y);
+  await idle(page);
+  const pause = await page.evaluate(() => ({
+    resume: window.numbrick.object('pauseScreen/plate/resumeButton'),
+    quit: window.numbrick.object('pauseScreen/plate/quitButton'),
+  }));
+  check(pause.resume !== null && pause.quit === null, 'the pause screen offers no QUIT in a browser',
+        pause.quit ? 'a QUIT button shows' : 'RESUME only');
+  await page.mouse.click(pause.resume.x, pause.resume.y);
+  await idle(page);
+
   // ---- a page flip
   const next = await page.evaluate(() => window.numbrick.object('navigation/next'));
   await page.mouse.click(next.x, next.y);
