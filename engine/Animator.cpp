@@ -17,8 +17,16 @@ int Animator::StringToHash(std::string_view name) {
 
 void Animator::SetTrigger(int id) {
     if (!IsTriggerSet(id)) triggers_.push_back(id);
+    std::erase_if(triggerWeights_, [id](const auto& w) { return w.first == id; });
 }
-void Animator::ResetTrigger(int id) { std::erase(triggers_, id); }
+void Animator::SetTrigger(int id, float scaleWeight) {
+    SetTrigger(id);
+    if (scaleWeight != 1) triggerWeights_.emplace_back(id, scaleWeight);
+}
+void Animator::ResetTrigger(int id) {
+    std::erase(triggers_, id);
+    std::erase_if(triggerWeights_, [id](const auto& w) { return w.first == id; });
+}
 bool Animator::IsTriggerSet(int id) const {
     return std::find(triggers_.begin(), triggers_.end(), id) != triggers_.end();
 }
@@ -47,9 +55,10 @@ void Animator::Awake() {
 
 void Animator::Play(std::string_view state) { Enter(Find(state)); }
 
-void Animator::Enter(const AnimState* s) {
+void Animator::Enter(const AnimState* s, float scaleWeight) {
     if (!s) return;
     current_ = s;
+    scaleWeight_ = scaleWeight;
     state_ = s->name;
     time_ = 0;
     finished_ = s->keys.empty();
@@ -89,9 +98,12 @@ void Animator::ApplyAt(float t) {
     if (!current_) return;
     const auto& keys = current_->keys;
     Vec2 v;
-    if (Sample(
-            keys, t, startScale_, [](const AnimKey& k) { return k.scale; }, v))
-        rect().setLocalScale(v);
+    const float w = scaleWeight_;
+    const auto scale = [w](const AnimKey& k) -> std::optional<Vec2> {
+        if (!k.scale || w == 1) return k.scale;
+        return Lerp(Vec2{1, 1}, *k.scale, w);
+    };
+    if (Sample(keys, t, startScale_, scale, v)) rect().setLocalScale(v);
     if (Sample(
             keys, t, startPosition_, [](const AnimKey& k) { return k.position; }, v))
         rect().setAnchoredPosition(v);
@@ -107,8 +119,11 @@ bool Animator::TakeTransition() {
         if (!tr.from.empty() && tr.from != state_) continue;
         const int id = StringToHash(tr.trigger);
         if (!IsTriggerSet(id)) continue;
+        float weight = 1;
+        for (const auto& [trigger, w] : triggerWeights_)
+            if (trigger == id) weight = w;
         ResetTrigger(id);
-        Enter(Find(tr.to));
+        Enter(Find(tr.to), weight);
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Object.hpp"
@@ -49,6 +50,9 @@ class Animator : public Component {
     static int StringToHash(std::string_view name);
     void SetTrigger(int id);
     void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
+    // The same, and the state the trigger leads to plays only `scaleWeight` of its keys'
+    // departure from scale 1 (0: no change of scale, 1: the whole tween).
+    void SetTrigger(int id, float scaleWeight);
     void ResetTrigger(int id);
     void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
     bool IsTriggerSet(int id) const;
@@ -65,11 +69,13 @@ class Animator : public Component {
 
   private:
     const AnimState* Find(std::string_view name) const;
-    void Enter(const AnimState* s);
+    void Enter(const AnimState* s, float scaleWeight = 1);
     void ApplyAt(float t);
     bool TakeTransition();
 
     std::vector<int> triggers_;
+    std::vector<std::pair<int, float>> triggerWeights_;  // triggers set with a scale weight
+    float scaleWeight_ = 1;
     std::string state_;
     const AnimState* current_ = nullptr;
     float time_ = 0;

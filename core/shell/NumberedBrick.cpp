@@ -19,39 +19,6 @@ const int kDefault = engine::Animator::StringToHash("Default");
 
 constexpr float kAnimationDelay = 0.25f;
 
-// `base` with its landing's scale keys drawn toward 1 by how far the brick fell. The
-// variants are kept for the life of the process, base included: an animator may still be
-// in a state of the controller it held before.
-engine::AnimatorControllerRef LandingScaledTo(const engine::AnimatorControllerRef& base, int cellsFallen) {
-    if (!base) return base;
-    struct Variants {
-        engine::AnimatorControllerRef base;
-        std::vector<engine::AnimatorControllerRef> byDepth;
-    };
-    static std::vector<Variants> cache;
-    for (const Variants& v : cache)
-        for (const auto& c : v.byDepth)
-            if (c == base) return LandingScaledTo(v.base, cellsFallen);
-    const int depth = std::clamp(cellsFallen, 0, NumberedBrick::kFullLandingCells);
-    if (depth == NumberedBrick::kFullLandingCells) return base;
-    auto it = std::find_if(cache.begin(), cache.end(), [&](const Variants& v) { return v.base == base; });
-    if (it == cache.end()) {
-        Variants v{base, {}};
-        const float full = static_cast<float>(NumberedBrick::kFullLandingCells);
-        for (int d = 0; d < NumberedBrick::kFullLandingCells; ++d) {
-            auto c = std::make_shared<engine::AnimatorController>(*base);
-            for (engine::AnimState& state : c->states) {
-                if (state.name != "Land") continue;
-                for (engine::AnimKey& key : state.keys)
-                    if (key.scale) *key.scale = engine::Lerp(engine::Vec2{1, 1}, *key.scale, d / full);
-            }
-            v.byDepth.push_back(std::move(c));
-        }
-        it = cache.insert(cache.end(), std::move(v));
-    }
-    return it->byDepth[static_cast<size_t>(depth)];
-}
-
 // Clamped lookup that tolerates an empty table (a theme asset missing a table must not
 // crash the board; the element simply keeps its colour).
 template <class T>
@@ -145,9 +112,10 @@ void NumberedBrick::DoLocalPath(std::vector<engine::Vec2> path, Completion done)
 }
 
 void NumberedBrick::DoLandingAnimation(Completion done, int cellsFallen) {
+    // The squash grows with the fall: none for a brick that stayed, whole from kFullLandingCells.
+    const int depth = std::clamp(cellsFallen, 0, kFullLandingCells);
     if (auto* animator = GetComponent<engine::Animator>())
-        animator->controller = LandingScaledTo(animator->controller, cellsFallen);
-    SetTrigger(kLand);
+        animator->SetTrigger(kLand, static_cast<float>(depth) / static_cast<float>(kFullLandingCells));
     StartRoutine(DelayedCall(std::move(done), kAnimationDelay));
 }
 
