@@ -37,6 +37,7 @@ namespace app {
 namespace {
 
 const auto processStart = std::chrono::steady_clock::now();
+constexpr const char* kRecordedRunDate = "2000-01-01";
 
 std::uint64_t SeedFrom(const Options& o) {
     if (o.seed) return *o.seed;
@@ -125,6 +126,8 @@ Session::Session(Settings settings, bool logToStderr, std::ostream* err)
 game::Runtime::Options Session::RuntimeOptions(bool logToStderr, std::ostream* err) {
     game::Runtime::Options o;
     o.seed = seed_;
+    // A recorded run ends with the same store on whatever day it is replayed.
+    if (replay_ || settings_.options.record) o.today = [] { return std::string(kRecordedRunDate); };
     if (logToStderr) {
         const auto level =
             settings_.options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning;

@@ -207,4 +207,18 @@ inline constexpr RectLayout HouseAdId = At({0, -30}, {420, 24});
 inline constexpr RectLayout HouseAdOpen = At({-100, -100}, kHouseAdButton);
 inline constexpr RectLayout HouseAdClose = At({100, -100}, kHouseAdButton);
 
+// ---------------------------------------------------------------- leaderboard: the game's table
+
+// The shown game's ten best finished games, on the games service's leaderboard screen between
+// its own part (above y 130) and its close button (y -320).
+inline constexpr RectLayout GameTableTitle = At({0, 104}, {500, 32});
+inline constexpr float kGameTableRowPitch = 30;
+constexpr RectLayout GameTableRow(int i) {
+    return At({0, 70 - kGameTableRowPitch * static_cast<float>(i)}, {480, 28});
+}
+inline constexpr RectLayout GameTableRank = At({-205, 0}, {50, 28});
+inline constexpr RectLayout GameTableScore = At({-40, 0}, {220, 28});
+inline constexpr RectLayout GameTableDate = At({160, 0}, {140, 28});
+inline constexpr RectLayout GameTableEmpty = At({0, 40}, {480, 30});
+
 }  // namespace app::layout

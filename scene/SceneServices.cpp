@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/records/FinishedGames.hpp"
+#include "core/records/UserProgress.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
@@ -228,6 +230,36 @@ void OpenHowToPlay() {
     });
 }
 
+// Plain light text on the leaderboard's dark screen, whatever the theme.
+engine::Text* BoardText(Object* parent, const std::string& name, const engine::RectLayout& at,
+                        const std::string& text, float size, bool bold,
+                        engine::TextAlign align = engine::TextAlign::Center) {
+    engine::Text* t = Words(Node(name, parent, at), text, size, bold);
+    t->color = {1, 1, 1, 1};
+    t->align = align;
+    return t;
+}
+
+// The game's own part of the leaderboard screen: the shown game's best finished games.
+void AddGameTable(Object& screen) {
+    const std::string id = game::UserProgress::Current().CurrentGameId().value_or("");
+    std::string title = id;
+    if (Object* t = engine::Find("title/Text"))
+        if (auto* text = t->GetComponent<engine::Text>(); text && !text->text.empty()) title = text->text;
+    Object* table = Stretched("gameTable", &screen);
+    BoardText(table, "Title", layout::GameTableTitle, title + ": best games", 22, true);
+    const auto best = game::FinishedGames::Best(id);
+    if (best.empty()) BoardText(table, "Empty", layout::GameTableEmpty, "no finished games yet", 20, false);
+    for (size_t i = 0; i < best.size(); ++i) {
+        Object* row = Node("Row" + std::to_string(i + 1), table, layout::GameTableRow(static_cast<int>(i)));
+        Picture(row, nullptr)->color = {1, 1, 1, 0.06f};
+        BoardText(row, "Rank", layout::GameTableRank, std::to_string(i + 1) + ".", 18, false);
+        BoardText(row, "Score", layout::GameTableScore, std::to_string(best[i].score), 20, true,
+                  engine::TextAlign::Right);
+        BoardText(row, "Date", layout::GameTableDate, best[i].date, 18, false);
+    }
+}
+
 void BuildTopBarButtons() {
     engine::Button* board = RoundButton("leaderboardButton", nullptr, layout::LeaderboardButton, PodiumIcon(),
                                         layout::LeaderboardIcon);
@@ -245,6 +277,7 @@ void BuildTopBarButtons() {
         if (Object* s = engine::Find("serviceManager")) play = s->GetComponent<game::PlayService>();
     if (play) {
         play->myImage = picture->GetComponent<engine::RawImage>();
+        play->boardPart = AddGameTable;
         if (auto pic = sdk::GamesService::UserImage()) play->myImage->texture = pic;
     }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "engine/Engine.hpp"
 #include "engine/JsonRead.hpp"
@@ -79,21 +80,71 @@ Json ReadScores() {
     return Json::object();
 }
 
-std::vector<std::int64_t> Scores(const Json& all, const std::string& id) {
-    std::vector<std::int64_t> out;
+using Standing = GamesService::Standing;
+
+// Whose scores a list of plain numbers holds: it was written before each player's best was
+// kept, when every score came from the one local player.
+std::string OldListPlayer() {
+    const std::string stored = engine::Prefs::GetString(GamesService::kPlayerKey, "");
+    return stored.empty() ? Settings::Current().playerName : stored;
+}
+
+bool ReadScore(const Json& v, std::int64_t& out) {
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        return false;
+    if (!v.is_number_integer()) return false;
+    out = v.get<std::int64_t>();
+    return true;
+}
+
+// Each player's best once, highest first (equal scores in stored order): the best kKept and
+// the entry of `keep` wherever it ranks. Entries are {"player": name, "score": n}; a plain
+// number is a score of OldListPlayer().
+std::vector<Standing> Standings(const Json& all, const std::string& id, const std::string& keep) {
+    std::vector<Standing> out;
     auto it = all.find(id);
     if (it == all.end() || !it->is_array()) return out;
+    std::string oldPlayer;
+    std::unordered_map<std::string, size_t> index;  // a long stored list is read in one pass
     for (auto& v : *it) {
-        if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        Standing s;
+        if (ReadScore(v, s.score)) {
+            if (oldPlayer.empty()) oldPlayer = OldListPlayer();
+            s.player = oldPlayer;
+        } else if (v.is_object() && v.contains("player") && v["player"].is_string() && v.contains("score") &&
+                   ReadScore(v["score"], s.score)) {
+            s.player = v["player"].get<std::string>();
+        } else {
             continue;
-        if (v.is_number_integer()) out.push_back(v.get<std::int64_t>());
+        }
+        auto [at, added] = index.try_emplace(s.player, out.size());
+        if (added)
+            out.push_back(std::move(s));
+        else
+            out[at->second].score = std::max(out[at->second].score, s.score);
     }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Standing& a, const Standing& b) { return a.score > b.score; });
     // Only the best are kept on writing; a longer stored list is cut the same way on reading.
-    const size_t keep = std::min(out.size(), static_cast<size_t>(GamesService::kKept));
-    std::partial_sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(keep), out.end(),
-                      std::greater<>());
-    out.resize(keep);
-    return out;
+    std::vector<Standing> kept;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (i < static_cast<size_t>(GamesService::kKept) || (!keep.empty() && out[i].player == keep))
+            kept.push_back(std::move(out[i]));
+    return kept;
+}
+
+Json ToJson(const std::vector<Standing>& standings) {
+    Json list = Json::array();
+    for (const Standing& s : standings) list.push_back(Json{{"player", s.player}, {"score", s.score}});
+    return list;
+}
+
+int RankOf(const std::vector<Standing>& standings, const std::string& player) {
+    auto own = std::find_if(standings.begin(), standings.end(),
+                            [&](const Standing& s) { return s.player == player; });
+    if (player.empty() || own == standings.end()) return 0;
+    return 1 + static_cast<int>(std::count_if(standings.begin(), standings.end(),
+                                              [&](const Standing& s) { return s.score > own->score; }));
 }
 
 // At most `max` characters of UTF-8 text, cut on a character boundary, with an ellipsis.
@@ -161,38 +212,75 @@ engine::SpriteRef GamesService::UserImage() {
     return s.picture;
 }
 
-void GamesService::ShowLeaderboard(const std::string& id) {
+void GamesService::ShowLeaderboard(const std::string& id, std::function<void(engine::Object&)> more) {
     Service& s = Svc();
     if (!s.signedIn || s.board) return;
+    const auto leaders = Standings(ReadScores(), id, s.name);
+    const int rank = RankOf(leaders, s.name);
     engine::Object* root = OpenOverlay("leaderboard", CloseBoard);
-    Caption(root, "Title", "Leaderboard", 40, {0, 330}, {500, 60})->bold = true;
-    Caption(root, "Board", "best scores sent as " + Fit(s.name, 24), 18, {0, 285}, {500, 30},
+    Caption(root, "Title", "Leaderboard", 34, {0, 418}, {500, 50})->bold = true;
+    Caption(root, "Board", "signed in as " + Fit(s.name, 24), 18, {0, 382}, {500, 26},
             {0.8f, 0.8f, 0.85f, 1});
-    const auto scores = Scores(ReadScores(), id);
-    if (scores.empty()) Caption(root, "Empty", "no scores yet", 24, {0, 150}, {500, 40});
-    for (size_t i = 0; i < scores.size(); ++i) {
-        const float y = 220 - static_cast<float>(i) * 44;
-        engine::Object* row = Box("Row" + std::to_string(i + 1), root, {0, y}, {440, 38}, {1, 1, 1, 0.08f});
-        Caption(row, "Rank", std::to_string(i + 1) + ".", 22, {-185, 0}, {60, 38});
-        Caption(row, "Score", std::to_string(scores[i]), 22, {120, 0}, {180, 38})->bold = true;
-        auto* who = Caption(row, "Name", Fit(s.name, 14), 20, {-60, 0}, {200, 38});
+
+    // The player's own standing first, then the leaders, the player's row marked.
+    engine::Object* you = Box("You", root, {0, 328}, {480, 64}, {1, 1, 1, 0.16f});
+    auto* yourLabel = Caption(you, "Label", "Your best", 16, {-110, 16}, {220, 24}, {0.8f, 0.8f, 0.85f, 1});
+    yourLabel->align = engine::TextAlign::Left;
+    const auto own =
+        std::find_if(leaders.begin(), leaders.end(), [&](const Standing& l) { return l.player == s.name; });
+    Caption(you, "Score", own == leaders.end() ? "no score yet" : std::to_string(own->score), 24, {0, -12},
+            {460, 34})
+        ->bold = true;
+    auto* rankText = Caption(
+        you, "Rank", rank ? "rank " + std::to_string(rank) + " of " + std::to_string(leaders.size()) : "", 16,
+        {110, 16}, {220, 24}, {0.8f, 0.8f, 0.85f, 1});
+    rankText->align = engine::TextAlign::Right;
+
+    // The first rows, the last one given to the player when they rank below them.
+    constexpr size_t kRows = 5;
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < leaders.size() && shown.size() < kRows; ++i) shown.push_back(i);
+    const size_t ownIndex = static_cast<size_t>(own - leaders.begin());
+    if (own != leaders.end() && ownIndex >= kRows) shown.back() = ownIndex;
+    for (size_t row = 0; row < shown.size(); ++row) {
+        const Standing& l = leaders[shown[row]];
+        const float y = 272 - static_cast<float>(row) * 30;
+        const bool mine = l.player == s.name;
+        engine::Object* r =
+            Box("Row" + std::to_string(row + 1), root, {0, y}, {480, 28}, {1, 1, 1, mine ? 0.16f : 0.06f});
+        Caption(r, "Rank", std::to_string(RankOf(leaders, l.player)) + ".", 16, {-215, 0}, {46, 28});
+        auto* who = Caption(r, "Name", Fit(l.player, 14), 18, {-95, 0}, {190, 28});
         who->align = engine::TextAlign::Left;
+        auto* score = Caption(r, "Score", std::to_string(l.score), 16, {115, 0}, {230, 28});
+        score->align = engine::TextAlign::Right;
+        score->bold = true;
     }
-    PlainButton(root, "leaderboardClose", "CLOSE", {0, -320}, {220, 68})->onClick.Add(*root, CloseBoard);
+    if (more) more(*root);
+    PlainButton(root, "leaderboardClose", "CLOSE", {0, kCloseY}, {220, 64})->onClick.Add(*root, CloseBoard);
     s.board = root;
 }
 
+bool GamesService::LeaderboardShown() { return static_cast<bool>(Svc().board); }
+
 void GamesService::ReportScore(std::int64_t score, const std::string& id, std::function<void(bool)> done) {
     Host::Get().After(0, [score, id, done = std::move(done)] {
-        const bool ok = Svc().signedIn && !Settings::Current().gamesFail;
+        Service& s = Svc();
+        const bool ok = s.signedIn && !Settings::Current().gamesFail;
         if (ok) {
             Json all = ReadScores();
-            auto scores = Scores(all, id);
-            if (std::find(scores.begin(), scores.end(), score) == scores.end()) {
-                scores.push_back(score);
-                std::sort(scores.rbegin(), scores.rend());
-                if (scores.size() > static_cast<size_t>(kKept)) scores.resize(kKept);
-                all[id] = scores;
+            auto leaders = Standings(all, id, s.name);
+            auto own = std::find_if(leaders.begin(), leaders.end(),
+                                    [&](const Standing& l) { return l.player == s.name; });
+            if (own == leaders.end() || own->score < score) {
+                if (own == leaders.end())
+                    leaders.push_back({s.name, score});
+                else
+                    own->score = score;
+                std::stable_sort(leaders.begin(), leaders.end(),
+                                 [](const Standing& a, const Standing& b) { return a.score > b.score; });
+                all[id] = ToJson(leaders);
+                // Cut as on reading: the best kKept and the player's own entry.
+                all[id] = ToJson(Standings(all, id, s.name));
                 engine::Prefs::SetString(kScoresKey, all.dump());
             }
         }
@@ -200,6 +288,19 @@ void GamesService::ReportScore(std::int64_t score, const std::string& id, std::f
     });
 }
 
-std::vector<std::int64_t> GamesService::BestScores(const std::string& id) { return Scores(ReadScores(), id); }
+std::vector<GamesService::Standing> GamesService::Leaders(const std::string& id) {
+    return Standings(ReadScores(), id, Svc().signedIn ? Svc().name : "");
+}
+
+std::vector<std::int64_t> GamesService::BestScores(const std::string& id) {
+    std::vector<std::int64_t> out;
+    for (const Standing& l : Leaders(id)) out.push_back(l.score);
+    return out;
+}
+
+int GamesService::Rank(const std::string& id) {
+    if (!Svc().signedIn) return 0;
+    return RankOf(Leaders(id), Svc().name);
+}
 
 }  // namespace sdk

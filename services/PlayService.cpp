@@ -39,13 +39,24 @@ engine::Routine PlayService::playStart() {
 void PlayService::doAutoLogin() {
     if (bWaitingForAuth || sdk::GamesService::IsAuthenticated()) return;
     bWaitingForAuth = true;
+    SignIn();
+}
+
+void PlayService::SignIn() {
+    signingIn = true;
     sdk::GamesService::Authenticate([self = engine::Ref<PlayService>(this)](bool ok) {
         if (self) self->AuthenticateCallback(ok);
     });
 }
 
 void PlayService::AuthenticateCallback(bool sucess) {
-    if (sucess) StartRoutine(UserPictureLoad());
+    signingIn = false;
+    signInFailed = !sucess;
+    const bool open = boardAsked;
+    boardAsked = false;
+    if (!sucess) return;
+    StartRoutine(UserPictureLoad());
+    if (open) ShowLeaderboardUI();
 }
 
 engine::Routine PlayService::UserPictureLoad() {
@@ -73,7 +84,14 @@ void PlayService::OnBtnLogoutClicked() {
 }
 
 void PlayService::ShowLeaderboardUI() {
-    if (sdk::GamesService::IsAuthenticated()) sdk::GamesService::ShowLeaderboard(leaderBoardId);
+    if (sdk::GamesService::IsAuthenticated()) sdk::GamesService::ShowLeaderboard(leaderBoardId, boardPart);
+}
+
+void PlayService::LeaderboardPressed() {
+    if (sdk::GamesService::IsAuthenticated()) return;
+    boardAsked = true;
+    // Before the first attempt the sign-in routine is already waiting; one under way is waited for.
+    if (signInFailed && !signingIn) SignIn();
 }
 
 void PlayService::reportScore(int score) {

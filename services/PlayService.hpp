@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/Object.hpp"
@@ -15,6 +16,8 @@ class PlayService : public engine::Component, public ScoreReporter {
     engine::Ref<engine::RawImage> myImage;
     std::string leaderBoardId;
     bool bWaitingForAuth = false;
+    // The game's own part of the leaderboard screen, set by the scene.
+    std::function<void(engine::Object& screen)> boardPart;
 
     void call_playStart();
     engine::Routine playStart();
@@ -24,11 +27,18 @@ class PlayService : public engine::Component, public ScoreReporter {
     void AuthenticateCallback(bool sucess);
     engine::Routine UserPictureLoad();
     void ShowLeaderboardUI();
+    // The leaderboard button, after ShowLeaderboardUI: without a signed-in player the board
+    // opens once the sign-in under way succeeds, and a press after a failed one tries again.
+    void LeaderboardPressed();
     void reportScore(int score) override;
 
   protected:
     void Awake() override;
     void Start() override;
+
+  private:
+    void SignIn();
+    bool signingIn = false, signInFailed = false, boardAsked = false;
 };
 
 PlayService* FindPlayService();

@@ -30,6 +30,7 @@ void basicControl::rankButtonOn() {
     if (PlayService* play = FindPlayService()) {
         play->call_playStart();
         play->ShowLeaderboardUI();
+        play->LeaderboardPressed();
     }
 }
 

@@ -3,8 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "core/records/FinishedGames.hpp"
 #include "core/records/Saturate.hpp"
 #include "core/records/UserProgress.hpp"
+#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
@@ -132,6 +134,11 @@ void GameSelector::OnGamePurchased() {
 void GameSelector::reward_purchaseGame() { OnGamePurchased(); }
 
 void GameSelector::OnGameOver() {
+    if (currentGame)
+        if (auto state = UserProgress::Current().GetGameState<GameState>(currentGame->name()))
+            FinishedGames::Record(
+                currentGame->name(), state->Score(),
+                Runtime::Running() ? Runtime::Current().Today() : FinishedGames::LocalDate());
     ResetTriggers();
     SetFieldTrigger(MiddleField);
     Show(fieldBlocker, true);

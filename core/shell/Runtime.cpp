@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/records/FinishedGames.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
@@ -30,6 +31,7 @@ Runtime::Runtime(Options options) {
         store_ = options.openStore ? options.openStore() : std::move(options.store);
         if (!store_) store_ = std::make_unique<engine::MemoryPrefStore>();
         engine::Prefs::SetCurrent(store_.get());
+        today_ = std::move(options.today);
         random_.Seed(options.seed);
         engine::Random::SetCurrent(&random_);
         sdk::Settings::SetCurrent(&settings_);
@@ -48,6 +50,8 @@ Runtime::Runtime(Options options) {
 }
 
 Runtime::~Runtime() { End(); }
+
+std::string Runtime::Today() const { return today_ ? today_() : FinishedGames::LocalDate(); }
 
 // The engine goes first: its objects may still reach the progress, the themes and the store
 // as they are destroyed. The store goes before the sinks, so what closing it logs is seen.

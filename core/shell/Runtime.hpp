@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/records/UserProgress.hpp"
@@ -30,6 +31,8 @@ class Runtime {
         std::function<std::unique_ptr<engine::PrefStore>()> openStore;
         // A store made beforehand; none: an empty store in memory.
         std::unique_ptr<engine::PrefStore> store;
+        // The day a finished game is recorded under (YYYY-MM-DD). Unset: the local date.
+        std::function<std::string()> today;
     };
 
     // Both throw std::logic_error while another Runtime lives.
@@ -47,6 +50,7 @@ class Runtime {
     engine::PrefStore& store() { return *store_; }
     engine::RandomSource& random() { return random_; }
     sdk::Settings& settings() { return settings_; }
+    std::string Today() const;
 
     // Forgets the progress record and its game states: the next use reads them from the
     // store, as a new run does. For tests of restoring, which keep their scene.
@@ -58,6 +62,7 @@ class Runtime {
     void End();
 
     std::vector<int> sinks_;
+    std::function<std::string()> today_;
     std::unique_ptr<engine::PrefStore> store_;
     engine::RandomSource random_;
     sdk::Settings settings_;

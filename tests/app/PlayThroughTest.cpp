@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/App.hpp"
+#include "core/records/FinishedGames.hpp"
+#include "core/records/UserProgress.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -16,6 +18,9 @@
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
 #include "games/path/GameController.hpp"
+#include "sdk/Ads.hpp"
+#include "sdk/GamesService.hpp"
+#include "sdk/Settings.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
@@ -128,6 +133,10 @@ TEST_F(PlayThrough, GameOverPanelNamesTheReasonAndLeavesTheBoardInSight) {
         EXPECT_FALSE(Overlap(panel->rect().worldCorners(), paging));
         const auto field = shown->FieldNumbers();
         EXPECT_EQ(std::count(field.begin(), field.end(), 0), 0);  // the final board stays
+        // The finished game joins its game's table of best games, dated today.
+        const int score = game::UserProgress::Current().GetGameState<game::GameState>(c.game)->Score();
+        EXPECT_EQ(game::FinishedGames::Best(c.game),
+                  (std::vector<game::FinishedGames::Entry>{{score, game::FinishedGames::LocalDate()}}));
         session.reset();
     }
 }
@@ -204,6 +213,67 @@ TEST_F(PlayThrough, LargestScoresFitBesideThePreviewOnBothPathBoards) {
             boxes.push_back(ink);
         }
     }
+}
+
+// The leaderboard screen at its largest: ten players with long names and the largest scores
+// the service keeps, the player last, and a full table of the game's best at the largest int.
+// Every text's ink stays in its own rect and on the screen, apart from every other text, and
+// the close button stays clear of both lists and above the banner strip.
+TEST_F(PlayThrough, LargestValuesFitOnTheLeaderboard) {
+    std::string leaders = R"({"numbrick.best":[)";
+    for (int i = 0; i < 10; ++i)
+        leaders +=
+            R"({"player":"Maximiliana Ødegård-)" + std::to_string(i) + R"(","score":9223372036854775807},)";
+    leaders += R"({"player":"Wolfgang Ääkkönen-Longname","score":9223372036854775806}]})";
+    Store("sdk.games.scores", leaders);
+    std::string table = R"({"path":[)";
+    for (int i = 0; i < 10; ++i)
+        table += std::string(i ? "," : "") + R"({"score":2147483647,"date":"2026-12-28"})";
+    Store("finishedGames", table + "]}");
+    engine::OpenPrefStore(dir.path())->SetInt("rankCheck", 1);
+    Start();
+    sdk::Settings::Current().playerName = "Wolfgang Ääkkönen-Longname";
+    Frames(150);
+    ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
+    engine::Find("leaderboardButton")->GetComponent<engine::Button>()->Click();
+    Frames(2);
+    engine::Object* board = engine::Find("leaderboard");
+    ASSERT_TRUE(board && board->activeInHierarchy());
+    auto text = [](const std::string& path) {
+        return engine::Find(path)->GetComponent<engine::Text>()->text;
+    };
+    ASSERT_EQ(text("leaderboard/You/Score"), "9223372036854775806");
+    ASSERT_EQ(text("leaderboard/You/Rank"), "rank 11 of 11");
+    ASSERT_EQ(text("leaderboard/Row5/Name"), "Wolfgang Ääkkö\u2026");
+    ASSERT_EQ(text("leaderboard/gameTable/Title"), "Path Merge: best games");
+    ASSERT_EQ(text("leaderboard/gameTable/Row10/Score"), "2147483647");
+    ASSERT_EQ(text("leaderboard/gameTable/Row10/Date"), "2026-12-28");
+
+    engine::HeadlessRenderer renderer(540, 960);
+    const Box screen{0, 0, 540, 960};
+    std::vector<engine::Text*> texts;
+    board->GetComponentsInChildren<engine::Text>(texts, false);
+    ASSERT_EQ(texts.size(), 52u)
+        << "5 of the service, 3 in each of 5 rows, the table's title and 10 rows, CLOSE";
+    std::vector<std::pair<std::string, Box>> inks;
+    for (engine::Text* t : texts) {
+        const std::string name = t->object().parent()->name() + "/" + t->object().name();
+        SCOPED_TRACE(name + " \"" + t->text + "\"");
+        const Box ink = InkOf(renderer, *t);
+        if (ink.empty()) continue;
+        EXPECT_TRUE(Inside(ink, screen));
+        Box own = BoxOf(t->object());
+        own.x0 -= 1, own.y0 -= 1, own.x1 += 1, own.y1 += 1;
+        EXPECT_TRUE(Inside(ink, own)) << ink.x0 << ".." << ink.x1 << " in " << own.x0 << ".." << own.x1;
+        for (const auto& [other, box] : inks) EXPECT_TRUE(Apart(ink, box)) << "touches " << other;
+        inks.emplace_back(name, ink);
+    }
+    const Box close = BoxOf(*engine::Find("leaderboardClose"));
+    EXPECT_GE(close.y0, sdk::kBannerStripHeight);
+    for (const char* row : {"leaderboard/Row5", "leaderboard/gameTable/Row10", "leaderboard/You"})
+        EXPECT_TRUE(Apart(BoxOf(*engine::Find(row)), close)) << row;
+    EXPECT_TRUE(
+        Apart(BoxOf(*engine::Find("leaderboard/Row5")), BoxOf(*engine::Find("leaderboard/gameTable/Title"))));
 }
 
 // The lock plate's price and its icon are centred on the plate as one pair, for a price in

@@ -37,28 +37,103 @@ TEST(GamesService, FreshInstallOnlyLogsScoreReportsUntilTheLeaderboardButton) {
     EXPECT_FALSE(AnySdkKey());
     EXPECT_EQ(engine::Prefs::GetInt("rankCheck"), 0);
 
-    // First press: signs in, shows nothing yet.
+    // First press: signs in, and the board opens once the sign-in is done.
     w.TapObject("leaderboardButton");
     EXPECT_EQ(engine::Prefs::GetInt("rankCheck"), 1);
     EXPECT_FALSE(w.Shown("leaderboard"));
-    w.RunFor(2.5f);
+    w.RunFor(1.7f);
+    EXPECT_FALSE(w.Shown("leaderboard")) << "not before the sign-in";
+    w.RunFor(0.8f);
     ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
+    EXPECT_TRUE(w.Shown("leaderboard"));
+    EXPECT_EQ(w.engine().Find("leaderboard/You/Score")->GetComponent<engine::Text>()->text, "no score yet");
+    EXPECT_EQ(w.engine().Find("leaderboard/gameTable/Empty")->GetComponent<engine::Text>()->text,
+              "no finished games yet");
     auto* picture = w.engine().Find("leaderboardButton/playerPicture")->GetComponent<engine::RawImage>();
     EXPECT_TRUE(picture->texture) << "the player's picture is shown";
-
-    w.Play()->reportScore(120);
-    w.Play()->reportScore(90);
-    w.Step(2);
-    EXPECT_TRUE(Contains(w.Log(), "report score 120"));
-    EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{120, 90}));
-
-    // Second press: the board lists what was sent.
-    w.TapObject("leaderboardButton");
-    ASSERT_TRUE(w.Shown("leaderboard"));
-    EXPECT_EQ(w.engine().Find("leaderboard/Row1/Score")->GetComponent<engine::Text>()->text, "120");
-    EXPECT_EQ(w.engine().Find("leaderboard/Row1/Name")->GetComponent<engine::Text>()->text, "Player");
     w.TapObject("leaderboardClose");
     EXPECT_FALSE(w.Shown("leaderboard"));
+
+    // Every step of a game is sent; the board keeps the player's best once.
+    for (int score : {90, 120, 64, 120, 110}) w.Play()->reportScore(score);
+    w.Step(2);
+    EXPECT_TRUE(Contains(w.Log(), "report score 120"));
+    EXPECT_EQ(sdk::GamesService::Leaders("numbrick.best"),
+              (std::vector<sdk::GamesService::Standing>{{"Player", 120}}));
+    EXPECT_EQ(engine::Prefs::GetString("sdk.games.scores"),
+              R"({"numbrick.best":[{"player":"Player","score":120}]})");
+
+    // Second press: opens at once.
+    w.TapObject("leaderboardButton");
+    ASSERT_TRUE(w.Shown("leaderboard"));
+    auto text = [&](const char* path) { return w.engine().Find(path)->GetComponent<engine::Text>()->text; };
+    EXPECT_EQ(text("leaderboard/You/Score"), "120");
+    EXPECT_EQ(text("leaderboard/You/Rank"), "rank 1 of 1");
+    EXPECT_EQ(text("leaderboard/Row1/Name"), "Player");
+    EXPECT_EQ(w.engine().Find("leaderboard/Row2"), nullptr) << "one player, one row";
+}
+
+// Other players' bests (kept from other names on this device) rank with the player's own.
+TEST(GamesService, TheBoardShowsThePlayersBestAndRankAmongTheOthers) {
+    ServicesWorld w;
+    std::string others = R"({"other.board":[5],"numbrick.best":[)";
+    for (int i = 1; i <= 11; ++i)
+        others +=
+            R"({"player":"P)" + std::to_string(i) + R"(","score":)" + std::to_string(1000 - i * 10) + "},";
+    others += R"({"player":"Tie","score":950},{"player":"P1","score":20},{"player":7},"x",{"score":3}]})";
+    engine::Prefs::SetString("sdk.games.scores", others);
+    engine::Prefs::SetInt("rankCheck", 1);
+    w.Start();
+    w.RunFor(2.5f);
+    ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
+    const auto leaders = sdk::GamesService::Leaders("numbrick.best");
+    ASSERT_EQ(leaders.size(), 10u) << "each name once, the best ten";
+    EXPECT_EQ(leaders[0], (sdk::GamesService::Standing{"P1", 990}));
+    EXPECT_EQ(leaders[5], (sdk::GamesService::Standing{"Tie", 950}));
+    EXPECT_EQ(sdk::GamesService::Rank("numbrick.best"), 0) << "no score of the player yet";
+
+    // Far below the ten: still kept and shown, on the last row.
+    w.Play()->reportScore(100);
+    w.Step(2);
+    EXPECT_EQ(sdk::GamesService::Leaders("numbrick.best").size(), 11u);
+    EXPECT_EQ(sdk::GamesService::Rank("numbrick.best"), 11);
+    w.TapObject("leaderboardButton");
+    ASSERT_TRUE(w.Shown("leaderboard"));
+    auto text = [&](const std::string& path) {
+        return w.engine().Find("leaderboard/" + path)->GetComponent<engine::Text>()->text;
+    };
+    EXPECT_EQ(text("You/Rank"), "rank 11 of 11");
+    EXPECT_EQ(text("Row4/Name"), "P4");
+    EXPECT_EQ(text("Row5/Name"), "Player");
+    EXPECT_EQ(text("Row5/Rank"), "11.");
+    EXPECT_EQ(text("Row5/Score"), "100");
+    w.TapObject("leaderboardClose");
+
+    // Equal to the fifth: they share its rank.
+    w.Play()->reportScore(950);
+    w.Step(2);
+    EXPECT_EQ(sdk::GamesService::Rank("numbrick.best"), 5);
+    EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"),
+              (std::vector<std::int64_t>{990, 980, 970, 960, 950, 950, 950, 940, 930, 920}));
+    EXPECT_EQ(sdk::GamesService::BestScores("other.board"), (std::vector<std::int64_t>{5}));
+}
+
+// A list written before bests were kept per player: its scores are the local player's.
+TEST(GamesService, AnOldListOfScoresIsReadAsThePlayersBest) {
+    ServicesWorld w;
+    engine::Prefs::SetString("sdk.games.scores",
+                             R"({"numbrick.best":[388,234,114,113,112,111,110,109,108,107]})");
+    engine::Prefs::SetString("sdk.games.player", "Mina");
+    engine::Prefs::SetInt("rankCheck", 1);
+    sdk::Settings::Current().playerName = "Mina";
+    w.Start();
+    EXPECT_EQ(sdk::GamesService::Leaders("numbrick.best"),
+              (std::vector<sdk::GamesService::Standing>{{"Mina", 388}}));
+    w.RunFor(2.5f);
+    w.Play()->reportScore(400);
+    w.Step(2);
+    EXPECT_EQ(engine::Prefs::GetString("sdk.games.scores"),
+              R"({"numbrick.best":[{"player":"Mina","score":400}]})");
 }
 
 TEST(GamesService, OnceAskedEveryStartSignsInByItselfOnce) {
@@ -87,7 +162,7 @@ TEST(GamesService, OnceAskedEveryStartSignsInByItselfOnce) {
         << "a long name is cut to fit its row";
 }
 
-TEST(GamesService, AFailedSignInIsNotRetriedAndReportsFailWhenTheServiceFails) {
+TEST(GamesService, APressAfterAFailedSignInTriesAgainAndOpensTheBoard) {
     ServicesWorld w;
     engine::Prefs::SetInt("rankCheck", 1);
     sdk::Settings::Current().gamesFail = true;
@@ -95,20 +170,49 @@ TEST(GamesService, AFailedSignInIsNotRetriedAndReportsFailWhenTheServiceFails) {
     w.RunFor(2.5f);
     EXPECT_FALSE(sdk::GamesService::IsAuthenticated());
     EXPECT_TRUE(w.Play()->bWaitingForAuth);
-    sdk::Settings::Current().gamesFail = false;
-    w.TapObject("leaderboardButton");  // a second routine, but no second automatic attempt
-    w.RunFor(2.5f);
-    EXPECT_FALSE(sdk::GamesService::IsAuthenticated());
+    w.RunFor(5);
+    {
+        const auto log = w.Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "games service stand-in: signing in"), 1)
+            << "no automatic retry";
+    }
 
-    w.Play()->OnBtnLoginClicked();  // the login button may try again
+    w.TapObject("leaderboardButton");  // fails again: nothing opens
+    w.RunFor(0.5f);
+    EXPECT_TRUE(Contains(w.Log(), "games service stand-in: sign-in failed"));
+    EXPECT_FALSE(w.Shown("leaderboard"));
+
+    sdk::Settings::Current().gamesFail = false;
+    w.TapObject("leaderboardButton");
+    w.TapObject("leaderboardButton");  // while it runs: one sign-in, one board
     w.RunFor(0.5f);
     ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
-    EXPECT_TRUE(Contains(w.Log(), "Player"));
+    EXPECT_TRUE(w.Shown("leaderboard"));
+    const auto log = w.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "games service stand-in: signing in"), 1);
+    w.TapObject("leaderboardClose");
+    w.RunFor(2);
+    EXPECT_FALSE(w.Shown("leaderboard")) << "the board opens once per press";
+
     sdk::Settings::Current().gamesFail = true;
     w.Play()->reportScore(7);
     w.Step(2);
     EXPECT_TRUE(Contains(w.Log(), "report score fail"));
     EXPECT_TRUE(sdk::GamesService::BestScores("numbrick.best").empty());
+}
+
+TEST(GamesService, TheLoginButtonSignsInAfterAFailedAutomaticSignIn) {
+    ServicesWorld w;
+    engine::Prefs::SetInt("rankCheck", 1);
+    sdk::Settings::Current().gamesFail = true;
+    w.Start();
+    w.RunFor(2.5f);
+    sdk::Settings::Current().gamesFail = false;
+    w.Play()->OnBtnLoginClicked();
+    w.RunFor(0.5f);
+    ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
+    EXPECT_TRUE(Contains(w.Log(), "Player"));
+    EXPECT_FALSE(w.Shown("leaderboard"));
 }
 
 TEST(GamesService, AnUnreadableScoreRecordIsKeptAside) {
@@ -147,12 +251,22 @@ TEST(GamesService, AScoreRecordNestedTooDeepIsKeptAsideNotRead) {
 TEST(GamesService, ALongStoredScoreListIsReadAsItsBestTen) {
     ServicesWorld w;
     std::string list = "{\"numbrick.best\":[";
-    for (int i = 0; i < 100000; ++i) list += (i ? "," : "") + std::to_string((i * 7919) % 100000);
+    // Scores 0..24999 in a shuffled order, each of 10000 players holding two or three.
+    for (int n = 0; n < 25000; ++n) {
+        const int score = (n * 7919) % 25000;
+        list += (n ? "," : "") + std::string(R"({"player":"p)") + std::to_string(score % 10000) +
+                R"(","score":)" + std::to_string(score) + "}";
+    }
     engine::Prefs::SetString("sdk.games.scores", list + "]}");
-    const auto best = sdk::GamesService::BestScores("numbrick.best");
-    ASSERT_EQ(best.size(), 10u);
-    EXPECT_EQ(best.front(), 99999);
-    EXPECT_EQ(best.back(), 99990);
+    const auto leaders = sdk::GamesService::Leaders("numbrick.best");
+    ASSERT_EQ(leaders.size(), 10u);
+    EXPECT_EQ(leaders.front(), (sdk::GamesService::Standing{"p4999", 24999}));
+    EXPECT_EQ(leaders.back(), (sdk::GamesService::Standing{"p4990", 24990}));
+
+    std::string old = "{\"numbrick.best\":[";
+    for (int i = 0; i < 100000; ++i) old += (i ? "," : "") + std::to_string((i * 7919) % 100000);
+    engine::Prefs::SetString("sdk.games.scores", old + "]}");
+    EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{99999}));
 
     std::string huge = "{\"numbrick.best\":[";
     for (int i = 0; i < 200000; ++i) huge += (i ? ",1000000" : "1000000");
