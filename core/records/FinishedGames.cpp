@@ -47,7 +47,8 @@ std::vector<FinishedGames::Entry> Table(const Json& all, std::string_view gameId
         if (!v.is_object()) continue;
         auto score = v.find("score");
         auto date = v.find("date");
-        if (score == v.end() || date == v.end() || !date->is_string() || !IsDate(date->get<std::string>())) continue;
+        if (score == v.end() || date == v.end() || !date->is_string() || !IsDate(date->get<std::string>()))
+            continue;
         FinishedGames::Entry e;
         if (score->is_number_unsigned())
             e.score = score->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)
@@ -67,7 +68,9 @@ std::vector<FinishedGames::Entry> Table(const Json& all, std::string_view gameId
 
 }  // namespace
 
-std::vector<FinishedGames::Entry> FinishedGames::Best(std::string_view gameId) { return Table(ReadAll(), gameId); }
+std::vector<FinishedGames::Entry> FinishedGames::Best(std::string_view gameId) {
+    return Table(ReadAll(), gameId);
+}
 
 void FinishedGames::Record(std::string_view gameId, int score, const std::string& date) {
     Json all = ReadAll();

@@ -50,10 +50,10 @@ TEST(FinishedGames, ReadsWhatItCanOfAStoredTable) {
                              R"({"score":6},7,{"score":8,"date":"2026-01-09"}],)"
                              R"("tap":{"score":1},"falling":[)" +
                                  many + R"({"score":1000,"date":"2026-03-05"}]})");
-    EXPECT_EQ(FinishedGames::Best("path"), (std::vector<Entry>{{INT_MAX, "2026-01-01"},
-                                                                {INT_MAX, "2026-01-02"},
-                                                                {8, "2026-01-09"},
-                                                                {INT_MIN, "2026-01-03"}}));
+    EXPECT_EQ(
+        FinishedGames::Best("path"),
+        (std::vector<Entry>{
+            {INT_MAX, "2026-01-01"}, {INT_MAX, "2026-01-02"}, {8, "2026-01-09"}, {INT_MIN, "2026-01-03"}}));
     EXPECT_TRUE(FinishedGames::Best("tap").empty());
     const auto falling = FinishedGames::Best("falling");
     ASSERT_EQ(falling.size(), 10u);
