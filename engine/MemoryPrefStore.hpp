@@ -9,7 +9,7 @@
 namespace engine {
 
 // Preferences held in memory only: the store tests start from, and the fallback when no
-// file store can be had.
+// file store can be had (then `notKept` says why).
 class MemoryPrefStore final : public PrefStore {
   public:
     void SetInt(std::string_view key, int value) override;
@@ -22,6 +22,10 @@ class MemoryPrefStore final : public PrefStore {
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     std::vector<Entry> All() const override;
+    std::string NotKeptReason() const override { return notKept; }
+
+    // Set when this store stands in for a file store that could not be had.
+    std::string notKept;
 
   private:
     const Entry* Find(std::string_view key, Kind kind) const;

@@ -41,6 +41,9 @@ class PrefStore {
     // those writes pending and tries again here, once per frame. True while some still wait.
     virtual bool RetryPending() { return false; }
     virtual bool HasPending() const { return false; }
+    // Why what the game writes is not being kept now (the store takes no writes, or they are
+    // held up), said for the player; empty while writes are kept.
+    virtual std::string NotKeptReason() const { return ""; }
 };
 
 // The store of the running game: the one game::Runtime owns, set by it for its life.

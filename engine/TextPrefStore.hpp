@@ -51,6 +51,7 @@ class TextPrefStore final : public PrefStore {
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     std::vector<Entry> All() const override;
+    std::string NotKeptReason() const override { return failing_ ? "the page's storage is full" : ""; }
 
   private:
     const Entry* Find(std::string_view key, Kind kind) const;

@@ -207,6 +207,12 @@ inline constexpr RectLayout HouseAdId = At({0, -30}, {420, 24});
 inline constexpr RectLayout HouseAdOpen = At({-100, -100}, kHouseAdButton);
 inline constexpr RectLayout HouseAdClose = At({100, -100}, kHouseAdButton);
 
+// ---------------------------------------------------------------- notice
+
+// A line for the player over the bottom of the board, above the paging row.
+inline constexpr RectLayout Notice = At({0, 236}, {500, 56}, kBottom);
+inline constexpr RectLayout NoticeText = Centred({480, 56});
+
 // ---------------------------------------------------------------- leaderboard: the game's table
 
 // The shown game's ten best finished games, on the games service's leaderboard screen between

@@ -32,7 +32,9 @@
 #include "services/uiVideoPlayer.hpp"
 #include "ui/Art.hpp"
 #include "ui/Closable.hpp"
+#include "ui/FittedText.hpp"
 #include "ui/MonetizeButton.hpp"
+#include "ui/Notice.hpp"
 #include "ui/SetThemeColor.hpp"
 
 namespace app {
@@ -287,6 +289,22 @@ void BuildTopBarButtons() {
     help->onClick.Add(help->object(), [] { OpenHowToPlay(); });
 }
 
+// Built last of the scene's kept objects, so it shows over the covers and panels.
+void BuildNotice() {
+    Object* notice = Node("notice", nullptr, layout::Notice);
+    notice->AddComponent<KeepOnTop>();
+    auto* component = notice->AddComponent<game::Notice>();
+    Object* plate = Stretched("Plate", notice);
+    Picture(plate, game::Art::Get().brick)->color = {0.08f, 0.08f, 0.1f, 0.9f};
+    Object* text = Node("Text", plate, layout::NoticeText);
+    auto* label = text->AddComponent<game::FittedText>();
+    label->fontSize = 20;
+    label->fill = 0.96f;
+    label->color = {1, 1, 1, 1};
+    component->label = label;
+    plate->SetActive(false);
+}
+
 }  // namespace
 
 void BuildServiceManager(const ServiceSettings& settings) {
@@ -316,6 +334,7 @@ void BuildServices(const ServiceSettings& settings) {
     BuildHouseAds(settings);
     BuildRating(settings);
     BuildTutorial();
+    BuildNotice();
 }
 
 std::string OverlayShown() {

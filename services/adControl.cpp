@@ -9,6 +9,7 @@
 #include "engine/Prefs.hpp"
 #include "services/StorePage.hpp"
 #include "ui/MonetizeButton.hpp"
+#include "ui/Notice.hpp"
 
 namespace game {
 
@@ -117,6 +118,7 @@ void adControl::RequestInterstitial() {
 void adControl::ViewRewardVideo() {
     if (ad && ad->IsLoaded()) {
         engine::Log::Write("View Ad");
+        rewardPending = true;
         ad->Show();
         return;
     }
@@ -177,6 +179,7 @@ void adControl::HandleShowResult(sdk::VideoAds::ShowResult result) {
             break;
         case sdk::VideoAds::ShowResult::Skipped:
             engine::Log::Write("The ad was skipped before reaching the end.");
+            Notice::Say(kNoRewardNotice);
             break;
         case sdk::VideoAds::ShowResult::Finished:
             engine::Log::Write("The ad was successfully shown.");
@@ -232,11 +235,14 @@ void adControl::OnAdFailedToLoad(const std::string&) { engine::Log::Write("OnAdF
 void adControl::OnAdOpening() { engine::Log::Write("OnAdOpening"); }
 void adControl::OnAdStarted() { engine::Log::Write("OnAdStarted"); }
 void adControl::OnAdRewarded() {
+    rewardPending = false;
     GrantReward();
     engine::Log::Write("OnAdRewarded");
 }
 void adControl::OnAdClosed() {
     engine::Log::Write("OnAdClosed");
+    if (rewardPending) Notice::Say(kNoRewardNotice);
+    rewardPending = false;
     LoadReward();
 }
 void adControl::OnAdLeavingApplication() { engine::Log::Write("OnAdLeavingApplication"); }

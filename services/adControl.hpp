@@ -83,8 +83,12 @@ class adControl : public engine::Component, public AdService {
     void Update() override;
     void OnDestroy() override;
 
+    // Said when a rewarded video is closed before its end.
+    static constexpr const char* kNoRewardNotice = "Video closed early: no reward given";
+
   private:
     void GrantReward();
+    bool rewardPending = false;  // a rewarded video on show has not rewarded yet
     // An interstitial on screen when a fresh one is requested stays alive until it closes.
     std::unique_ptr<sdk::Interstitial> shownInterstitial;
 };

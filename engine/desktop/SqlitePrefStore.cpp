@@ -611,6 +611,11 @@ SqlitePrefStore::~SqlitePrefStore() {
 const std::filesystem::path& SqlitePrefStore::File() const { return impl_->file; }
 const std::string& SqlitePrefStore::ReadOnlyReason() const { return impl_->readOnly; }
 
+std::string SqlitePrefStore::NotKeptReason() const {
+    if (!impl_->readOnly.empty()) return impl_->readOnly;
+    return HasPending() ? "saving is held up" : "";
+}
+
 void SqlitePrefStore::Apply(Row row) {
     const std::string key = row.key;
     impl_->rows.insert_or_assign(key, row);
@@ -901,7 +906,9 @@ std::unique_ptr<PrefStore> OpenPrefStore(const std::filesystem::path& dataDir, s
     Log::Warning("prefs: " + why +
                  "; progress will not be kept: preferences are kept in memory for this run");
     if (notKept) *notKept = why;
-    return std::make_unique<MemoryPrefStore>();
+    auto memory = std::make_unique<MemoryPrefStore>();
+    memory->notKept = "no store file can be made";
+    return memory;
 }
 
 }  // namespace engine

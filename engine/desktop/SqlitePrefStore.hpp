@@ -76,6 +76,7 @@ class SqlitePrefStore final : public PrefStore {
     bool FlushPending(double seconds);
     // Empty when writes reach the file; otherwise why this run keeps them in memory only.
     const std::string& ReadOnlyReason() const;
+    std::string NotKeptReason() const override;
     const std::filesystem::path& File() const;
 
   private:

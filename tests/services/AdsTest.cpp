@@ -19,6 +19,7 @@
 #include "services/adControl.hpp"
 #include "ui/Closable.hpp"
 #include "ui/MonetizeButton.hpp"
+#include "ui/Notice.hpp"
 
 using game::UserProgress;
 using services_test::ServicesWorld;
@@ -127,6 +128,7 @@ TEST_P(RewardCodes, AFinishedVideoGrantsItsCodeOnce) {
     EXPECT_EQ(UserProgress::Current().IsItemPurchased("hex"), c.hexUnlocked);
     EXPECT_EQ(engine::Time::timeScale(), c.hexUnlocked ? 1.f : 0.f) << "the shown game's own time scale";
     EXPECT_EQ(w.Ads()->rewardNum, c.code) << "the code stays until a new one is set";
+    EXPECT_FALSE(w.Shown("notice/Plate")) << "a watched video says nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, RewardCodes,
@@ -166,7 +168,14 @@ TEST(Ads, AVideoClosedEarlyGrantsNothingAndANewOneLoads) {
     EXPECT_EQ(w.urls, (std::vector<std::string>{"https://example.org/stand-in-advertiser"}));
     game::Closable::CloseTop();  // what Escape does
     EXPECT_FALSE(w.Shown("rewardedVideo"));
+    // The player reads that nothing was given, for a few seconds.
+    ASSERT_TRUE(w.Shown("notice/Plate"));
+    EXPECT_EQ(w.engine().Find("notice/Plate/Text")->GetComponent<engine::Text>()->text,
+              "Video closed early: no reward given");
+    w.RunFor(game::Notice::kSeconds - 0.5f);
+    EXPECT_TRUE(w.Shown("notice/Plate"));
     w.RunFor(1);
+    EXPECT_FALSE(w.Shown("notice/Plate"));
     EXPECT_EQ(UserProgress::Current().Coins(), 0);
     const auto log = w.Log();
     EXPECT_TRUE(Contains(log, "OnAdLeavingApplication"));
@@ -188,6 +197,7 @@ TEST(Ads, WithoutAMainVideoTheSecondNetworkServesIt) {
     w.RunFor(1.2f);
     w.TapObject("videoAdClose");
     EXPECT_EQ(UserProgress::Current().Coins(), 40);
+    EXPECT_FALSE(w.Shown("notice/Plate"));
     auto log = w.Log();
     EXPECT_TRUE(Contains(log, "Ad is Not Loaded"));
     EXPECT_TRUE(Contains(log, "The ad was successfully shown."));
@@ -198,6 +208,9 @@ TEST(Ads, WithoutAMainVideoTheSecondNetworkServesIt) {
     w.TapObject("videoAdClose");
     EXPECT_EQ(UserProgress::Current().Coins(), 40);
     EXPECT_TRUE(Contains(w.Log(), "The ad was skipped before reaching the end."));
+    EXPECT_TRUE(w.Shown("notice/Plate"));
+    EXPECT_EQ(w.engine().Find("notice/Plate/Text")->GetComponent<engine::Text>()->text,
+              "Video closed early: no reward given");
 
     // Neither network: nothing shown, the second one started again.
     sdk::Settings::Current().videoAdsFail = true;
