@@ -210,8 +210,9 @@ inline constexpr RectLayout HouseAdClose = At({100, -100}, kHouseAdButton);
 // ---------------------------------------------------------------- notice
 
 // A line for the player over the bottom of the board, above the paging row.
-inline constexpr RectLayout Notice = At({0, 236}, {500, 56}, kBottom);
-inline constexpr RectLayout NoticeText = Centred({480, 56});
+inline constexpr RectLayout Notice = At({0, 236}, {500, 60}, kBottom);
+inline constexpr RectLayout NoticeText = At({0, 12}, {480, 28});
+inline constexpr RectLayout NoticeDetail = At({0, -14}, {480, 22});
 
 // ---------------------------------------------------------------- leaderboard: the game's table
 

@@ -296,12 +296,16 @@ void BuildNotice() {
     auto* component = notice->AddComponent<game::Notice>();
     Object* plate = Stretched("Plate", notice);
     Picture(plate, game::Art::Get().brick)->color = {0.08f, 0.08f, 0.1f, 0.9f};
-    Object* text = Node("Text", plate, layout::NoticeText);
-    auto* label = text->AddComponent<game::FittedText>();
-    label->fontSize = 20;
-    label->fill = 0.96f;
-    label->color = {1, 1, 1, 1};
-    component->label = label;
+    auto line = [plate](const char* name, const engine::RectLayout& at, float size, bool bold) {
+        auto* t = Node(name, plate, at)->AddComponent<game::FittedText>();
+        t->fontSize = size;
+        t->fill = 0.96f;
+        t->bold = bold;
+        t->color = {1, 1, 1, bold ? 1 : 0.85f};
+        return t;
+    };
+    component->label = line("Text", layout::NoticeText, 20, true);
+    component->detail = line("Detail", layout::NoticeDetail, 16, false);
     plate->SetActive(false);
 }
 

@@ -179,7 +179,7 @@ void adControl::HandleShowResult(sdk::VideoAds::ShowResult result) {
             break;
         case sdk::VideoAds::ShowResult::Skipped:
             engine::Log::Write("The ad was skipped before reaching the end.");
-            Notice::Say(kNoRewardNotice);
+            Notice::Say(kClosedEarly, kNoReward);
             break;
         case sdk::VideoAds::ShowResult::Finished:
             engine::Log::Write("The ad was successfully shown.");
@@ -241,7 +241,7 @@ void adControl::OnAdRewarded() {
 }
 void adControl::OnAdClosed() {
     engine::Log::Write("OnAdClosed");
-    if (rewardPending) Notice::Say(kNoRewardNotice);
+    if (rewardPending) Notice::Say(kClosedEarly, kNoReward);
     rewardPending = false;
     LoadReward();
 }

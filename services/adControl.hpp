@@ -84,7 +84,8 @@ class adControl : public engine::Component, public AdService {
     void OnDestroy() override;
 
     // Said when a rewarded video is closed before its end.
-    static constexpr const char* kNoRewardNotice = "Video closed early: no reward given";
+    static constexpr const char* kClosedEarly = "Video closed early";
+    static constexpr const char* kNoReward = "No reward was given";
 
   private:
     void GrantReward();

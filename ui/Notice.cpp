@@ -7,18 +7,19 @@
 
 namespace game {
 
-void Notice::Say(const std::string& text) {
+void Notice::Say(const std::string& text, const std::string& more) {
     engine::Object* o = engine::Find("notice");
     Notice* notice = o ? o->GetComponent<Notice>() : nullptr;
     if (notice)
-        notice->Show(text);
+        notice->Show(text, more);
     else
-        engine::Log::Write("notice: " + text);
+        engine::Log::Write("notice: " + text + ": " + more);
 }
 
-void Notice::Show(const std::string& text) {
-    engine::Log::Write("notice: " + text);
+void Notice::Show(const std::string& text, const std::string& more) {
+    engine::Log::Write("notice: " + text + ": " + more);
     if (label) label->text = text;
+    if (detail) detail->text = more;
     left_ = kSeconds;
     for (auto& child : object().children()) child->SetActive(true);
     engine::Engine::Current().RequestFrames();
@@ -32,7 +33,7 @@ void Notice::Update() {
         // A store that takes no writes from the start is told of at once.
         if (!why.empty() && (!looked_ || storeFailing_ >= kStoreGrace)) {
             toldStore_ = true;
-            Show("Progress will not be kept: " + why);
+            Show("Progress will not be kept", why);
         }
         looked_ = true;
     }

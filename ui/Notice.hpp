@@ -17,11 +17,12 @@ class Notice : public engine::Component {
     // a moment (another program reading the file) is no news.
     static constexpr float kStoreGrace = 1;
 
-    engine::Ref<engine::Text> label;
+    // What happened, and under it why or what it means.
+    engine::Ref<engine::Text> label, detail;
 
-    // Shows `text` on the scene's notice (and logs it); only logs when there is none.
-    static void Say(const std::string& text);
-    void Show(const std::string& text);
+    // Shows the two lines on the scene's notice (and logs them); only logs when there is none.
+    static void Say(const std::string& text, const std::string& more);
+    void Show(const std::string& text, const std::string& more);
     bool Showing() const { return left_ > 0; }
 
   protected:

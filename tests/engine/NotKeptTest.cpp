@@ -54,7 +54,8 @@ TEST(NotKept, AStoreFileLockedByAnotherProgramSaysSavingIsHeldUpUntilItIsFree) {
     EXPECT_EQ(store->NotKeptReason(), "saving is held up");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    for (int i = 0; i < 200 && store->RetryPending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200 && store->RetryPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(store->NotKeptReason(), "");
 }
 
@@ -67,7 +68,8 @@ TEST(NotKept, AFolderWhereNoStoreCanBeMadeFallsBackToMemoryThatSaysSo) {
     auto store = engine::OpenPrefStore(blocked / "data", &notKept);
     EXPECT_FALSE(notKept.empty());
     EXPECT_EQ(store->NotKeptReason(), "no store file can be made");
-    EXPECT_EQ(engine::MemoryPrefStore().NotKeptReason(), "") << "a plain memory store keeps nothing by design";
+    EXPECT_EQ(engine::MemoryPrefStore().NotKeptReason(), "")
+        << "a plain memory store keeps nothing by design";
 }
 
 }  // namespace

@@ -170,8 +170,9 @@ TEST(Ads, AVideoClosedEarlyGrantsNothingAndANewOneLoads) {
     EXPECT_FALSE(w.Shown("rewardedVideo"));
     // The player reads that nothing was given, for a few seconds.
     ASSERT_TRUE(w.Shown("notice/Plate"));
-    EXPECT_EQ(w.engine().Find("notice/Plate/Text")->GetComponent<engine::Text>()->text,
-              "Video closed early: no reward given");
+    EXPECT_EQ(w.engine().Find("notice/Plate/Text")->GetComponent<engine::Text>()->text, "Video closed early");
+    EXPECT_EQ(w.engine().Find("notice/Plate/Detail")->GetComponent<engine::Text>()->text,
+              "No reward was given");
     w.RunFor(game::Notice::kSeconds - 0.5f);
     EXPECT_TRUE(w.Shown("notice/Plate"));
     w.RunFor(1);
@@ -209,8 +210,9 @@ TEST(Ads, WithoutAMainVideoTheSecondNetworkServesIt) {
     EXPECT_EQ(UserProgress::Current().Coins(), 40);
     EXPECT_TRUE(Contains(w.Log(), "The ad was skipped before reaching the end."));
     EXPECT_TRUE(w.Shown("notice/Plate"));
-    EXPECT_EQ(w.engine().Find("notice/Plate/Text")->GetComponent<engine::Text>()->text,
-              "Video closed early: no reward given");
+    EXPECT_EQ(w.engine().Find("notice/Plate/Text")->GetComponent<engine::Text>()->text, "Video closed early");
+    EXPECT_EQ(w.engine().Find("notice/Plate/Detail")->GetComponent<engine::Text>()->text,
+              "No reward was given");
 
     // Neither network: nothing shown, the second one started again.
     sdk::Settings::Current().videoAdsFail = true;

@@ -15,8 +15,12 @@ namespace {
 
 engine::MemoryPrefStore& Store() { return dynamic_cast<engine::MemoryPrefStore&>(engine::Prefs::Store()); }
 
+// Both lines of the notice.
 std::string NoticeText(ServicesWorld& w) {
-    return w.engine().Find("notice/Plate/Text")->GetComponent<engine::Text>()->text;
+    auto line = [&](const char* name) {
+        return w.engine().Find(std::string("notice/Plate/") + name)->GetComponent<engine::Text>()->text;
+    };
+    return line("Text") + " / " + line("Detail");
 }
 
 TEST(Notice, AStoreThatKeepsNothingFromTheStartIsToldAtOnceAndOnce) {
@@ -24,7 +28,7 @@ TEST(Notice, AStoreThatKeepsNothingFromTheStartIsToldAtOnceAndOnce) {
     Store().notKept = "the folder is read-only";
     w.Start();
     ASSERT_TRUE(w.Shown("notice/Plate"));
-    EXPECT_EQ(NoticeText(w), "Progress will not be kept: the folder is read-only");
+    EXPECT_EQ(NoticeText(w), "Progress will not be kept / the folder is read-only");
     EXPECT_GE(w.StepWhileBusy(600), static_cast<int>(game::Notice::kSeconds * 60) - 2)
         << "the window loop keeps drawing while it shows";
     EXPECT_FALSE(w.Shown("notice/Plate"));
@@ -48,7 +52,7 @@ TEST(Notice, AStoreHeldUpIsToldOnlyOnceItStaysSoForAMoment) {
     EXPECT_FALSE(w.Shown("notice/Plate"));
     w.RunFor(0.3f);
     ASSERT_TRUE(w.Shown("notice/Plate"));
-    EXPECT_EQ(NoticeText(w), "Progress will not be kept: saving is held up");
+    EXPECT_EQ(NoticeText(w), "Progress will not be kept / saving is held up");
     w.RunFor(game::Notice::kSeconds + 1);
     EXPECT_FALSE(w.Shown("notice/Plate"));
     Store().notKept.clear();
