@@ -6,6 +6,7 @@
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "sdk/GamesService.hpp"
+#include "ui/Notice.hpp"
 
 namespace game {
 
@@ -54,7 +55,11 @@ void PlayService::AuthenticateCallback(bool sucess) {
     signInFailed = !sucess;
     const bool open = boardAsked;
     boardAsked = false;
-    if (!sucess) return;
+    if (!sucess) {
+        // The player pressed for the board and waits for it: say why nothing opens.
+        if (open) Notice::Say("Could not sign in", "Press the leaderboard button to try again");
+        return;
+    }
     StartRoutine(UserPictureLoad());
     if (open) ShowLeaderboardUI();
 }

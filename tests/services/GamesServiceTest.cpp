@@ -176,11 +176,14 @@ TEST(GamesService, APressAfterAFailedSignInTriesAgainAndOpensTheBoard) {
         EXPECT_EQ(std::count(log.begin(), log.end(), "games service stand-in: signing in"), 1)
             << "no automatic retry";
     }
+    EXPECT_FALSE(w.Shown("notice/Plate")) << "an automatic sign-in fails quietly";
 
-    w.TapObject("leaderboardButton");  // fails again: nothing opens
+    w.TapObject("leaderboardButton");  // fails again: nothing opens, and the player is told
     w.RunFor(0.5f);
     EXPECT_TRUE(Contains(w.Log(), "games service stand-in: sign-in failed"));
     EXPECT_FALSE(w.Shown("leaderboard"));
+    ASSERT_TRUE(w.Shown("notice/Plate"));
+    EXPECT_EQ(w.engine().Find("notice/Plate/Text")->GetComponent<engine::Text>()->text, "Could not sign in");
 
     sdk::Settings::Current().gamesFail = false;
     w.TapObject("leaderboardButton");
