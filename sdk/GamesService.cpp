@@ -260,8 +260,6 @@ void GamesService::ShowLeaderboard(const std::string& id, std::function<void(eng
     s.board = root;
 }
 
-bool GamesService::LeaderboardShown() { return static_cast<bool>(Svc().board); }
-
 void GamesService::ReportScore(std::int64_t score, const std::string& id, std::function<void(bool)> done) {
     Host::Get().After(0, [score, id, done = std::move(done)] {
         Service& s = Svc();
@@ -276,10 +274,8 @@ void GamesService::ReportScore(std::int64_t score, const std::string& id, std::f
                     leaders.push_back({s.name, score});
                 else
                     own->score = score;
-                std::stable_sort(leaders.begin(), leaders.end(),
-                                 [](const Standing& a, const Standing& b) { return a.score > b.score; });
+                // Sorted and cut as on reading: the best kKept and the player's own entry.
                 all[id] = ToJson(leaders);
-                // Cut as on reading: the best kKept and the player's own entry.
                 all[id] = ToJson(Standings(all, id, s.name));
                 engine::Prefs::SetString(kScoresKey, all.dump());
             }

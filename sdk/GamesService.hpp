@@ -39,7 +39,6 @@ class GamesService {
     // game's own part to the screen, below kServicePartBottom and above the close button.
     static void ShowLeaderboard(const std::string& leaderboardId,
                                 std::function<void(engine::Object& screen)> more = nullptr);
-    static bool LeaderboardShown();
     // Keeps `score` as the signed-in player's best when it beats the one kept.
     static void ReportScore(std::int64_t score, const std::string& leaderboardId,
                             std::function<void(bool success)> done);
