@@ -6,10 +6,11 @@
 # build-web/.cmake), so that folder holds only what a web server needs.
 set(NUMBRICK_WEB_OUTPUT ${CMAKE_BINARY_DIR} CACHE PATH "Where index.html, numbrick.js and numbrick.wasm go")
 
-# This toolchain needs tail calls at every optimisation level above -O0, and its library
-# has the coroutine types only as experimental (see engine/CoroutineShim.hpp).
-add_compile_options(-mtail-call -Wno-deprecated-experimental-coroutine)
-add_link_options(-mtail-call)
+# No tail calls (-mtail-call): browsers without them (Safari before 18.2) must run the one
+# module. The routines' awaiters resume through the engine's queue, never by symmetric
+# transfer, so no coroutine needs a guaranteed tail call. This toolchain's library has the
+# coroutine types only as experimental (see engine/CoroutineShim.hpp).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # nlohmann json from the Debian package, through a private folder: all of /usr/include
 # would shadow the toolchain's own C library headers.

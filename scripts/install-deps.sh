@@ -20,7 +20,7 @@ WEB=0
 for arg in "$@"; do
   case "$arg" in
     --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
-    --web) WEB=1 PACKAGES=(emscripten chromium nodejs npm gzip) ;;
+    --web) WEB=1 PACKAGES=(emscripten binaryen chromium nodejs npm gzip) ;;
     --fuzz) PACKAGES+=("${TEST_PACKAGES[@]}" clang libclang-rt-dev) ;;
     --deb) PACKAGES+=(dpkg-dev file) ;;
     *) echo "usage: install-deps.sh [--test | --web | --fuzz | --deb]" >&2; exit 2 ;;

@@ -7,7 +7,7 @@
 //
 // It checks the sizes of the module too; the time to the first frame is measured apart, by
 // web/test/measure.mjs.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -70,6 +70,22 @@ const gz = gzipSync(js, { level: 9 }).length + gzipSync(wasm, { level: 9 }).leng
 check(raw < 1536 * KB, 'numbrick.wasm + numbrick.js below 1.5 MB', `${(raw / KB).toFixed(0)} KB`);
 check(gz < 600 * KB, 'gzipped below 600 KB', `${(gz / KB).toFixed(0)} KB`);
 statSync(join(webDir, 'index.html'));
+
+// ---- no tail calls: the module runs where WebAssembly has no return_call (Safari before
+// 18.2). Chromium has no switch for them any more; node's V8 still has one, and compiling
+// (which validates every function) with it off is what such an engine does.
+const text = execFileSync('wasm-dis', [join(webDir, 'numbrick.wasm')], { maxBuffer: 1 << 30, encoding: 'utf8' });
+const tailCalls = (text.match(/\breturn_call/g) || []).length;
+const withoutTailCalls = (what) => spawnSync(process.execPath, ['--no-experimental-wasm-return-call', '-e',
+  `WebAssembly.compile(require('fs').readFileSync(process.argv[1])).then(() => console.log('compiled'), (e) => console.log(e.message))`,
+  what], { encoding: 'utf8' }).stdout.trim();
+// A one-function module of a single return_call shows the switch is on.
+const probe = join(outDir, 'return-call.wasm');
+writeFileSync(probe, Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 3, 2, 1, 0, 0x0a, 6, 1, 4, 0, 0x12, 0, 0x0b]));
+const probed = withoutTailCalls(probe), shipped = withoutTailCalls(join(webDir, 'numbrick.wasm'));
+check(tailCalls === 0 && probed !== 'compiled' && shipped === 'compiled',
+      'the module holds no tail calls and compiles in an engine without them',
+      `${tailCalls} return_call in wasm-dis, shipped module: ${shipped}; a return_call module: ${probed}`);
 
 const server = await serve(webDir, 0, { '/desktop.png': desktopPicture() });
 const base = `http://127.0.0.1:${server.address().port}/`;
