@@ -395,6 +395,52 @@ try {
   check(size[0] === 1170 && size[1] === 2532, 'a phone gets a canvas of its device pixels, and taps land', size.join(' x '));
   await phone.close();
 
+  // ---- hidden, the game stands still: the falling brick does not fall while nobody sees it,
+  // and goes on from where it was once the page shows again. The page is hidden as a
+  // browser hides it (document.hidden and the event); its animation frames still come, so
+  // only the page's own pause holds the brick.
+  const hiding = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+  await hiding.addInitScript(pastTutorial);
+  await hiding.addInitScript(() => {
+    if (!localStorage.getItem('UserProgress'))
+      localStorage.setItem('UserProgress', JSON.stringify({ kind: 'string', value: '{"coins":0,"purchasedItems":["falling"]}' }));
+  });
+  const hid = await hiding.newPage();
+  await open(hid);
+  for (let i = 0; i < 6 && (await state(hid)).game !== 'falling'; ++i) {
+    const arrow = await hid.evaluate(() => window.numbrick.object('navigation/next'));
+    await hid.mouse.click(arrow.x, arrow.y);
+    await hid.waitForTimeout(400);
+  }
+  const brickRow = () => hid.evaluate(() => window.numbrick.state().currentBrick[1]);
+  const row0 = await brickRow();
+  // Hidden just after a row's fall, so the next one is a second of game time away.
+  await hid.waitForFunction((r) => window.numbrick.state().currentBrick[1] !== r, row0, { timeout: 5000 });
+  const hiddenAt = await hid.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+    return { row: window.numbrick.state().currentBrick[1], frames: window.numbrick.frames };
+  });
+  await hid.waitForTimeout(2500);
+  const whileHidden = await hid.evaluate(() => ({ row: window.numbrick.state().currentBrick[1], frames: window.numbrick.frames }));
+  await hid.evaluate(() => {
+    delete document.visibilityState;
+    delete document.hidden;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await hid.waitForTimeout(300);
+  const justShown = await brickRow();
+  await hid.waitForFunction((r) => window.numbrick.state().currentBrick[1] !== r, justShown, { timeout: 5000 })
+    .catch(() => {});
+  const fellOn = await brickRow();
+  check((await state(hid)).game === 'falling' && whileHidden.row === hiddenAt.row &&
+        whileHidden.frames - hiddenAt.frames <= 1 && justShown === hiddenAt.row && fellOn === hiddenAt.row - 1,
+        'a hidden page holds the falling brick, and it falls on a row once shown',
+        `row ${hiddenAt.row} when hidden, ${whileHidden.row} after 2.5 s hidden (${whileHidden.frames - hiddenAt.frames} frames), ` +
+        `${justShown} just shown, then ${fellOn}`);
+  await hiding.close();
+
   // ---- a module that cannot run says so on the page
   const broken = await serve(webDir, 0, { '/numbrick.wasm': Buffer.from('not a module') });
   const failing = await browser.newContext();
