@@ -47,9 +47,20 @@ set_target_properties(numbrick PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${NUMBRICK_WEB_OUTPUT}
   LINK_DEPENDS "${web_js_library};${web_pre_js}")
 
-# The page itself.
+# The page itself, its manifest and icons (web/icons/ holds what numbrick-icon --web draws),
+# and the service worker, the page and the worker stamped with the build's content hash.
+set(web_icons icon-192.png icon-512.png icon-maskable-512.png)
+set(web_icon_files "")
+foreach(icon IN LISTS web_icons)
+  list(APPEND web_icon_files ${CMAKE_SOURCE_DIR}/web/icons/${icon})
+endforeach()
 add_custom_command(
-  OUTPUT ${NUMBRICK_WEB_OUTPUT}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${NUMBRICK_WEB_OUTPUT}/index.html
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+  OUTPUT ${NUMBRICK_WEB_OUTPUT}/index.html ${NUMBRICK_WEB_OUTPUT}/sw.js
+         ${NUMBRICK_WEB_OUTPUT}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${NUMBRICK_WEB_OUTPUT}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_icon_files} ${NUMBRICK_WEB_OUTPUT}/icons/
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${NUMBRICK_WEB_OUTPUT}/
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${NUMBRICK_WEB_OUTPUT} -P ${CMAKE_SOURCE_DIR}/cmake/WebStamp.cmake
+  DEPENDS numbrick $<TARGET_FILE:numbrick> ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/sw.js
+          ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${web_icon_files} ${CMAKE_SOURCE_DIR}/cmake/WebStamp.cmake)
 add_custom_target(numbrick_page ALL DEPENDS ${NUMBRICK_WEB_OUTPUT}/index.html)

@@ -63,3 +63,20 @@ Module.numbrick.lock = (function () {
     });
   });
 })();
+
+// Offline play: the service worker keeps this build's files (web/sw.js). The build is named
+// in the page, so a player (or the test) can tell which one runs.
+Module.numbrick.build = (document.querySelector('meta[name="numbrick-build"]') || {}).content || '';
+if ('serviceWorker' in navigator) {
+  Module.numbrick.worker = new Promise(function (ready) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').then(function (reg) {
+        console.log('offline: build ' + Module.numbrick.build + ', worker registered');
+        ready(reg);
+      }, function (err) {
+        console.log('offline: no service worker (' + err.message + ')');
+        ready(null);
+      });
+    });
+  });
+}

@@ -8,14 +8,14 @@
 // It checks the sizes of the module too; the time to the first frame is measured apart, by
 // web/test/measure.mjs.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 import { serve } from '../serve.mjs';
-import { launchChromium } from './browser.mjs';
+import { launchChromium, launchWithProfile } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(
@@ -40,9 +40,9 @@ function check(ok, what, detail = '') {
 }
 
 const deadline = setTimeout(() => {
-  console.log('FAIL the browser test ran out of time (50 s)');
+  console.log('FAIL the browser test ran out of time (90 s)');
   process.exit(1);
-}, 50_000);
+}, 90_000);
 
 // The desktop's picture of the same seed: the headless driver on an empty data folder.
 function desktopPicture() {
@@ -440,6 +440,119 @@ try {
         `row ${hiddenAt.row} when hidden, ${whileHidden.row} after 2.5 s hidden (${whileHidden.frames - hiddenAt.frames} frames), ` +
         `${justShown} just shown, then ${fellOn}`);
   await hiding.close();
+
+  // ---- an app a phone keeps: installable, plays offline from its service worker, and takes
+  // a new build at the next start once the worker found it. On a copy of the page, so a
+  // second build can be made from it.
+  {
+    const appDir = mkdtempSync(join(tmpdir(), 'numbrick-web-app-'));
+    cpSync(webDir, appDir, { recursive: true, filter: (src) => src === webDir || !basename(src).startsWith('.') });
+    const appServer = await serve(appDir);
+    const appBase = `http://127.0.0.1:${appServer.address().port}/`;
+    const profile = join(appDir, '.profile');
+    const appContext = await launchWithProfile(profile, { viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true });
+    await appContext.addInitScript(pastTutorial);
+    const start = async () => {
+      const p = await appContext.newPage();
+      p.on('pageerror', (e) => errors.push(e.message));
+      await p.goto(`${appBase}?seed=${SEED}`);
+      await p.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+      await idle(p);
+      return p;
+    };
+    let app = await start();
+    const cdp = await appContext.newCDPSession(app);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    const { data: manifestText } = await cdp.send('Page.getAppManifest');
+    const manifest = JSON.parse(manifestText || '{}');
+    const icons = await app.evaluate(async (list) => Promise.all(list.map(async (i) => {
+      const img = await createImageBitmap(await (await fetch(i.src)).blob());
+      return `${i.purpose} ${i.sizes} ${img.width}x${img.height}`;
+    })), manifest.icons || []);
+    const wantIcons = ['any 192x192 192x192', 'any 512x512 512x512', 'maskable 512x512 512x512'];
+    check(installabilityErrors.length === 0 && manifest.name === 'numbrick' && manifest.display === 'standalone' &&
+          manifest.theme_color === '#FAF7F0' && manifest.background_color === '#FAF7F0' &&
+          JSON.stringify(icons) === JSON.stringify(wantIcons),
+          'the page is installable, its manifest names the app, its icons and the Daylight colours',
+          `${installabilityErrors.map((e) => e.errorId).join(', ') || 'no installability errors'}; ` +
+          `${manifest.display}, theme ${manifest.theme_color}, background ${manifest.background_color}; icons ${icons.join(', ')}`);
+
+    // Offline: the worker has the build's files; a reload starts the game and a turn is stored.
+    await app.evaluate(() => navigator.serviceWorker.ready);
+    await app.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10_000 });
+    const buildA = await app.evaluate(() => window.numbrick.build);
+    await appContext.setOffline(true);
+    await app.reload();
+    await app.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+    await idle(app);
+    const noNetwork = await app.evaluate(() => fetch(`/not-cached-${Date.now()}`).then(() => false, () => true));
+    const offBefore = await state(app);
+    // A brick and an empty cell beside it.
+    let step = null;
+    for (let i = 0; i < offBefore.field.length && !step; ++i) {
+      const x = Math.floor(i / offBefore.h), y = i % offBefore.h;
+      if (!offBefore.field[i]) continue;
+      for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+        const nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < offBefore.w && ny < offBefore.h && !offBefore.field[nx * offBefore.h + ny]) {
+          step = { x, y, tx: nx, ty: ny };
+          break;
+        }
+      }
+    }
+    const a = await app.evaluate(([x, y]) => window.numbrick.cell(x, y), [step.x, step.y]);
+    const b = await app.evaluate(([x, y]) => window.numbrick.cell(x, y), [step.tx, step.ty]);
+    await app.touchscreen.tap(a.x, a.y);
+    await app.waitForFunction(() => window.numbrick.state().selected.length > 0, null, { timeout: 10_000 });
+    await app.mouse.click(b.x, b.y);
+    await app.waitForFunction((f) => JSON.stringify(window.numbrick.state().field) !== f, JSON.stringify(offBefore.field),
+                              { timeout: 10_000 });
+    await idle(app);
+    const offAfter = await state(app);
+    const storedBoard = await app.evaluate(() => JSON.parse(JSON.parse(localStorage.getItem('path')).value).field);
+    await app.reload();
+    await app.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+    await idle(app);
+    const offRestored = await state(app);
+    check(noNetwork && offAfter.field[step.tx * offAfter.h + step.ty] > 0 &&
+          JSON.stringify(offRestored.field) === JSON.stringify(offAfter.field) && storedBoard !== undefined,
+          'offline, a reload starts the game, a turn plays and is stored',
+          `network ${noNetwork ? 'unreachable' : 'REACHABLE'}; (${step.x},${step.y}) -> (${step.tx},${step.ty}); ` +
+          `restored after an offline reload: ${JSON.stringify(offRestored.field) === JSON.stringify(offAfter.field)}`);
+    await appContext.setOffline(false);
+
+    // A new build on the server: the start that finds it still runs the old one whole (its
+    // worker installs the new build beside it), and the next start runs the new one.
+    const stamp = (file, f) => writeFileSync(join(appDir, file), f(readFileSync(join(appDir, file), 'utf8')));
+    const buildB = [...buildA].reverse().join('');
+    stamp('numbrick.js', (t) => t + '\n// the next build\n');
+    stamp('sw.js', (t) => t.replace(buildA, buildB));
+    stamp('index.html', (t) => t.replace(buildA, buildB));
+    await app.close();
+    app = await start();
+    const finding = await app.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      await reg.update().catch(() => {});
+      for (let i = 0; i < 100 && !reg.waiting; ++i) await new Promise((ok) => setTimeout(ok, 50));
+      const js = await (await fetch('numbrick.js')).text();
+      return { build: window.numbrick.build, waiting: !!reg.waiting, oldScript: !js.includes('the next build') };
+    });
+    await app.close();
+    app = await start();
+    const next = await app.evaluate(async () => ({
+      build: window.numbrick.build,
+      newScript: (await (await fetch('numbrick.js')).text()).includes('the next build'),
+    }));
+    const nextState = await state(app);
+    check(finding.build === buildA && finding.oldScript && finding.waiting && next.build === buildB && next.newScript &&
+          JSON.stringify(nextState.field) === JSON.stringify(offAfter.field),
+          'a new build is installed when found and taken at the next start, the game kept',
+          `found at a start running ${finding.build}${finding.oldScript ? ' (old script)' : ' (MIXED script)'}, ` +
+          `${finding.waiting ? 'installed and waiting' : 'NOT installed'}; next start runs ${next.build}`);
+    await appContext.close();
+    appServer.close();
+    rmSync(appDir, { recursive: true, force: true });
+  }
 
   // ---- a module that cannot run says so on the page
   const broken = await serve(webDir, 0, { '/numbrick.wasm': Buffer.from('not a module') });
