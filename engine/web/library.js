@@ -29,6 +29,20 @@ mergeInto(LibraryManager.library, {
       _nb_resize(w, h, pw, ph);
       NB.wake();
     },
+    // A new device pixel ratio alone (the window moved to another screen, the page zoomed)
+    // is no resize: a resolution query for the present ratio says when it stops matching.
+    followRatio: function () {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      var changed = function () {
+        if (query.removeEventListener) query.removeEventListener('change', changed);
+        else if (query.removeListener) query.removeListener(changed);
+        NB.resize();
+        NB.followRatio();
+      };
+      if (query.addEventListener) query.addEventListener('change', changed);
+      else if (query.addListener) query.addListener(changed);  // Safari before 14
+    },
     wake: function () {
       if (NB.timer) {
         clearTimeout(NB.timer);
@@ -126,6 +140,7 @@ mergeInto(LibraryManager.library, {
         }
       });
       window.addEventListener('resize', NB.resize);
+      NB.followRatio();
       if (window.ResizeObserver) new ResizeObserver(NB.resize).observe(c);
       // Hidden, the game stops where it is (a falling brick does not fall unseen); shown
       // again, it goes on from there, the hidden time not counted.

@@ -395,6 +395,34 @@ try {
   check(size[0] === 1170 && size[1] === 2532, 'a phone gets a canvas of its device pixels, and taps land', size.join(' x '));
   await phone.close();
 
+  // ---- a new device pixel ratio alone (the window moved to a high-DPI screen) gets a canvas
+  // of the new device pixels, with no resize of the window.
+  {
+    const ratioContext = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+    await ratioContext.addInitScript(pastTutorial);
+    const page = await ratioContext.newPage();
+    await open(page);
+    await idle(page);
+    await page.evaluate(() => { window.resizes = 0; window.addEventListener('resize', () => ++window.resizes); });
+    const cdp = await ratioContext.newCDPSession(page);
+    const sizes = [];
+    for (const ratio of [2, 1.5]) {
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width: 540, height: 960, deviceScaleFactor: ratio, mobile: false });
+      // Headless chromium reports media changes at its next rendering update: one is forced.
+      await cdp.send('Page.captureScreenshot', {});
+      await page.waitForFunction((w) => document.getElementById('screen').width === w, 540 * ratio, { timeout: 5000 })
+        .catch(() => {});
+      await idle(page);
+      sizes.push(await page.evaluate(() => { const c = document.getElementById('screen'); return `${c.width}x${c.height}`; }));
+    }
+    const resizes = await page.evaluate(() => window.resizes);
+    const settled = await againstWholeRedraw(page);
+    check(sizes.join(' ') === '1080x1920 810x1440' && settled.worst <= WHOLE_REDRAW_TOLERANCE,
+          'a new device pixel ratio alone gets a canvas of the new device pixels, drawn whole',
+          `ratio 2: ${sizes[0]}, ratio 1.5: ${sizes[1]}, ${resizes} resize events; ${settled.off} channel values off a whole redraw`);
+    await ratioContext.close();
+  }
+
   // ---- hidden, the game stands still: the falling brick does not fall while nobody sees it,
   // and goes on from where it was once the page shows again. The page is hidden as a
   // browser hides it (document.hidden and the event); its animation frames still come, so
