@@ -63,4 +63,16 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${NUMBRICK_WEB_OUTPUT} -P ${CMAKE_SOURCE_DIR}/cmake/WebStamp.cmake
   DEPENDS numbrick $<TARGET_FILE:numbrick> ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/sw.js
           ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${web_icon_files} ${CMAKE_SOURCE_DIR}/cmake/WebStamp.cmake)
-add_custom_target(numbrick_page ALL DEPENDS ${NUMBRICK_WEB_OUTPUT}/index.html)
+# Precompressed copies of the module and its script (gzip and brotli), for servers that send
+# them to browsers that take them (make serve does; the README says how others can).
+find_program(NUMBRICK_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(web_compressed "")
+foreach(f numbrick.js numbrick.wasm)
+  list(APPEND web_compressed ${NUMBRICK_WEB_OUTPUT}/${f}.gz ${NUMBRICK_WEB_OUTPUT}/${f}.br)
+endforeach()
+add_custom_command(
+  OUTPUT ${web_compressed}
+  COMMAND ${NUMBRICK_NODE} ${CMAKE_SOURCE_DIR}/web/compress.mjs ${NUMBRICK_WEB_OUTPUT}/numbrick.js
+          ${NUMBRICK_WEB_OUTPUT}/numbrick.wasm
+  DEPENDS numbrick $<TARGET_FILE:numbrick> ${CMAKE_SOURCE_DIR}/web/compress.mjs)
+add_custom_target(numbrick_page ALL DEPENDS ${NUMBRICK_WEB_OUTPUT}/index.html ${web_compressed})

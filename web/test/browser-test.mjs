@@ -12,7 +12,7 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFi
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 
 import { serve } from '../serve.mjs';
 import { launchChromium, launchWithProfile } from './browser.mjs';
@@ -89,6 +89,31 @@ check(tailCalls === 0 && probed !== 'compiled' && shipped === 'compiled',
 
 const server = await serve(webDir, 0, { '/desktop.png': desktopPicture() });
 const base = `http://127.0.0.1:${server.address().port}/`;
+
+// ---- precompressed copies: make web writes them, and the server sends each to a browser
+// that takes it, with the headers a cache needs.
+{
+  const copies = [];
+  for (const [name, body] of [['numbrick.js', js], ['numbrick.wasm', wasm]]) {
+    const gzipped = readFileSync(join(webDir, `${name}.gz`)), brotli = readFileSync(join(webDir, `${name}.br`));
+    copies.push({ name, same: gunzipSync(gzipped).equals(body) && brotliDecompressSync(brotli).equals(body),
+                  gz: gzipped.length, br: brotli.length });
+  }
+  const served = [];
+  for (const accept of ['gzip, deflate, br', 'gzip', 'br;q=0, gzip;q=0', '']) {
+    const r = await fetch(`${base}numbrick.wasm`, { headers: { 'accept-encoding': accept } });
+    const body = Buffer.from(await r.arrayBuffer());  // fetch undoes the encoding
+    served.push({ accept, encoding: r.headers.get('content-encoding') || 'identity', vary: r.headers.get('vary'),
+                  type: r.headers.get('content-type'), same: body.equals(wasm) });
+  }
+  const want = ['br', 'gzip', 'identity', 'identity'];
+  check(copies.every((c) => c.same) && served.every((r, i) => r.encoding === want[i] && r.same &&
+        r.vary === 'Accept-Encoding' && r.type === 'application/wasm'),
+        'the gzip and brotli copies hold the module and script, and are served to who takes them',
+        copies.map((c) => `${c.name} ${(c.gz / KB).toFixed(0)} KB gzip, ${(c.br / KB).toFixed(0)} KB brotli`).join('; ') +
+        '; ' + served.map((r) => `"${r.accept}" -> ${r.encoding}`).join(', '));
+}
+
 const browser = await launchChromium();
 const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true });
 // These checks play the game, not the first-start tutorial: every page starts past it.
@@ -554,6 +579,7 @@ try {
     const stamp = (file, f) => writeFileSync(join(appDir, file), f(readFileSync(join(appDir, file), 'utf8')));
     const buildB = [...buildA].reverse().join('');
     stamp('numbrick.js', (t) => t + '\n// the next build\n');
+    execFileSync(process.execPath, [join(here, '../compress.mjs'), join(appDir, 'numbrick.js')]);
     stamp('sw.js', (t) => t.replace(buildA, buildB));
     stamp('index.html', (t) => t.replace(buildA, buildB));
     await app.close();
