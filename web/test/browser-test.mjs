@@ -400,6 +400,23 @@ try {
   await second.goto(`${base}?seed=${SEED}`);
   await second.waitForSelector('#other-tab:not([hidden])', { timeout: 10_000 });
   const drawnWhileOther = await second.evaluate(() => (window.numbrick && window.numbrick.drawnFrames) || 0);
+
+  // ---- the playing tab keeps the game across its own reload; the waiting tab waits on
+  {
+    await page.reload();
+    await page.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+    await page.waitForTimeout(2500);  // past the waiting tab's grace
+    const kept = await page.evaluate(() => ({ drawn: window.numbrick.drawnFrames, note: document.getElementById('other-tab').hidden }));
+    const waits = await second.evaluate(() => ({ drawn: (window.numbrick && window.numbrick.drawnFrames) || 0,
+                                                 note: !document.getElementById('other-tab').hidden }));
+    await page.keyboard.press('c');  // the reloaded tab plays: a key reaches its game
+    const coins = await page.waitForFunction((c) => window.numbrick.state().coins === c + 500, restored.coins + 500,
+                                             { timeout: 5000 }).then(() => true, () => false);
+    check(kept.drawn > 0 && kept.note && coins && waits.drawn === 0 && waits.note,
+          'the playing tab keeps the game across its own reload while a second tab waits',
+          `reloaded tab ${kept.drawn} frames drawn${coins ? ', takes keys' : ', NO KEYS'}; ` +
+          `waiting tab ${waits.drawn} frames drawn, note ${waits.note ? 'shown' : 'HIDDEN'}`);
+  }
   await page.close();
   await second.waitForFunction(() => window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
   const takenOver = await second.evaluate(() => document.getElementById('other-tab').hidden);
