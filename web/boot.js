@@ -120,3 +120,20 @@ if ('serviceWorker' in navigator) {
     });
   });
 }
+
+// Ask once (ever, on this site) that the browser keep the store when it runs short of space;
+// the answer goes to the log. Asked again, some browsers would prompt the player each start.
+Module.numbrick.lock.then(function () {
+  var ASKED = 'storagePersistAsked';
+  if (!navigator.storage || !navigator.storage.persist) return;
+  try {
+    if (localStorage.getItem(ASKED)) return;
+    localStorage.setItem(ASKED, JSON.stringify({ kind: 'int', value: 1 }));
+  } catch (err) {
+    return;
+  }
+  navigator.storage.persist().then(function (kept) {
+    Module.numbrick.storagePersisted = kept;
+    console.log('storage: ' + (kept ? 'kept (persistent)' : 'best effort (the browser may clear it when short of space)'));
+  }, function (err) { console.log('storage: asking to keep it failed (' + err.message + ')'); });
+});

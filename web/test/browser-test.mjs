@@ -625,6 +625,32 @@ try {
     rmSync(appDir, { recursive: true, force: true });
   }
 
+  // ---- the page asks once that the browser keep its store, and logs the answer
+  {
+    const askContext = await browser.newContext();
+    await askContext.addInitScript(pastTutorial);
+    await askContext.addInitScript(() => {
+      if (!navigator.storage || !navigator.storage.persist) return;
+      const persist = navigator.storage.persist.bind(navigator.storage);
+      navigator.storage.persist = () => {
+        sessionStorage.setItem('persistAsks', String(Number(sessionStorage.getItem('persistAsks') || 0) + 1));
+        return persist();
+      };
+    });
+    const ask = await askContext.newPage();
+    const said = [];
+    ask.on('console', (m) => { if (m.text().startsWith('storage: ')) said.push(m.text()); });
+    await open(ask);
+    await ask.waitForFunction(() => window.numbrick.storagePersisted !== undefined, null, { timeout: 5000 }).catch(() => {});
+    await ask.reload();
+    await ask.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+    await ask.waitForTimeout(300);
+    const asks = await ask.evaluate(() => Number(sessionStorage.getItem('persistAsks') || 0));
+    check(asks === 1 && said.length === 1, 'the page asks once to keep its store, and logs the answer',
+          `${asks} asks over two loads; ${said.join(' | ') || 'nothing logged'}`);
+    await askContext.close();
+  }
+
   // ---- a module that cannot run says so on the page
   const broken = await serve(webDir, 0, { '/numbrick.wasm': Buffer.from('not a module') });
   const failing = await browser.newContext();
