@@ -1,7 +1,11 @@
 // The browser test of the web build: Debian's chromium (through playwright-core) opens the
 // page, compares its first picture with the desktop's headless picture of the same seed,
 // plays a path-game turn, flips a page, reloads and finds the progress restored from
-// localStorage, and checks that a second tab waits for the first.
+// localStorage, and checks that a second tab waits for the first and that the playing tab
+// keeps the game across its reload. It checks the module has no tail calls, the
+// precompressed copies and their serving, a device-pixel-ratio change, the pause of a
+// hidden page, the installable app (manifest, icons), offline play from the service worker
+// and a new build taken at the next start, and the one request to keep the store.
 //
 //   node web/test/browser-test.mjs --web build-web --desktop build/app/numbrick
 //
