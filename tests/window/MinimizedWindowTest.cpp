@@ -22,6 +22,10 @@
 
 extern char** environ;
 
+// SDL's X11 driver opens the D-Bus session library, which keeps a buffer it never frees;
+// the leak checker of the sanitizer build is told so (other builds never call this).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so"; }
+
 using realloop::PageTo;
 using testing_support::RealWindow;
 
