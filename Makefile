@@ -87,7 +87,9 @@ web: web-deps
 	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD)/.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
 		-DNUMBRICK_WEB_OUTPUT=$(abspath $(WEB_BUILD)) >/dev/null
 	@$(EMSDK_ENV) cmake --build $(WEB_BUILD)/.cmake -j $(JOBS)
-	@ls -l $(WEB_BUILD)/index.html $(WEB_BUILD)/numbrick.js $(WEB_BUILD)/numbrick.wasm | awk '{print $$5, $$9}'
+	@ls -l $(WEB_BUILD)/index.html $(WEB_BUILD)/numbrick.js $(WEB_BUILD)/numbrick.wasm \
+		$(WEB_BUILD)/numbrick.js.gz $(WEB_BUILD)/numbrick.wasm.gz $(WEB_BUILD)/numbrick.js.br \
+		$(WEB_BUILD)/numbrick.wasm.br | awk '{print $$5, $$9}'
 
 serve: web
 	@node web/serve.mjs $(WEB_BUILD)

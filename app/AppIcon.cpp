@@ -97,6 +97,32 @@ engine::RgbaImage DrawAppIcon(int size) {
     return icon;
 }
 
+engine::RgbaImage DrawMaskableAppIcon(int size) {
+    size = std::max(1, size);
+    // A square inside the safe circle (radius 0.4 of the side) has a side of at most 0.566;
+    // the brick's own margin sits within that.
+    const int inner = std::max(1, static_cast<int>(std::lround(size * 0.56)));
+    const engine::RgbaImage brick = DrawAppIcon(inner);
+    const engine::Color& bg = game::BuiltInThemes()->themes.front()->background;
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    const int back[3] = {byte(bg.r), byte(bg.g), byte(bg.b)};
+    engine::RgbaImage icon;
+    icon.width = icon.height = size;
+    icon.rgba.resize(static_cast<std::size_t>(size) * size * 4);
+    const int at = (size - inner) / 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* px = &icon.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+            const bool on = x >= at && y >= at && x < at + inner && y < at + inner;
+            const auto b = on ? brick.At(x - at, y - at) : engine::RgbaImage::Pixel{0, 0, 0, 0};
+            const int c[3] = {b.r, b.g, b.b};
+            for (int i = 0; i < 3; ++i)
+                px[i] = static_cast<std::uint8_t>((c[i] * b.a + back[i] * (255 - b.a) + 127) / 255);
+            px[3] = 255;
+        }
+    return icon;
+}
+
 std::string AppIconSvg() {
     const Look look = IconLook();
     const auto glyph = game::Art::NumberGlyph(kNumber, game::GlyphStyle::Solid, kSvgGlyph);

@@ -29,6 +29,8 @@ WindowLoop::Plan WindowLoop::NextPlan() const {
     if (first_) {
         p.wait = false;
         p.deadline = screen_.Now();
+    } else if (hidden_) {
+        // Nothing steps until the window is back.
     } else if (changed_ || engine_.HasPendingWork()) {
         p.deadline = nextFrame_;
     } else if (auto due = engine_.FramesUntilDue(static_cast<float>(kFrame))) {
@@ -58,6 +60,13 @@ WindowLoop::Result WindowLoop::RunOnce(Until until) {
         engine_.Step(static_cast<float>(kFrame));
         ++steps_;
     }
+    // Minimised, game time stands still (after the frames up to now); back, it goes on from
+    // the last frame, the time away not caught up.
+    if (ev.hidden && *ev.hidden != hidden_) {
+        hidden_ = *ev.hidden;
+        if (!hidden_) lastStep_ = now;
+    }
+    if (hidden_ && !first_) return Result::Ran;
     if (onInput) onInput(ev);
     for (auto& p : ev.pointers) engine_.PushPointer(p);
     for (auto k : ev.keysDown) engine_.PushKey(k);

@@ -85,12 +85,15 @@ class WindowLoop {
     long steps() const { return steps_; }
     long framesDrawn() const { return drawn_; }
     bool lastFrameChanged() const { return changed_; }
+    // Minimised: game time stands still and the loop waits for the window to come back.
+    bool hidden() const { return hidden_; }
 
   private:
     engine::Engine& engine_;
     LoopScreen& screen_;
     bool first_ = true;
     bool changed_ = true;
+    bool hidden_ = false;
     double nextFrame_ = 0;
     double lastStep_ = 0;
     long turns_ = 0, steps_ = 0, drawn_ = 0;

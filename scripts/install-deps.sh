@@ -14,13 +14,15 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev sqlite3
   libstb-dev xvfb xauth
 )
-# The install test validates the menu entry, the metainfo and the manual page with these.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db)
+# The install test validates the menu entry, the metainfo and the manual page with these;
+# the minimised-window test runs the window under Xvfb with openbox and xdotool.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db
+  openbox xdotool)
 WEB=0
 for arg in "$@"; do
   case "$arg" in
     --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
-    --web) WEB=1 PACKAGES=(emscripten chromium nodejs npm gzip) ;;
+    --web) WEB=1 PACKAGES=(emscripten binaryen chromium nodejs npm gzip) ;;
     --fuzz) PACKAGES+=("${TEST_PACKAGES[@]}" clang libclang-rt-dev) ;;
     --deb) PACKAGES+=(dpkg-dev file) ;;
     *) echo "usage: install-deps.sh [--test | --web | --fuzz | --deb]" >&2; exit 2 ;;

@@ -12,7 +12,10 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
+
+const PRECOMPRESSED = new Set(['.js', '.wasm']);
 
 export function serve(dir, port = 0, extra = {}) {
   const root = resolve(dir);
@@ -30,11 +33,27 @@ export function serve(dir, port = 0, extra = {}) {
       return;
     }
     try {
-      const body = await readFile(file);
-      res.writeHead(200, {
-        'content-type': TYPES[extname(file)] || 'application/octet-stream',
-        'cache-control': 'no-cache',
-      });
+      const headers = { 'content-type': TYPES[extname(file)] || 'application/octet-stream', 'cache-control': 'no-cache' };
+      // A precompressed copy (make web writes FILE.br and FILE.gz) to a browser that takes it.
+      let body = null;
+      if (PRECOMPRESSED.has(extname(file))) {
+        headers.vary = 'Accept-Encoding';
+        const accepted = new Set(String(req.headers['accept-encoding'] || '').split(',').map((part) => {
+          const [name, ...params] = part.trim().toLowerCase().split(';');
+          const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+          return q && Number(q.slice(2)) === 0 ? '' : name.trim();
+        }));
+        for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+          if (!accepted.has(encoding)) continue;
+          body = await readFile(file + suffix).catch(() => null);
+          if (body) {
+            headers['content-encoding'] = encoding;
+            break;
+          }
+        }
+      }
+      body = body || (await readFile(file));
+      res.writeHead(200, headers);
       res.end(body);
     } catch {
       res.writeHead(404, { 'content-type': 'text/plain' }).end('not found\n');

@@ -64,6 +64,12 @@ void SdlEventTranslator::Translate(const SDL_Event& e, const ScreenFit& fit, Win
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED)
                 out.redraw = true;
+            // Without a window manager's minimise, unmapping is how a window goes away.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                out.hidden = true;
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                out.hidden = false;
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat) {

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/Input.hpp"
@@ -15,7 +16,8 @@ struct WindowEvents {
     std::vector<Key> keysDown;           // first presses only, no auto-repeat
     bool quit = false;                   // the window was closed
     bool redraw = false;                 // resized or uncovered
-    bool Any() const { return !pointers.empty() || !keysDown.empty() || quit || redraw; }
+    std::optional<bool> hidden;          // minimised (true) or shown again (false), the last
+    bool Any() const { return !pointers.empty() || !keysDown.empty() || quit || redraw || hidden; }
 };
 
 // Turns SDL events into engine input. Mouse (left button) is pointer 0; each finger on a

@@ -159,6 +159,14 @@ EMSCRIPTEN_KEEPALIVE void nb_resize(float cssWidth, float cssHeight, int pixelWi
 
 EMSCRIPTEN_KEEPALIVE void nb_redraw() { B().renderer.Invalidate(); }
 
+// The page is shown again after it was hidden: the next frame goes on from the last one
+// stepped, without the frames a timer would have caught up on while nobody saw them.
+EMSCRIPTEN_KEEPALIVE void nb_page_shown() {
+    auto& b = B();
+    b.dueFrames = 0;
+    b.lastStepMs = nb_now_ms();
+}
+
 // phase: 0 down, 1 move, 2 up; the point in CSS pixels from the canvas's top left.
 EMSCRIPTEN_KEEPALIVE void nb_pointer(int phase, float x, float y) {
     auto& b = B();

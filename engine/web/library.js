@@ -8,6 +8,7 @@ mergeInto(LibraryManager.library, {
     ctx: null,
     fontFamily: 'sans-serif',
     running: false,
+    hidden: false,      // the page is hidden: game time stands still, no frames run
     timer: 0,           // setTimeout id while the loop sleeps on a timer
     last: 0,
     pointer: null,      // the one pointer followed: its pointerId while pressed
@@ -28,12 +29,26 @@ mergeInto(LibraryManager.library, {
       _nb_resize(w, h, pw, ph);
       NB.wake();
     },
+    // A new device pixel ratio alone (the window moved to another screen, the page zoomed)
+    // is no resize: a resolution query for the present ratio says when it stops matching.
+    followRatio: function () {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      var changed = function () {
+        if (query.removeEventListener) query.removeEventListener('change', changed);
+        else if (query.removeListener) query.removeListener(changed);
+        NB.resize();
+        NB.followRatio();
+      };
+      if (query.addEventListener) query.addEventListener('change', changed);
+      else if (query.addListener) query.addListener(changed);  // Safari before 14
+    },
     wake: function () {
       if (NB.timer) {
         clearTimeout(NB.timer);
         NB.timer = 0;
       }
-      if (NB.running) return;
+      if (NB.running || NB.hidden) return;
       NB.running = true;
       NB.last = 0;
       requestAnimationFrame(NB.tick);
@@ -55,6 +70,10 @@ mergeInto(LibraryManager.library, {
       NB.next(_nb_frame(1 / 60));
     },
     tick: function (t) {
+      if (NB.hidden) {
+        NB.running = false;
+        return;
+      }
       var dt = NB.last ? (t - NB.last) / 1000 : 1 / 60;
       NB.last = t;
       NB.next(_nb_frame(dt));
@@ -121,9 +140,22 @@ mergeInto(LibraryManager.library, {
         }
       });
       window.addEventListener('resize', NB.resize);
+      NB.followRatio();
       if (window.ResizeObserver) new ResizeObserver(NB.resize).observe(c);
+      // Hidden, the game stops where it is (a falling brick does not fall unseen); shown
+      // again, it goes on from there, the hidden time not counted.
       document.addEventListener('visibilitychange', function () {
-        if (!document.hidden) { _nb_redraw(); NB.wake(); }
+        if (document.hidden) {
+          NB.hidden = true;
+          if (NB.timer) clearTimeout(NB.timer);
+          NB.timer = 0;
+          return;
+        }
+        if (!NB.hidden) return;
+        NB.hidden = false;
+        _nb_page_shown();
+        _nb_redraw();
+        NB.wake();
       });
     },
     // Maps the quad's own frame (x along its top edge, y down its left edge, logical units)
@@ -176,12 +208,14 @@ mergeInto(LibraryManager.library, {
     NB.ctx = NB.canvas.getContext('2d', { alpha: false });
     var family = getComputedStyle(NB.canvas).fontFamily;
     if (family) NB.fontFamily = family;
+    NB.hidden = !!document.hidden;
     NB.listen();
     var hooks = Module.numbrick || (Module.numbrick = {});
     // Settled: no frames run and no timer waits.
     hooks.idle = function () { return !NB.running && !NB.timer; };
     // No frames run, whether or not a timer waits.
     hooks.asleep = function () { return !NB.running; };
+    hooks.hidden = function () { return NB.hidden; };
     hooks.redrawAll = function () { _nb_redraw(); NB.wake(); };
     NB.resize();
   },

@@ -2,7 +2,11 @@
 // same in every PNG size and in the SVG.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <vector>
 
 #include "app/AppIcon.hpp"
 #include "ui/Themes.hpp"
@@ -59,4 +63,58 @@ TEST(AppIcon, TheSvgDrawsTheSameBrickAndNumberAsThePng) {
     char fill[32];
     std::snprintf(fill, sizeof fill, "fill=\"#%02X%02X%02X\"", body.r, body.g, body.b);
     EXPECT_NE(svg.find(fill), std::string::npos) << svg.substr(0, 400);
+}
+
+TEST(AppIcon, TheMaskableIconKeepsTheBrickInTheSafeCircleOnAnOpaqueDaylightSquare) {
+    const auto background = Opaque(Daylight().background);
+    const auto body = Opaque(game::ClampedColor(Daylight().spriteColors, 5));
+    const int size = 512;
+    const engine::RgbaImage icon = app::DrawMaskableAppIcon(size);
+    ASSERT_EQ(icon.width, size);
+    int outside = 0, opaque = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const auto p = icon.At(x, y);
+            opaque += p.a == 255;
+            const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
+            if (dx * dx + dy * dy > 0.4 * 0.4 * size * size && !Near(p, background)) ++outside;
+        }
+    EXPECT_EQ(opaque, size * size) << "a maskable icon has no transparent pixel";
+    EXPECT_EQ(outside, 0) << "pixels of the brick outside the safe circle";
+    EXPECT_TRUE(Near(icon.At(size / 2, size * 3 / 10), body)) << "the brick shows above its number";
+}
+
+// The page's icons are kept in web/icons/ (the web build cannot run the native drawing); they
+// must be what `numbrick-icon --web` draws today.
+TEST(AppIcon, TheWebIconsInTheTreeAreTheToolsDrawing) {
+    for (const app::WebIcon& icon : app::kWebIcons) {
+        SCOPED_TRACE(icon.file);
+        const auto drawn = engine::HeadlessRenderer::EncodePng(
+            icon.maskable ? app::DrawMaskableAppIcon(icon.size) : app::DrawAppIcon(icon.size));
+        std::ifstream in(std::string(NUMBRICK_SOURCE_DIR) + "/web/icons/" + icon.file, std::ios::binary);
+        const std::vector<std::uint8_t> kept((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>());
+        EXPECT_TRUE(kept == drawn) << "run: numbrick-icon --web web/icons";
+    }
+}
+
+TEST(AppIcon, TheWebManifestNamesTheseIconsAndTheDaylightBackground) {
+    std::ifstream in(std::string(NUMBRICK_SOURCE_DIR) + "/web/manifest.webmanifest");
+    const auto manifest = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(manifest.is_object());
+    const auto bg = Opaque(Daylight().background);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", bg.r, bg.g, bg.b);
+    EXPECT_EQ(manifest.value("background_color", ""), hex);
+    EXPECT_EQ(manifest.value("theme_color", ""), hex);
+    ASSERT_TRUE(manifest["icons"].is_array());
+    ASSERT_EQ(manifest["icons"].size(), std::size(app::kWebIcons));
+    for (std::size_t i = 0; i < std::size(app::kWebIcons); ++i) {
+        const auto& icon = manifest["icons"][i];
+        const app::WebIcon& drawn = app::kWebIcons[i];
+        const std::string side = std::to_string(drawn.size);
+        EXPECT_EQ(icon.value("src", ""), std::string("icons/") + drawn.file);
+        EXPECT_EQ(icon.value("sizes", ""), side + "x" + side);
+        EXPECT_EQ(icon.value("purpose", ""), drawn.maskable ? "maskable" : "any");
+    }
 }

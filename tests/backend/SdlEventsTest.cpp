@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "engine/sdl/SdlEvents.hpp"
 
 using namespace engine;
@@ -151,3 +154,31 @@ TEST(SdlEvents, ClosingQuitsAndResizingAsksForARedraw) {
 }
 
 }  // namespace
+
+TEST(SdlEvents, MinimisingAndShowingTheWindowSayWhetherItIsHidden) {
+    auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        return e;
+    };
+    const struct {
+        std::vector<Uint8> events;
+        std::optional<bool> hidden;
+    } cases[] = {
+        {{SDL_WINDOWEVENT_MINIMIZED}, true},
+        {{SDL_WINDOWEVENT_HIDDEN}, true},
+        {{SDL_WINDOWEVENT_RESTORED}, false},
+        {{SDL_WINDOWEVENT_SHOWN}, false},
+        {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, false},  // the last one counts
+        {{SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_MINIMIZED}, true},
+        {{SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_FOCUS_LOST}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SdlEventTranslator t;
+        WindowEvents out;
+        for (Uint8 e : c.events) t.Translate(window(e), kFit, out);
+        EXPECT_EQ(out.hidden, c.hidden)
+            << "after " << c.events.size() << " events, the first " << int(c.events[0]);
+    }
+}

@@ -13,13 +13,14 @@ namespace testing_support {
 RealWindow::RealWindow(app::Options options, int width, int height)
     : RealWindow(std::move(options), FirstStart::SkipTutorial, width, height) {}
 
-RealWindow::RealWindow(app::Options options, FirstStart firstStart, int width, int height) {
+RealWindow::RealWindow(app::Options options, FirstStart firstStart, int width, int height,
+                       const char* videoDriver) {
     auto set = [this](const char* name, const char* value) {
         const char* old = std::getenv(name);
         env_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
         setenv(name, value, 1);
     };
-    set("SDL_VIDEODRIVER", "offscreen");
+    set("SDL_VIDEODRIVER", videoDriver);
     if (!options.dataDir) {
         temp_.emplace();
         options.dataDir = temp_->path().string();

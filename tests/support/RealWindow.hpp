@@ -37,7 +37,9 @@ class RealWindow {
 
     // `options.dataDir` defaults to a fresh temporary folder.
     explicit RealWindow(app::Options options = {}, int width = 540, int height = 960);
-    RealWindow(app::Options options, FirstStart firstStart, int width = 540, int height = 960);
+    // `videoDriver`: SDL's, "x11" for a test that needs a real X server and window manager.
+    RealWindow(app::Options options, FirstStart firstStart, int width = 540, int height = 960,
+               const char* videoDriver = "offscreen");
     ~RealWindow();
     RealWindow(const RealWindow&) = delete;
     RealWindow& operator=(const RealWindow&) = delete;

@@ -152,3 +152,28 @@ TEST_F(LoopTiming, FramesKeepComingWhileAComponentAsksForThem) {
     const WindowLoop::Plan plan = loop.NextPlan();
     EXPECT_GT(plan.dueFrames, 59000);
 }
+
+TEST_F(LoopTiming, AMinimisedWindowHoldsGameTimeAndGoesOnWithoutCatchingUp) {
+    loop.RunOnce();
+    loop.RunOnce();
+    WindowEvents away, back;
+    away.hidden = true;
+    back.hidden = false;
+    // Minimised half a second into the 2 s timer, back 10 s later.
+    screen.arrivals.push_back({screen.now + 0.5, away});
+    screen.arrivals.push_back({screen.now + 10.5, back});
+    long steps = loop.steps();
+    ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);
+    EXPECT_TRUE(loop.hidden());
+    EXPECT_EQ(loop.steps() - steps, 29) << "the frames up to the minimise are stepped";
+    steps = loop.steps();
+    EXPECT_FALSE(loop.NextPlan().deadline.has_value()) << "minimised, it waits for the window alone";
+    ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);
+    EXPECT_FALSE(loop.hidden());
+    EXPECT_EQ(loop.steps() - steps, 1) << "back: one frame, the time away not stepped";
+    EXPECT_EQ(delayed->firedAtFrame, -1) << "ten seconds away do not count towards the timer";
+    // The rest of the timer runs as it would have: it fires at its own frame.
+    while (delayed->firedAtFrame < 0 && loop.RunOnce() == WindowLoop::Result::Ran) {
+    }
+    EXPECT_EQ(delayed->firedAtFrame, 121);
+}

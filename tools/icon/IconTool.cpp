@@ -1,5 +1,7 @@
 // Writes the application icon at build time: numbrick-icon OUTDIR writes
-// OUTDIR/hicolor/<N>x<N>/apps/<app id>.png for each size and .../scalable/apps/<app id>.svg.
+// OUTDIR/hicolor/<N>x<N>/apps/<app id>.png for each size and .../scalable/apps/<app id>.svg;
+// numbrick-icon --web OUTDIR writes the web app's icons (web/icons/ holds them, kept equal
+// to this tool's drawing by the AppIcon test).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -7,8 +9,22 @@
 #include "app/AppIcon.hpp"
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--web") {
+        const std::filesystem::path out = argv[2];
+        std::filesystem::create_directories(out);
+        for (const app::WebIcon& icon : app::kWebIcons) {
+            std::string why;
+            const auto image =
+                icon.maskable ? app::DrawMaskableAppIcon(icon.size) : app::DrawAppIcon(icon.size);
+            if (!engine::HeadlessRenderer::WritePng(image, (out / icon.file).string(), &why)) {
+                std::cerr << "numbrick-icon: " << why << std::endl;
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::cerr << "usage: numbrick-icon OUTDIR" << std::endl;
+        std::cerr << "usage: numbrick-icon [--web] OUTDIR" << std::endl;
         return 2;
     }
     const std::filesystem::path out = argv[1];

@@ -1,21 +1,25 @@
 // The browser test of the web build: Debian's chromium (through playwright-core) opens the
 // page, compares its first picture with the desktop's headless picture of the same seed,
 // plays a path-game turn, flips a page, reloads and finds the progress restored from
-// localStorage, and checks that a second tab waits for the first.
+// localStorage, and checks that a second tab waits for the first and that the playing tab
+// keeps the game across its reload. It checks the module has no tail calls, the
+// precompressed copies and their serving, a device-pixel-ratio change, the pause of a
+// hidden page, the installable app (manifest, icons), offline play from the service worker
+// and a new build taken at the next start, and the one request to keep the store.
 //
 //   node web/test/browser-test.mjs --web build-web --desktop build/app/numbrick
 //
 // It checks the sizes of the module too; the time to the first frame is measured apart, by
 // web/test/measure.mjs.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 
 import { serve } from '../serve.mjs';
-import { launchChromium } from './browser.mjs';
+import { launchChromium, launchWithProfile } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(
@@ -40,9 +44,9 @@ function check(ok, what, detail = '') {
 }
 
 const deadline = setTimeout(() => {
-  console.log('FAIL the browser test ran out of time (50 s)');
+  console.log('FAIL the browser test ran out of time (90 s)');
   process.exit(1);
-}, 50_000);
+}, 90_000);
 
 // The desktop's picture of the same seed: the headless driver on an empty data folder.
 function desktopPicture() {
@@ -71,8 +75,49 @@ check(raw < 1536 * KB, 'numbrick.wasm + numbrick.js below 1.5 MB', `${(raw / KB)
 check(gz < 600 * KB, 'gzipped below 600 KB', `${(gz / KB).toFixed(0)} KB`);
 statSync(join(webDir, 'index.html'));
 
+// ---- no tail calls: the module runs where WebAssembly has no return_call (Safari before
+// 18.2). Chromium has no switch for them any more; node's V8 still has one, and compiling
+// (which validates every function) with it off is what such an engine does.
+const text = execFileSync('wasm-dis', [join(webDir, 'numbrick.wasm')], { maxBuffer: 1 << 30, encoding: 'utf8' });
+const tailCalls = (text.match(/\breturn_call/g) || []).length;
+const withoutTailCalls = (what) => spawnSync(process.execPath, ['--no-experimental-wasm-return-call', '-e',
+  `WebAssembly.compile(require('fs').readFileSync(process.argv[1])).then(() => console.log('compiled'), (e) => console.log(e.message))`,
+  what], { encoding: 'utf8' }).stdout.trim();
+// A one-function module of a single return_call shows the switch is on.
+const probe = join(outDir, 'return-call.wasm');
+writeFileSync(probe, Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 3, 2, 1, 0, 0x0a, 6, 1, 4, 0, 0x12, 0, 0x0b]));
+const probed = withoutTailCalls(probe), shipped = withoutTailCalls(join(webDir, 'numbrick.wasm'));
+check(tailCalls === 0 && probed !== 'compiled' && shipped === 'compiled',
+      'the module holds no tail calls and compiles in an engine without them',
+      `${tailCalls} return_call in wasm-dis, shipped module: ${shipped}; a return_call module: ${probed}`);
+
 const server = await serve(webDir, 0, { '/desktop.png': desktopPicture() });
 const base = `http://127.0.0.1:${server.address().port}/`;
+
+// ---- precompressed copies: make web writes them, and the server sends each to a browser
+// that takes it, with the headers a cache needs.
+{
+  const copies = [];
+  for (const [name, body] of [['numbrick.js', js], ['numbrick.wasm', wasm]]) {
+    const gzipped = readFileSync(join(webDir, `${name}.gz`)), brotli = readFileSync(join(webDir, `${name}.br`));
+    copies.push({ name, same: gunzipSync(gzipped).equals(body) && brotliDecompressSync(brotli).equals(body),
+                  gz: gzipped.length, br: brotli.length });
+  }
+  const served = [];
+  for (const accept of ['gzip, deflate, br', 'gzip', 'br;q=0, gzip;q=0', '']) {
+    const r = await fetch(`${base}numbrick.wasm`, { headers: { 'accept-encoding': accept } });
+    const body = Buffer.from(await r.arrayBuffer());  // fetch undoes the encoding
+    served.push({ accept, encoding: r.headers.get('content-encoding') || 'identity', vary: r.headers.get('vary'),
+                  type: r.headers.get('content-type'), same: body.equals(wasm) });
+  }
+  const want = ['br', 'gzip', 'identity', 'identity'];
+  check(copies.every((c) => c.same) && served.every((r, i) => r.encoding === want[i] && r.same &&
+        r.vary === 'Accept-Encoding' && r.type === 'application/wasm'),
+        'the gzip and brotli copies hold the module and script, and are served to who takes them',
+        copies.map((c) => `${c.name} ${(c.gz / KB).toFixed(0)} KB gzip, ${(c.br / KB).toFixed(0)} KB brotli`).join('; ') +
+        '; ' + served.map((r) => `"${r.accept}" -> ${r.encoding}`).join(', '));
+}
+
 const browser = await launchChromium();
 const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true });
 // These checks play the game, not the first-start tutorial: every page starts past it.
@@ -359,6 +404,23 @@ try {
   await second.goto(`${base}?seed=${SEED}`);
   await second.waitForSelector('#other-tab:not([hidden])', { timeout: 10_000 });
   const drawnWhileOther = await second.evaluate(() => (window.numbrick && window.numbrick.drawnFrames) || 0);
+
+  // ---- the playing tab keeps the game across its own reload; the waiting tab waits on
+  {
+    await page.reload();
+    await page.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+    await page.waitForTimeout(2500);  // past the waiting tab's grace
+    const kept = await page.evaluate(() => ({ drawn: window.numbrick.drawnFrames, note: document.getElementById('other-tab').hidden }));
+    const waits = await second.evaluate(() => ({ drawn: (window.numbrick && window.numbrick.drawnFrames) || 0,
+                                                 note: !document.getElementById('other-tab').hidden }));
+    await page.keyboard.press('c');  // the reloaded tab plays: a key reaches its game
+    const coins = await page.waitForFunction((c) => window.numbrick.state().coins === c + 500, restored.coins + 500,
+                                             { timeout: 5000 }).then(() => true, () => false);
+    check(kept.drawn > 0 && kept.note && coins && waits.drawn === 0 && waits.note,
+          'the playing tab keeps the game across its own reload while a second tab waits',
+          `reloaded tab ${kept.drawn} frames drawn${coins ? ', takes keys' : ', NO KEYS'}; ` +
+          `waiting tab ${waits.drawn} frames drawn, note ${waits.note ? 'shown' : 'HIDDEN'}`);
+  }
   await page.close();
   await second.waitForFunction(() => window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
   const takenOver = await second.evaluate(() => document.getElementById('other-tab').hidden);
@@ -378,6 +440,220 @@ try {
   await small.screenshot({ path: join(outDir, 'phone.png') });
   check(size[0] === 1170 && size[1] === 2532, 'a phone gets a canvas of its device pixels, and taps land', size.join(' x '));
   await phone.close();
+
+  // ---- a new device pixel ratio alone (the window moved to a high-DPI screen) gets a canvas
+  // of the new device pixels, with no resize of the window.
+  {
+    const ratioContext = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+    await ratioContext.addInitScript(pastTutorial);
+    const page = await ratioContext.newPage();
+    await open(page);
+    await idle(page);
+    await page.evaluate(() => { window.resizes = 0; window.addEventListener('resize', () => ++window.resizes); });
+    const cdp = await ratioContext.newCDPSession(page);
+    const sizes = [];
+    for (const ratio of [2, 1.5]) {
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width: 540, height: 960, deviceScaleFactor: ratio, mobile: false });
+      // Headless chromium reports media changes at its next rendering update: one is forced.
+      await cdp.send('Page.captureScreenshot', {});
+      await page.waitForFunction((w) => document.getElementById('screen').width === w, 540 * ratio, { timeout: 5000 })
+        .catch(() => {});
+      await idle(page);
+      sizes.push(await page.evaluate(() => { const c = document.getElementById('screen'); return `${c.width}x${c.height}`; }));
+    }
+    const resizes = await page.evaluate(() => window.resizes);
+    const settled = await againstWholeRedraw(page);
+    check(sizes.join(' ') === '1080x1920 810x1440' && settled.worst <= WHOLE_REDRAW_TOLERANCE,
+          'a new device pixel ratio alone gets a canvas of the new device pixels, drawn whole',
+          `ratio 2: ${sizes[0]}, ratio 1.5: ${sizes[1]}, ${resizes} resize events; ${settled.off} channel values off a whole redraw`);
+    await ratioContext.close();
+  }
+
+  // ---- hidden, the game stands still: the falling brick does not fall while nobody sees it,
+  // and goes on from where it was once the page shows again. The page is hidden as a
+  // browser hides it (document.hidden and the event); its animation frames still come, so
+  // only the page's own pause holds the brick.
+  const hiding = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+  await hiding.addInitScript(pastTutorial);
+  await hiding.addInitScript(() => {
+    if (!localStorage.getItem('UserProgress'))
+      localStorage.setItem('UserProgress', JSON.stringify({ kind: 'string', value: '{"coins":0,"purchasedItems":["falling"]}' }));
+  });
+  const hid = await hiding.newPage();
+  await open(hid);
+  for (let i = 0; i < 6 && (await state(hid)).game !== 'falling'; ++i) {
+    const arrow = await hid.evaluate(() => window.numbrick.object('navigation/next'));
+    await hid.mouse.click(arrow.x, arrow.y);
+    await hid.waitForTimeout(400);
+  }
+  const brickRow = () => hid.evaluate(() => window.numbrick.state().currentBrick[1]);
+  const row0 = await brickRow();
+  // Hidden just after a row's fall, so the next one is a second of game time away.
+  await hid.waitForFunction((r) => window.numbrick.state().currentBrick[1] !== r, row0, { timeout: 5000 });
+  const hiddenAt = await hid.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+    return { row: window.numbrick.state().currentBrick[1], frames: window.numbrick.frames };
+  });
+  await hid.waitForTimeout(2500);
+  const whileHidden = await hid.evaluate(() => ({ row: window.numbrick.state().currentBrick[1], frames: window.numbrick.frames }));
+  await hid.evaluate(() => {
+    delete document.visibilityState;
+    delete document.hidden;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await hid.waitForTimeout(300);
+  const justShown = await brickRow();
+  await hid.waitForFunction((r) => window.numbrick.state().currentBrick[1] !== r, justShown, { timeout: 5000 })
+    .catch(() => {});
+  const fellOn = await brickRow();
+  check((await state(hid)).game === 'falling' && whileHidden.row === hiddenAt.row &&
+        whileHidden.frames - hiddenAt.frames <= 1 && justShown === hiddenAt.row && fellOn === hiddenAt.row - 1,
+        'a hidden page holds the falling brick, and it falls on a row once shown',
+        `row ${hiddenAt.row} when hidden, ${whileHidden.row} after 2.5 s hidden (${whileHidden.frames - hiddenAt.frames} frames), ` +
+        `${justShown} just shown, then ${fellOn}`);
+  await hiding.close();
+
+  // ---- an app a phone keeps: installable, plays offline from its service worker, and takes
+  // a new build at the next start once the worker found it. On a copy of the page, so a
+  // second build can be made from it.
+  {
+    const appDir = mkdtempSync(join(tmpdir(), 'numbrick-web-app-'));
+    cpSync(webDir, appDir, { recursive: true, filter: (src) => src === webDir || !basename(src).startsWith('.') });
+    const appServer = await serve(appDir);
+    const appBase = `http://127.0.0.1:${appServer.address().port}/`;
+    const profile = join(appDir, '.profile');
+    const appContext = await launchWithProfile(profile, { viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true });
+    await appContext.addInitScript(pastTutorial);
+    const start = async () => {
+      const p = await appContext.newPage();
+      p.on('pageerror', (e) => errors.push(e.message));
+      await p.goto(`${appBase}?seed=${SEED}`);
+      await p.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+      await idle(p);
+      return p;
+    };
+    let app = await start();
+    const cdp = await appContext.newCDPSession(app);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    const { data: manifestText } = await cdp.send('Page.getAppManifest');
+    const manifest = JSON.parse(manifestText || '{}');
+    const icons = await app.evaluate(async (list) => Promise.all(list.map(async (i) => {
+      const img = await createImageBitmap(await (await fetch(i.src)).blob());
+      return `${i.purpose} ${i.sizes} ${img.width}x${img.height}`;
+    })), manifest.icons || []);
+    const wantIcons = ['any 192x192 192x192', 'any 512x512 512x512', 'maskable 512x512 512x512'];
+    check(installabilityErrors.length === 0 && manifest.name === 'numbrick' && manifest.display === 'standalone' &&
+          manifest.theme_color === '#FAF7F0' && manifest.background_color === '#FAF7F0' &&
+          JSON.stringify(icons) === JSON.stringify(wantIcons),
+          'the page is installable, its manifest names the app, its icons and the Daylight colours',
+          `${installabilityErrors.map((e) => e.errorId).join(', ') || 'no installability errors'}; ` +
+          `${manifest.display}, theme ${manifest.theme_color}, background ${manifest.background_color}; icons ${icons.join(', ')}`);
+
+    // Offline: the worker has the build's files; a reload starts the game and a turn is stored.
+    await app.evaluate(() => navigator.serviceWorker.ready);
+    await app.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10_000 });
+    const buildA = await app.evaluate(() => window.numbrick.build);
+    await appContext.setOffline(true);
+    await app.reload();
+    await app.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+    await idle(app);
+    const noNetwork = await app.evaluate(() => fetch(`/not-cached-${Date.now()}`).then(() => false, () => true));
+    const offBefore = await state(app);
+    // A brick and an empty cell beside it.
+    let step = null;
+    for (let i = 0; i < offBefore.field.length && !step; ++i) {
+      const x = Math.floor(i / offBefore.h), y = i % offBefore.h;
+      if (!offBefore.field[i]) continue;
+      for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+        const nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < offBefore.w && ny < offBefore.h && !offBefore.field[nx * offBefore.h + ny]) {
+          step = { x, y, tx: nx, ty: ny };
+          break;
+        }
+      }
+    }
+    const a = await app.evaluate(([x, y]) => window.numbrick.cell(x, y), [step.x, step.y]);
+    const b = await app.evaluate(([x, y]) => window.numbrick.cell(x, y), [step.tx, step.ty]);
+    await app.touchscreen.tap(a.x, a.y);
+    await app.waitForFunction(() => window.numbrick.state().selected.length > 0, null, { timeout: 10_000 });
+    await app.mouse.click(b.x, b.y);
+    await app.waitForFunction((f) => JSON.stringify(window.numbrick.state().field) !== f, JSON.stringify(offBefore.field),
+                              { timeout: 10_000 });
+    await idle(app);
+    const offAfter = await state(app);
+    const storedBoard = await app.evaluate(() => JSON.parse(JSON.parse(localStorage.getItem('path')).value).field);
+    await app.reload();
+    await app.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+    await idle(app);
+    const offRestored = await state(app);
+    check(noNetwork && offAfter.field[step.tx * offAfter.h + step.ty] > 0 &&
+          JSON.stringify(offRestored.field) === JSON.stringify(offAfter.field) && storedBoard !== undefined,
+          'offline, a reload starts the game, a turn plays and is stored',
+          `network ${noNetwork ? 'unreachable' : 'REACHABLE'}; (${step.x},${step.y}) -> (${step.tx},${step.ty}); ` +
+          `restored after an offline reload: ${JSON.stringify(offRestored.field) === JSON.stringify(offAfter.field)}`);
+    await appContext.setOffline(false);
+
+    // A new build on the server: the start that finds it still runs the old one whole (its
+    // worker installs the new build beside it), and the next start runs the new one.
+    const stamp = (file, f) => writeFileSync(join(appDir, file), f(readFileSync(join(appDir, file), 'utf8')));
+    const buildB = [...buildA].reverse().join('');
+    stamp('numbrick.js', (t) => t + '\n// the next build\n');
+    execFileSync(process.execPath, [join(here, '../compress.mjs'), join(appDir, 'numbrick.js')]);
+    stamp('sw.js', (t) => t.replace(buildA, buildB));
+    stamp('index.html', (t) => t.replace(buildA, buildB));
+    await app.close();
+    app = await start();
+    const finding = await app.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      await reg.update().catch(() => {});
+      for (let i = 0; i < 100 && !reg.waiting; ++i) await new Promise((ok) => setTimeout(ok, 50));
+      const js = await (await fetch('numbrick.js')).text();
+      return { build: window.numbrick.build, waiting: !!reg.waiting, oldScript: !js.includes('the next build') };
+    });
+    await app.close();
+    app = await start();
+    const next = await app.evaluate(async () => ({
+      build: window.numbrick.build,
+      newScript: (await (await fetch('numbrick.js')).text()).includes('the next build'),
+    }));
+    const nextState = await state(app);
+    check(finding.build === buildA && finding.oldScript && finding.waiting && next.build === buildB && next.newScript &&
+          JSON.stringify(nextState.field) === JSON.stringify(offAfter.field),
+          'a new build is installed when found and taken at the next start, the game kept',
+          `found at a start running ${finding.build}${finding.oldScript ? ' (old script)' : ' (MIXED script)'}, ` +
+          `${finding.waiting ? 'installed and waiting' : 'NOT installed'}; next start runs ${next.build}`);
+    await appContext.close();
+    appServer.close();
+    rmSync(appDir, { recursive: true, force: true });
+  }
+
+  // ---- the page asks once that the browser keep its store, and logs the answer
+  {
+    const askContext = await browser.newContext();
+    await askContext.addInitScript(pastTutorial);
+    await askContext.addInitScript(() => {
+      if (!navigator.storage || !navigator.storage.persist) return;
+      const persist = navigator.storage.persist.bind(navigator.storage);
+      navigator.storage.persist = () => {
+        sessionStorage.setItem('persistAsks', String(Number(sessionStorage.getItem('persistAsks') || 0) + 1));
+        return persist();
+      };
+    });
+    const ask = await askContext.newPage();
+    const said = [];
+    ask.on('console', (m) => { if (m.text().startsWith('storage: ')) said.push(m.text()); });
+    await open(ask);
+    await ask.waitForFunction(() => window.numbrick.storagePersisted !== undefined, null, { timeout: 5000 }).catch(() => {});
+    await ask.reload();
+    await ask.waitForFunction(() => window.numbrick && window.numbrick.drawnFrames > 0, null, { timeout: 10_000 });
+    await ask.waitForTimeout(300);
+    const asks = await ask.evaluate(() => Number(sessionStorage.getItem('persistAsks') || 0));
+    check(asks === 1 && said.length === 1, 'the page asks once to keep its store, and logs the answer',
+          `${asks} asks over two loads; ${said.join(' | ') || 'nothing logged'}`);
+    await askContext.close();
+  }
 
   // ---- a module that cannot run says so on the page
   const broken = await serve(webDir, 0, { '/numbrick.wasm': Buffer.from('not a module') });

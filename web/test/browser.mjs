@@ -13,12 +13,16 @@ export function findChromium() {
   throw new Error("no chromium on PATH (scripts/install-deps.sh --web installs Debian's)");
 }
 
+// The machine's network is closed but for loopback: no background connections at all.
+const ARGS = ['--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update',
+              '--disable-sync', '--no-first-run'];
+
 export function launchChromium() {
-  return chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    // The machine's network is closed but for loopback: no background connections at all.
-    args: ['--disable-gpu', '--disable-quic', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run'],
-  });
+  return chromium.launch({ executablePath: findChromium(), headless: true, args: ARGS });
+}
+
+// A browser with a profile in `dir`, as a player's is: not incognito, so it can install
+// the page as an app.
+export function launchWithProfile(dir, options = {}) {
+  return chromium.launchPersistentContext(dir, { executablePath: findChromium(), headless: true, args: ARGS, ...options });
 }

@@ -4,7 +4,7 @@
 // figure misses its target.
 //
 //   node web/test/measure.mjs [build-web] [loads]
-import { readFileSync } from 'node:fs';
+import { readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -16,9 +16,13 @@ const loads = Number(process.argv[3] || 7);
 const KB = 1024;
 const targets = { rawKB: 1536, gzipKB: 600, firstFrameMs: 500 };
 
-const files = ['numbrick.js', 'numbrick.wasm'].map((f) => readFileSync(join(webDir, f)));
+const names = ['numbrick.js', 'numbrick.wasm'];
+const files = names.map((f) => readFileSync(join(webDir, f)));
 const raw = files.reduce((n, b) => n + b.length, 0) / KB;
 const gz = files.reduce((n, b) => n + gzipSync(b, { level: 9 }).length, 0) / KB;
+// The copies make web writes and make serve sends (the loads below get them).
+const copy = (suffix) => names.reduce((n, f) => n + statSync(join(webDir, f + suffix)).size, 0) / KB;
+const shippedGz = copy('.gz'), shippedBr = copy('.br');
 
 const server = await serve(webDir);
 const browser = await launchChromium();
@@ -47,4 +51,6 @@ const rows = [
    median < targets.firstFrameMs, `below ${targets.firstFrameMs} ms`],
 ];
 for (const [what, ok, target] of rows) console.log(`${ok ? 'ok  ' : 'MISS'} ${what}, target ${target}`);
+console.log(`info shipped copies: ${shippedGz.toFixed(0)} KB .gz, ${shippedBr.toFixed(0)} KB .br (.wasm + .js), ` +
+            `served with Content-Encoding to browsers that take them`);
 process.exit(rows.every(([, ok]) => ok) ? 0 : 1);
