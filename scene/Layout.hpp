@@ -42,7 +42,6 @@ inline constexpr float kButtonLabelShare = 0.38f;  // of the height: the font si
 // The common brick buttons: a purchase or panel action, the wider get-coins one, and the
 // smaller actions of the service overlays.
 inline constexpr Vec2 kActionButton{260, 72};
-inline constexpr Vec2 kWideActionButton{300, 72};
 inline constexpr Vec2 kOverlayButton{200, 64};
 inline constexpr Vec2 kOverlayPairButton{190, 64};
 inline constexpr Vec2 kHouseAdButton{180, 64};
@@ -67,14 +66,18 @@ inline constexpr RectLayout SoundIcon = Centred({36, 36});
 inline constexpr RectLayout RestartButton = TopBarButton(1);
 inline constexpr RectLayout RestartIcon = Centred({34, 34});
 inline constexpr RectLayout LeaderboardButton = TopBarButton(2);
-inline constexpr RectLayout LeaderboardIcon = Centred({32, 32});
-// The signed-in player's picture on the leaderboard button's corner.
-inline constexpr RectLayout PlayerPicture = At({17, -17}, {24, 24});
+inline constexpr RectLayout LeaderboardIcon = Centred({30, 30});
+// The signed-in player's picture on the leaderboard button's corner, clear of the podium.
+inline constexpr RectLayout PlayerPicture = At({26, -26}, {20, 20});
 
 // ---------------------------------------------------------------- title row
 
-inline constexpr float kTitleRowY = -120;
-inline constexpr RectLayout Title = At({0, kTitleRowY}, {500, 56}, kTop);
+// Its buttons keep a gap above and below from the top bar's and the counters.
+inline constexpr float kTitleRowY = -116;
+// Between the help button and its mirror image, so a long title keeps clear of both; it
+// shrinks to fit.
+inline constexpr float kTitleInset = 144;
+inline constexpr RectLayout Title = At({0, kTitleRowY}, {engine::kScreenWidth - 2 * kTitleInset, 56}, kTop);
 // Round buttons at the row's two ends: the top bar keeps its width for the largest coin count.
 inline constexpr RectLayout PauseButton = At({44, kTitleRowY}, kRoundButton, kTopLeft);
 // The pause sign's two bars.
@@ -91,11 +94,12 @@ inline constexpr RectLayout HelpButton = At({108, kTitleRowY}, {48, 48}, kTopLef
 inline constexpr float kCounterWidth = 164;
 inline constexpr float kCounterMargin = 8;  // from the screen's edge
 inline constexpr float kCounterX = engine::kScreenWidth / 2 - kCounterMargin - kCounterWidth / 2;
-inline constexpr float kCountersY = -180;
-inline constexpr RectLayout ScoreCounter = At({-kCounterX, kCountersY}, {kCounterWidth, 70}, kTop);
-inline constexpr RectLayout BestCounter = At({kCounterX, kCountersY}, {kCounterWidth, 70}, kTop);
-inline constexpr RectLayout CounterCaption = At({0, 20}, {kCounterWidth, 26});
-inline constexpr RectLayout CounterValue = At({0, -12}, {kCounterWidth, 40});
+// Below the title row's buttons with a gap, above the tallest board.
+inline constexpr float kCountersY = -184;
+inline constexpr RectLayout ScoreCounter = At({-kCounterX, kCountersY}, {kCounterWidth, 62}, kTop);
+inline constexpr RectLayout BestCounter = At({kCounterX, kCountersY}, {kCounterWidth, 62}, kTop);
+inline constexpr RectLayout CounterCaption = At({0, 17}, {kCounterWidth, 24});
+inline constexpr RectLayout CounterValue = At({0, -11}, {kCounterWidth, 38});
 
 // ---------------------------------------------------------------- board area
 
@@ -103,6 +107,10 @@ inline constexpr RectLayout CounterValue = At({0, -12}, {kCounterWidth, 40});
 inline constexpr RectLayout BoardCover = At({0, -40}, {engine::kScreenWidth, 620});
 
 // The price of a locked game on a plate: the lock above, the price and its currency below.
+// The plate and the purchase buttons sit on the shown board's centre (the falling game's is
+// left of the screen's, beside its NEXT box), these far from it.
+inline constexpr Vec2 kLockPlateFromBoard{0, 60};
+inline constexpr Vec2 kPurchaseFromBoard{0, -90};
 inline constexpr RectLayout LockPlate = At({0, 40}, {300, 150});
 inline constexpr RectLayout LockPlateBack = Centred({300, 150});
 inline constexpr RectLayout Lock = At({0, 36}, {56, 56});
@@ -115,7 +123,7 @@ inline constexpr RectLayout PriceAds = At({84, 0}, {44, 44});
 inline constexpr Vec2 kPurchaseGroup{300, 80};
 inline constexpr RectLayout GamePurchase = At({0, -110}, kPurchaseGroup);
 inline constexpr RectLayout PurchaseButton = Centred(kActionButton);
-inline constexpr RectLayout GetCoinsButton = Centred(kWideActionButton);
+inline constexpr RectLayout GetCoinsButton = Centred(kActionButton);
 inline constexpr RectLayout PurchaseLoading = Centred({48, 48});
 
 // Game over: a strip below the shrunk board and above the paging row; the words on the

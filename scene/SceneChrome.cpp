@@ -5,6 +5,7 @@
 
 #include "core/shell/RestartButton.hpp"
 #include "engine/Engine.hpp"
+#include "scene/FollowBoard.hpp"
 #include "scene/GameOverReason.hpp"
 #include "scene/KeepOnTop.hpp"
 #include "scene/KeyboardControl.hpp"
@@ -90,6 +91,7 @@ LockPlate BuildLockPlate() {
     plate.price->adsIcon = priceAds;
     plate.price->centreAsPair = true;
     priceBox->AddComponent<KeepOnTop>();
+    priceBox->AddComponent<FollowBoard>()->fromBoard = layout::kLockPlateFromBoard;
     priceBox->SetActive(false);
 
     // Not "MonetizeButton": that name belongs to the theme panel's offer, which rewarded
@@ -97,6 +99,7 @@ LockPlate BuildLockPlate() {
     plate.purchase = PurchaseButtons("gamePurchase", nullptr, layout::GamePurchase, "UNLOCK");
     Object* shop = &plate.purchase->object();
     shop->AddComponent<KeepOnTop>();
+    shop->AddComponent<FollowBoard>()->fromBoard = layout::kPurchaseFromBoard;
     shop->SetActive(false);
     return plate;
 }

@@ -1,9 +1,11 @@
 // The screen's layout on the real scene: every game's board, tray and resting figures stay
 // clear of the chrome around them (title row, counters, top bar, paging row, banner strip),
 // and a figure pressed anywhere in the tray and let go unmoved stays in its slot.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
+#include "engine/raster/TextRenderer.hpp"
 #include "games/figures/Figures1010.hpp"
 #include "games/figures/GameController1010.hpp"
 #include "support/FirstStart.hpp"
@@ -43,6 +46,54 @@ Box WorldBox(const engine::Object& o) {
 }
 
 bool Overlap(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// Gaps between two boxes across and along (negative where they overlap that way).
+float GapX(const Box& a, const Box& b) { return std::max(a.x0, b.x0) - std::min(a.x1, b.x1); }
+float GapY(const Box& a, const Box& b) { return std::max(a.y0, b.y0) - std::min(a.y1, b.y1); }
+float Gap(const Box& a, const Box& b) { return std::max(GapX(a, b), GapY(a, b)); }
+
+// The width of `text` as the renderer's font draws it at `size` logical units.
+float TextWidth(const std::string& text, float size, bool bold) {
+    static const bool ready = TTF_WasInit() || TTF_Init() == 0;
+    static std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    if (!ready || text.empty()) return 0;
+    const int px = std::max(1, static_cast<int>(size + 0.5f));
+    TTF_Font*& font = fonts[{px, bold}];
+    const engine::FontPaths paths;
+    if (!font) font = TTF_OpenFont((bold ? paths.bold : paths.regular).c_str(), px);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+}
+
+// The box the text drawn for `name` takes: its measured width, centred or aligned in its
+// rect, its font size tall.
+struct DrawnText {
+    Box box{};
+    float size = 0;
+    bool found = false;
+};
+DrawnText TextOf(const engine::DisplayList& list, const engine::Object& o) {
+    DrawnText t;
+    const auto corners = o.rect().worldCorners();
+    for (const auto& c : list.commands) {
+        if (c.kind != engine::DrawKind::Text || c.objectName != o.name()) continue;
+        if (std::abs(c.corners[0].x - corners[0].x) > 0.01f ||
+            std::abs(c.corners[0].y - corners[0].y) > 0.01f)
+            continue;
+        const float x0 = std::min(c.corners[0].x, c.corners[1].x),
+                    x1 = std::max(c.corners[2].x, c.corners[3].x);
+        const float cy = (c.corners[0].y + c.corners[1].y) / 2;
+        t.size = c.fontSize * c.textScale;
+        const float w = TextWidth(c.text, t.size, c.bold);
+        const float left = c.align == engine::TextAlign::Left    ? x0
+                           : c.align == engine::TextAlign::Right ? x1 - w
+                                                                 : (x0 + x1 - w) / 2;
+        t.box = {left, cy - t.size / 2, left + w, cy + t.size / 2};
+        t.found = true;
+    }
+    return t;
+}
 
 std::string Show(const Box& b) {
     return "(" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ")-(" + std::to_string(b.x1) + ", " +
@@ -197,4 +248,73 @@ TEST_F(Layout, EveryFigureRestsClearAndAPressInTheTrayPlacesNothing) {
             session.reset();
             dir = std::make_unique<testing_support::TempDir>();
         }
+}
+
+// The title row: the game's title keeps clear of the buttons beside it, the counters below
+// keep a gap from the row's buttons, and the player's picture leaves the podium in sight.
+TEST_F(Layout, TheTitleRowKeepsItsGaps) {
+    Start();
+    const Box pause = WorldBox(*engine::Find("pauseButton")), help = WorldBox(*engine::Find("helpButton")),
+              theme = WorldBox(*engine::Find("themeButton"));
+    for (int page = 0; page < 5; ++page) {
+        const engine::Object* text = engine::Find("title")->FindChild("Text");
+        ASSERT_NE(text, nullptr);
+        const DrawnText title = TextOf(session->engine().Draw(), *text);
+        ASSERT_TRUE(title.found);
+        SCOPED_TRACE(text->GetComponent<engine::Text>()->text);
+        ASSERT_GT(title.box.x1 - title.box.x0, 100) << "measured";
+        for (const auto& [name, b] : {std::pair{"pause", pause}, {"help", help}, {"theme", theme}})
+            EXPECT_GE(GapX(title.box, b), 12)
+                << "title " << Show(title.box) << " and " << name << " " << Show(b);
+        Selector()->OnNextClick();
+        Frames(30);
+    }
+    for (const char* counter : {"score", "topScore"})
+        for (const auto& [name, b] : {std::pair{"pause", pause}, {"help", help}, {"theme", theme}})
+            EXPECT_GE(Gap(WorldBox(*engine::Find(counter)), b), 8) << counter << " and " << name;
+    engine::Object* board = engine::Find("leaderboardButton");
+    EXPECT_GE(Gap(WorldBox(*board->FindChild("playerPicture")), WorldBox(*board->FindChild("Icon"))), 0)
+        << "the picture covers the podium";
+}
+
+// A locked game's lock plate and purchase offer sit on its own board, clear of what the game
+// shows beside it (the falling game's NEXT box), and the offer's buttons are one size.
+TEST_F(Layout, ALockedGamesPlateAndOfferSitOnItsBoard) {
+    Start();
+    int locked = 0;
+    for (int page = 0; page < 5; ++page, Selector()->OnNextClick(), Frames(30)) {
+        if (Selector()->isGameAvailable) continue;
+        ++locked;
+        game::BaseGameController* shown = Selector()->CurrentGame();
+        SCOPED_TRACE(shown->name());
+        const Box field = WorldBox(*shown->fieldTransform);
+        const float centre = (field.x0 + field.x1) / 2;
+        engine::Object* frame = shown->fieldTransform->parent();
+        std::vector<std::pair<std::string, Box>> beside;
+        for (const auto& [name, b] : GamePictures())
+            if (Gap(b, WorldBox(*frame)) >= 0) beside.emplace_back(name, b);
+        std::vector<std::pair<std::string, Box>> offer;
+        engine::Object* plate = engine::Find("priceLabel");
+        ASSERT_TRUE(plate && plate->activeInHierarchy());
+        offer.emplace_back("plate", WorldBox(*plate->FindChild("Plate")));
+        engine::Object* group = engine::Find("gamePurchase");
+        ASSERT_TRUE(group && group->activeInHierarchy());
+        for (auto& child : group->children())
+            if (child->activeSelf() && child->GetComponent<engine::Button>())
+                offer.emplace_back(child->name(), WorldBox(*child));
+        ASSERT_GE(offer.size(), 2u);
+        for (const auto& [name, b] : offer) {
+            EXPECT_NEAR((b.x0 + b.x1) / 2, centre, 1) << name << " is not on the board's centre";
+            EXPECT_GE(b.x0, 0);
+            EXPECT_LE(b.x1, 540);
+        }
+        ExpectApart(offer, beside);
+        const Box buy = WorldBox(*group->FindChild("buy"));
+        for (const char* other : {"watchAds", "getCoins"}) {
+            const Box b = WorldBox(*group->FindChild(other));
+            EXPECT_NEAR(b.x1 - b.x0, buy.x1 - buy.x0, 0.5f) << other;
+            EXPECT_NEAR(b.y1 - b.y0, buy.y1 - buy.y0, 0.5f) << other;
+        }
+    }
+    EXPECT_GE(locked, 3);
 }
