@@ -76,7 +76,7 @@ inline constexpr RectLayout PlayerPicture = At({26, -26}, {20, 20});
 inline constexpr float kTitleRowY = -116;
 // Between the help button and its mirror image, so a long title keeps clear of both; it
 // shrinks to fit.
-inline constexpr float kTitleInset = 144;
+inline constexpr float kTitleInset = 148;
 inline constexpr RectLayout Title = At({0, kTitleRowY}, {engine::kScreenWidth - 2 * kTitleInset, 56}, kTop);
 // Round buttons at the row's two ends: the top bar keeps its width for the largest coin count.
 inline constexpr RectLayout PauseButton = At({44, kTitleRowY}, kRoundButton, kTopLeft);
@@ -85,7 +85,7 @@ inline constexpr RectLayout PauseBars[] = {At({-7, 0}, {8, 26}), At({7, 0}, {8, 
 inline constexpr RectLayout ThemeButton = At({-44, kTitleRowY}, kRoundButton, kTopRight);
 inline constexpr RectLayout ThemeIcon = Centred({36, 36});
 // After the pause button.
-inline constexpr RectLayout HelpButton = At({108, kTitleRowY}, {48, 48}, kTopLeft);
+inline constexpr RectLayout HelpButton = At({108, kTitleRowY}, kRoundButton, kTopLeft);
 
 // ---------------------------------------------------------------- counters
 
@@ -214,5 +214,69 @@ inline constexpr RectLayout HouseAdTitle = At({0, 10}, {420, 50});
 inline constexpr RectLayout HouseAdId = At({0, -30}, {420, 24});
 inline constexpr RectLayout HouseAdOpen = At({-100, -100}, kHouseAdButton);
 inline constexpr RectLayout HouseAdClose = At({100, -100}, kHouseAdButton);
+
+// ---------------------------------------------------------------- the wide arrangement
+
+// A screen wider than tall: the board on the left as large as the height allows, everything
+// else in a column of this width on the right, row under row from the top, the paging row
+// (or the game-over strip, which replaces it) and the banner at its foot. The logical screen
+// is at least 1040 x 540 (engine/ScreenFit.hpp); positions here are from the column's right
+// edge or from the screen's bottom right corner.
+namespace wide {
+inline constexpr float kColumn = 500;
+inline constexpr Vec2 kBottomRight{1, 0};
+// The boards are built for a 540 x 960 screen; the tallest (the hexagonal one's frame) fits
+// a screen of this height and shrinks with a lower one.
+inline constexpr float kBoardRoom = 560;
+// Around the board (its frame's overhang and a gap to the screen's edge and the column).
+inline constexpr float kBoardMargin = 16;
+inline constexpr float kBoardGap = 24;
+inline constexpr Vec2 kRoundButton{60, 60};
+inline constexpr float kTopBarY = -44;
+inline constexpr RectLayout SoundButton = At({-40, kTopBarY}, kRoundButton, kTopRight);
+inline constexpr RectLayout RestartButton = At({-106, kTopBarY}, kRoundButton, kTopRight);
+inline constexpr RectLayout LeaderboardButton = At({-172, kTopBarY}, kRoundButton, kTopRight);
+inline constexpr RectLayout Coins = At({8 - kColumn, kTopBarY}, {266, 48}, kTopRight, kLeft);
+inline constexpr RectLayout CoinsText = At({54, 0}, {212, 48}, kLeft, kLeft);
+inline constexpr float kTitleRowY = -116;
+inline constexpr RectLayout PauseButton = At({40 - kColumn, kTitleRowY}, kRoundButton, kTopRight);
+inline constexpr RectLayout HelpButton = At({108 - kColumn, kTitleRowY}, kRoundButton, kTopRight);
+inline constexpr RectLayout ThemeButton = At({-40, kTitleRowY}, kRoundButton, kTopRight);
+// Between the help and the theme buttons with a gap to each.
+inline constexpr RectLayout Title = At({-216, kTitleRowY}, {268, 56}, kTopRight);
+inline constexpr float kCountersY = -186;
+inline constexpr RectLayout ScoreCounter = At({90 - kColumn, kCountersY}, {164, 62}, kTopRight);
+inline constexpr RectLayout BestCounter = At({-90, kCountersY}, {164, 62}, kTopRight);
+// The band for the game's own pieces beside its board (next bricks, NEXT box, tray) runs
+// from under the counters to over the paging row.
+inline constexpr float kExtrasTop = 225;  // from the screen's top
+inline constexpr float kPagingY = 109;    // from the bottom: over the banner strip and its gap
+inline constexpr float kExtrasBottom = kPagingY + 45 + 8;
+inline constexpr RectLayout Paging = At({-kColumn / 2, kPagingY}, {kColumn, 90}, kBottomRight);
+inline constexpr RectLayout GameOver = At({-kColumn / 2, kPagingY}, {kColumn, 76}, kBottomRight);
+inline constexpr RectLayout Banner = At({-kColumn / 2, 28}, {kColumn, 56}, kBottomRight);
+inline constexpr Vec2 kTraySize{480, 150};
+
+// Panels too tall for a low screen lay their parts side by side.
+inline constexpr int kPreviewColumns = 5;
+inline constexpr RectLayout ThemePanelPlate = Centred({800, 500});
+inline constexpr RectLayout ThemePanelTitle = At({0, 205}, {400, 50});
+inline constexpr RectLayout ThemePanelClose = At({-36, -36}, {60, 60}, kTopRight);
+inline constexpr RectLayout ThemePreviews = At({0, 20}, {780, 190});
+inline constexpr RectLayout ThemePanelPlay = At({0, -175}, kActionButton);
+inline constexpr RectLayout ThemePurchase = At({0, -175}, kPurchaseGroup);
+
+inline constexpr Vec2 kTutorialPanel{960, 440};
+inline constexpr RectLayout TutorialTitle = At({195, 140}, {540, 50});
+inline constexpr RectLayout TutorialClip = At({-270, 0}, {kClipSide, kClipSide});
+inline constexpr RectLayout TutorialHint = At({195, 50}, {540, 30});
+inline constexpr RectLayout TutorialReplay = At({90, -120}, kOverlayPairButton);
+inline constexpr RectLayout TutorialClose = At({300, -120}, kOverlayPairButton);
+
+inline constexpr Vec2 kHowToPlayPanel{900, 440};
+inline constexpr RectLayout HowToPlayTitle = At({195, 100}, {480, 50});
+inline constexpr RectLayout HowToPlayClip = At({-240, 0}, {kClipSide, kClipSide});
+inline constexpr RectLayout HowToPlayClose = At({195, -100}, kOverlayButton);
+}  // namespace wide
 
 }  // namespace app::layout

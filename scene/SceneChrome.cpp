@@ -5,6 +5,7 @@
 
 #include "core/shell/RestartButton.hpp"
 #include "engine/Engine.hpp"
+#include "scene/Arranger.hpp"
 #include "scene/FollowBoard.hpp"
 #include "scene/GameOverReason.hpp"
 #include "scene/KeepOnTop.hpp"
@@ -130,6 +131,7 @@ void AddChromeState(nlohmann::ordered_json& state) {
         panel = o->name();
     }
     state["panel"] = panel;
+    state["arrangement"] = ArrangementFor(engine::ScreenSize()) == Arrangement::Wide ? "wide" : "tall";
     engine::Object* keysObj = engine::Find("keyboard");
     auto* keys = keysObj ? keysObj->GetComponent<KeyboardControl>() : nullptr;
     if (auto cell = keys ? keys->CursorCell() : std::nullopt) state["cursor"] = {cell->x, cell->y};
