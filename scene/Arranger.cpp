@@ -34,6 +34,17 @@ constexpr Piece kPieces[] = {{"Board", false},         {"Field", false},      {"
                              {"NoPathWarning", false}, {"Play/Board", false}, {"Next", true},
                              {"NextBricks", true},     {"Play/Tray", true}};
 
+// The size `o` draws at: its own and what its stretched children (a board's frame) add.
+Vec2 Drawn(const Object& o, const RectLayout& upright) {
+    Vec2 extra{};
+    for (const auto& child : o.children()) {
+        const RectLayout& c = child->rect().layout();
+        if (c.anchorMin.x == 0 && c.anchorMin.y == 0 && c.anchorMax.x == 1 && c.anchorMax.y == 1)
+            extra = {std::max(extra.x, c.sizeDelta.x), std::max(extra.y, c.sizeDelta.y)};
+    }
+    return upright.sizeDelta + extra;
+}
+
 }  // namespace
 
 void Arranger::Update() {
@@ -53,7 +64,7 @@ const RectLayout& Arranger::Upright(const std::string& key, Object& o) {
 void Arranger::Place(const std::string& key, Object* o, const RectLayout* wide, bool withScale) {
     if (!o) return;
     const RectLayout& upright = Upright(key, *o);
-    const RectLayout& to = applied_ == Arrangement::Wide && wide ? *wide : upright;
+    const RectLayout& to = wide ? *wide : upright;
     RectLayout now = o->rect().layout();
     now.anchorMin = to.anchorMin;
     now.anchorMax = to.anchorMax;
@@ -71,8 +82,9 @@ void Arranger::Arrange() {
     screen_ = screen;
     roots_ = engine::Engine::Current().roots().size();
     applied_ = ArrangementFor(screen);
+    const bool isWide = applied_ == Arrangement::Wide;
     const auto at = [&](const char* path, const RectLayout* wide) {
-        Place(path, engine::Find(path), wide, false);
+        Place(path, engine::Find(path), isWide ? wide : nullptr, false);
     };
 
     at("coins", &w::Coins);
@@ -123,20 +135,36 @@ void Arranger::Arrange() {
     if (!shown) return;
     Object& root = shown->object();
     const std::string name = shown->name();
-    // The game's root fills the screen, its pieces centred on it. Wide, it grows or shrinks
-    // so the board takes the height (or the width beside the column), and the pieces beside
-    // it keep their upright size (smaller on a low screen).
+    // The game's root fills the screen, its pieces centred on it. Upright, a screen taller
+    // than the design's lets a narrow board grow a little towards the width. Wide, it grows
+    // or shrinks so the board takes the height (or the width beside the column), and the
+    // pieces beside it keep their upright size (smaller on a low screen).
     Vec2 frame{};
-    for (const Piece& p : kPieces)
-        if (Object* o = p.beside ? nullptr : root.FindChild(p.path); o && frame.x == 0)
-            frame = Upright(name + "/" + p.path, *o).sizeDelta + Vec2{w::kBoardMargin, w::kBoardMargin};
-    const float s = frame.x > 0 && frame.y > 0 ? std::min((screen.y - w::kBoardGap) / frame.y,
-                                                          (screen.x - w::kColumn - w::kBoardGap) / frame.x)
-                                               : 1.f;
-    const float besideScale = std::min(1.f, screen.y / w::kBoardRoom) / s;
+    float across = 0;  // the widest half of the upright game, from the screen's centre
+    for (const Piece& p : kPieces) {
+        Object* o = root.FindChild(p.path);
+        if (!o) continue;
+        const RectLayout& upright = Upright(name + "/" + p.path, *o);
+        const Vec2 size = Drawn(*o, upright).Scale(upright.localScale);
+        if (!p.beside && frame.x == 0) frame = size;
+        across = std::max(across, std::abs(upright.anchoredPosition.x) + size.x / 2);
+    }
+    if (frame.x <= 0 || frame.y <= 0) return;
+    const float tall = std::clamp(
+        std::min((screen.x / 2 - layout::kBoardEdgeGap) / across, screen.y / engine::kScreenHeight), 1.f,
+        layout::kMostBoardGrowth);
+    const float s = isWide ? std::min((screen.y - w::kBoardGap) / frame.y,
+                                      (screen.x - w::kColumn - w::kBoardGap) / frame.x)
+                           : tall;
     RectLayout rootLayout = engine::RectLayout::Stretch();
     rootLayout.localScale = {s, s};
     Place(name, &root, &rootLayout, true);
+    if (!isWide) {
+        for (const Piece& p : kPieces)
+            if (Object* o = root.FindChild(p.path)) Place(name + "/" + p.path, o, nullptr, p.beside);
+        return;
+    }
+    const float besideScale = std::min(1.f, screen.y / w::kBoardRoom) / s;
     const float bandTop = screen.y - w::kExtrasTop, bandBottom = w::kExtrasBottom;
     const Vec2 centre = screen * 0.5f;
     const Vec2 board{(screen.x - w::kColumn) / 2, screen.y / 2};

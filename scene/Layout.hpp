@@ -103,6 +103,11 @@ inline constexpr RectLayout CounterValue = At({0, -11}, {kCounterWidth, 38});
 
 // ---------------------------------------------------------------- board area
 
+// On an upright screen taller than the design's, a board narrower than the screen grows by
+// up to this much towards its width.
+inline constexpr float kMostBoardGrowth = 1.1f;
+inline constexpr float kBoardEdgeGap = 4;  // between the grown game and the screen's edges
+
 // The cover over the board of a locked or finished game: the screen's width.
 inline constexpr RectLayout BoardCover = At({0, -40}, {engine::kScreenWidth, 620});
 
@@ -152,8 +157,9 @@ inline constexpr RectLayout PageDotOn = Centred(kPageDot);
 // ---------------------------------------------------------------- theme panel
 
 inline constexpr RectLayout ThemePanelPlate = At({0, -10}, {500, 700});
-inline constexpr RectLayout ThemePanelTitle = At({0, 300}, {400, 50});
-inline constexpr RectLayout ThemePanelClose = At({-36, -36}, {52, 52}, kTopRight);
+// The title keeps clear of the close button in the plate's corner.
+inline constexpr RectLayout ThemePanelTitle = At({0, 300}, {300, 50});
+inline constexpr RectLayout ThemePanelClose = At({-36, -36}, kRoundButton, kTopRight);
 // The previews, three to a row.
 inline constexpr RectLayout ThemePreviews = At({0, 50}, {470, 380});
 inline constexpr int kPreviewColumns = 3;
@@ -230,7 +236,7 @@ inline constexpr Vec2 kBottomRight{1, 0};
 inline constexpr float kBoardRoom = 560;
 // Around the board (its frame's overhang and a gap to the screen's edge and the column).
 inline constexpr float kBoardMargin = 16;
-inline constexpr float kBoardGap = 24;
+inline constexpr float kBoardGap = 12;
 inline constexpr Vec2 kRoundButton{60, 60};
 inline constexpr float kTopBarY = -44;
 inline constexpr RectLayout SoundButton = At({-40, kTopBarY}, kRoundButton, kTopRight);

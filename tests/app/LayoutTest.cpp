@@ -15,6 +15,7 @@
 #include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
+#include "engine/ScreenFit.hpp"
 #include "engine/UI.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/TextRenderer.hpp"
@@ -317,4 +318,232 @@ TEST_F(Layout, ALockedGamesPlateAndOfferSitOnItsBoard) {
         }
     }
     EXPECT_GE(locked, 3);
+}
+
+namespace {
+
+// A window size and what it must meet: touch targets and text in window pixels.
+struct WindowCase {
+    int w, h;
+    float target, text;
+};
+// Every size allows 40 px targets and 11 px text but the smallest phone: 320 px across hold
+// the upright design's 540 units at 0.59 px each, so its targets come out near 30 px and its
+// smallest text near 10; it must still lay out whole and play.
+constexpr WindowCase kWindows[] = {{540, 960, 40, 11},  {390, 844, 40, 11},  {844, 390, 40, 11},
+                                   {320, 480, 26, 8},   {1280, 800, 40, 11}, {1920, 1080, 40, 11},
+                                   {2560, 1440, 40, 11}};
+
+bool InSubtree(const engine::Object* o, const char* root) {
+    for (; o; o = o->parent())
+        if (o->name() == root && !o->parent()) return true;
+    return false;
+}
+
+}  // namespace
+
+class LayoutPerWindow : public Layout {
+  protected:
+    engine::ScreenFit fit;
+    WindowCase window{};
+    float smallestTarget = 1e9f, smallestText = 1e9f;
+    std::string smallestTargetName, smallestTextName;
+
+    void Resize(const WindowCase& c) {
+        window = c;
+        const engine::Vec2 logical =
+            engine::LogicalScreenFor(static_cast<float>(c.w), static_cast<float>(c.h));
+        fit = engine::ScreenFit::For(static_cast<float>(c.w), static_cast<float>(c.h), logical);
+        session->engine().SetScreenSize(logical);
+        Frames(2);
+    }
+    engine::Vec2 Screen() const { return fit.logical; }
+
+    // Everything drawn lies on the screen, and text fits across its own rect.
+    // `gameText`: the shown game's numbers are read too (not while a panel shrinks the board).
+    void ExpectDrawnOnScreen(bool gameText) {
+        std::vector<engine::Vec2> skipped;
+        std::vector<engine::Text*> texts;
+        if (!gameText) Selector()->CurrentGame()->object().GetComponentsInChildren(texts);
+        for (engine::Text* t : texts) skipped.push_back(t->rect().worldCorners()[0]);
+        const engine::DisplayList list = session->engine().Draw();
+        const engine::Vec2 s = Screen();
+        for (const auto& c : list.commands) {
+            if (c.color.a <= 0) continue;
+            Box b{c.corners[0].x, c.corners[0].y, c.corners[0].x, c.corners[0].y};
+            for (const auto& p : c.corners)
+                b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+            if (c.kind == engine::DrawKind::Text && !c.text.empty() &&
+                c.text.find('\n') == std::string::npos) {
+                const float size = c.fontSize * c.textScale;
+                const float width = TextWidth(c.text, size, c.bold);
+                EXPECT_LE(width, b.x1 - b.x0 + 2) << "'" << c.text << "' runs past its rect " << c.objectName;
+                const float px = size * fit.scale;
+                const bool shrunk = std::any_of(skipped.begin(), skipped.end(), [&](engine::Vec2 p) {
+                    return std::abs(p.x - c.corners[0].x) < 0.01f && std::abs(p.y - c.corners[0].y) < 0.01f;
+                });
+                if (!shrunk && c.text.rfind("Ad:", 0) != 0) {  // the stand-in banner's own
+                    if (px < smallestText) smallestText = px, smallestTextName = c.text;
+                    EXPECT_GE(px, window.text) << "'" << c.text << "' is " << px << " px";
+                }
+                const float cx = (b.x0 + b.x1) / 2;
+                b.x0 = std::min(b.x0, cx - width / 2), b.x1 = std::max(b.x1, cx + width / 2);
+            }
+            EXPECT_GE(b.x0, -0.5f) << c.objectName << " " << Show(b);
+            EXPECT_GE(b.y0, -0.5f) << c.objectName << " " << Show(b);
+            EXPECT_LE(b.x1, s.x + 0.5f) << c.objectName << " " << Show(b);
+            EXPECT_LE(b.y1, s.y + 0.5f) << c.objectName << " " << Show(b);
+        }
+    }
+    // Every shown button is large enough to hit; the stand-in banner's ad is the network's.
+    void ExpectTargets() {
+        for (const auto& root : session->engine().roots()) {
+            std::vector<engine::Button*> buttons;
+            root->GetComponentsInChildren(buttons);
+            for (engine::Button* b : buttons) {
+                if (!b->object().activeInHierarchy() || InSubtree(&b->object(), "banner")) continue;
+                ExpectTarget(b->object().name(), WorldBox(b->object()));
+            }
+        }
+    }
+    void ExpectTarget(const std::string& name, const Box& b, float allowed = 1e9f) {
+        const float px = std::min(b.x1 - b.x0, b.y1 - b.y0) * fit.scale;
+        if (px < smallestTarget) smallestTarget = px, smallestTargetName = name;
+        EXPECT_GE(px, std::min(window.target, allowed)) << name << " is " << px << " px";
+    }
+    // The shown parts of the chrome, by name, pairwise apart.
+    std::vector<std::pair<std::string, Box>> ShownChrome() {
+        std::vector<std::pair<std::string, Box>> boxes;
+        for (const char* name :
+             {"navigation", "banner", "title", "score", "topScore", "pauseButton", "themeButton",
+              "helpButton", "coins", "soundButton", "restartButton", "leaderboardButton", "gameOver"}) {
+            engine::Object* o = engine::Find(name);
+            if (o && o->activeInHierarchy()) boxes.emplace_back(name, WorldBox(*o));
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(Overlap(boxes[i].second, boxes[j].second))
+                    << boxes[i].first << " " << Show(boxes[i].second) << " overlaps " << boxes[j].first << " "
+                    << Show(boxes[j].second);
+        return boxes;
+    }
+    // The shown panel's buttons and texts, pairwise apart and on its plate.
+    void ExpectPanelApart(engine::Object& plate) {
+        std::vector<std::pair<std::string, Box>> parts;
+        const Box p = WorldBox(plate);
+        for (auto& child : plate.children()) {
+            if (!child->activeInHierarchy()) continue;
+            const bool part = child->GetComponent<engine::Button>() || child->GetComponent<engine::Text>() ||
+                              child->name() == "Clip" || child->name() == "previews";
+            if (!part) continue;
+            const Box b = WorldBox(*child);
+            parts.emplace_back(child->name(), b);
+            EXPECT_TRUE(b.x0 >= p.x0 - 0.5f && b.x1 <= p.x1 + 0.5f && b.y0 >= p.y0 - 0.5f &&
+                        b.y1 <= p.y1 + 0.5f)
+                << child->name() << " " << Show(b) << " leaves its plate " << Show(p);
+        }
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+                    << parts[i].first << " overlaps " << parts[j].first;
+    }
+    void ExpectScreenWhole(bool gameText = true) {
+        ExpectDrawnOnScreen(gameText);
+        ExpectTargets();
+    }
+};
+
+// Every window size of the table, every game locked and bought with the largest counts, and
+// every overlay and panel: nothing overlaps, nothing leaves the screen or its rect, targets
+// and text meet the size, and the bars take at most 15 % of the window.
+TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
+    constexpr int kLargest = 2147483647;
+    Store("UserProgress", R"({"coins":2147483647,"purchasedItems":[]})");
+    for (const char* id : {"hex", "path", "tap", "falling", "figures"})
+        Store(id, nlohmann::json{{"score", kLargest}, {"topScore", kLargest}}.dump());
+    Start();
+    for (const WindowCase& c : kWindows) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        Resize(c);
+        smallestTarget = smallestText = 1e9f;
+        const engine::Vec2 s = Screen();
+        const float bars = 1 - s.x * s.y * fit.scale * fit.scale / static_cast<float>(c.w * c.h);
+        EXPECT_LE(bars, 0.15f);
+        for (int page = 0; page < 5; ++page) {
+            ASSERT_NE(Selector()->CurrentGame(), nullptr);
+            const std::string id = Selector()->CurrentGame()->name();
+            SCOPED_TRACE(id);
+            for (int bought = 0; bought < 2; ++bought) {
+                // Buying builds the game anew.
+                game::BaseGameController* shown = Selector()->CurrentGame();
+                SCOPED_TRACE(Selector()->isGameAvailable ? "bought" : "locked");
+                const auto chrome = ShownChrome();
+                ExpectApart(GamePictures(), chrome);
+                ExpectScreenWhole();
+                if (Selector()->isGameAvailable) {
+                    // The cells of the tapped boards, the tray's slots.
+                    const Box field = WorldBox(*Selector()->CurrentGame()->fieldTransform);
+                    const auto state = session->State();
+                    const int w = state.value("w", 1), h = state.value("h", 1);
+                    // A cell can be no larger than a board filling the whole window allows (the
+                    // hexagonal board's nine columns in a phone's 390 px of height): within
+                    // a tenth of that.
+                    const float fw = field.x1 - field.x0, fh = field.y1 - field.y0;
+                    const float most = std::min(static_cast<float>(c.w), static_cast<float>(c.h) * fw / fh);
+                    const float allowed =
+                        0.9f * std::min(most / static_cast<float>(w), most * fh / fw / static_cast<float>(h));
+                    if (id != "figures")
+                        ExpectTarget("cell", {0, 0, fw / static_cast<float>(w), fh / static_cast<float>(h)},
+                                     allowed);
+                    else
+                        for (int i = 0; i < 3; ++i)
+                            if (engine::Object* slot =
+                                    shown->object().FindChild("Play/Tray/Slot" + std::to_string(i + 1)))
+                                ExpectTarget("slot", WorldBox(*slot));
+                    break;
+                }
+                Key(engine::Key::A);
+                Frames(60);
+            }
+            Selector()->OnNextClick();
+            Frames(40);
+        }
+        // The panels and overlays over the last game.
+        Key(engine::Key::T);
+        Frames(30);
+        ExpectScreenWhole(false);
+        ExpectPanelApart(*engine::Find("ThemePanel/content/plate"));
+        Key(engine::Key::Escape);
+        Frames(30);
+        Key(engine::Key::Escape);
+        Frames(10);
+        ASSERT_EQ(session->State()["panel"], "pauseScreen");
+        ExpectScreenWhole(false);
+        ExpectPanelApart(*engine::Find("pauseScreen/plate"));
+        Key(engine::Key::Escape);
+        Frames(10);
+        for (const char* overlay : {"tutorialGroup", "window_rate", "adGroup"}) {
+            SCOPED_TRACE(overlay);
+            engine::Object* o = engine::Find(overlay);
+            ASSERT_NE(o, nullptr);
+            o->SetActive(true);
+            Frames(3);
+            ExpectScreenWhole(false);
+            ExpectPanelApart(*o->FindChild("Panel"));
+            o->SetActive(false);
+            Frames(2);
+        }
+        engine::Find("helpButton")->GetComponent<engine::Button>()->Click();
+        Frames(5);
+        ASSERT_NE(engine::Find("howToPlay"), nullptr);
+        ExpectScreenWhole(false);
+        ExpectPanelApart(*engine::Find("howToPlay/Panel"));
+        Key(engine::Key::Escape);
+        Frames(5);
+        std::printf(
+            "%d x %d: logical %.0f x %.0f, %s, bars %.1f %%, smallest target %.1f px (%s), smallest text "
+            "%.1f px ('%s')\n",
+            c.w, c.h, s.x, s.y, session->State().value("arrangement", "").c_str(), bars * 100, smallestTarget,
+            smallestTargetName.c_str(), smallestText, smallestTextName.c_str());
+    }
 }
