@@ -547,3 +547,99 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
             smallestTargetName.c_str(), smallestText, smallestTextName.c_str());
     }
 }
+
+// A resize or a turned phone in the middle of a falling brick's descent, a figure's drag and
+// a path move: the game goes on in the other arrangement and ends as if nothing had happened
+// (the same run without the resize ends with the same board and score).
+TEST_F(LayoutPerWindow, TurningMidMoveKeepsTheGameGoing) {
+    using Phase = engine::PointerInput::Phase;
+    const WindowCase upright{540, 960, 0, 0}, turned{844, 390, 0, 0};
+    struct Outcome {
+        std::vector<int> field;
+        int score = 0;
+        const void* game = nullptr;  // the controller that played it
+    };
+    const auto play = [&](const std::string& id, bool turn) {
+        Store("UserProgress", R"({"coins":0,"purchasedItems":["hex","tap","falling","figures"]})");
+        // An empty board for the figure game, so the first figure fits in the corner.
+        Store("figures", nlohmann::json{{"score", 0},
+                                        {"topScore", 0},
+                                        {"field", std::vector<int>(100, 0)},
+                                        {"figures", {0, 1, 2}},
+                                        {"figureRotations", {0, 0, 0}}}
+                             .dump());
+        Start();
+        ShowUnlocked(id);
+        game::BaseGameController* game = Selector()->CurrentGame();
+        const void* before = game;
+        const std::vector<int> start = game->FieldNumbers();
+        const auto turnNow = [&] {
+            if (!turn) return;
+            Resize(turned);
+            EXPECT_EQ(session->State()["arrangement"], "wide");
+        };
+        if (id == "falling") {
+            Frames(20);  // the first brick on its way down
+            EXPECT_TRUE(session->State()["isAnimating"] != nlohmann::ordered_json::array({0}))
+                << session->State().dump();
+            turnNow();
+            Frames(900);
+        } else if (id == "figures") {
+            const auto press = game->TrayPressPoint(0);
+            EXPECT_TRUE(press.has_value());
+            Push(Phase::Down, *press);
+            for (int i = 0; i < 30 && !game->TrayHeldAtFullSize(0); ++i) Frames(1);
+            EXPECT_TRUE(game->TrayHeldAtFullSize(0));
+            const auto release = game->TrayReleasePoint(0, {0, 0});
+            EXPECT_TRUE(release.has_value());
+            Push(Phase::Move, (*press + *release) * 0.5f);
+            turnNow();
+            Frames(2);
+            EXPECT_TRUE(game->TrayHeldAtFullSize(0)) << "the figure is still held";
+            const auto there = game->TrayReleasePoint(0, {0, 0});  // where the cell is now
+            Push(Phase::Move, *there);
+            Push(Phase::Up, *there);
+            Frames(60);
+        } else {
+            // A brick and an empty neighbour: select it, send it, turn while it moves.
+            const auto numbers = game->FieldNumbers();
+            const int w = game->BoardSize().x;
+            game::Cell from{-1, -1}, to{-1, -1};
+            for (int i = 0; i < static_cast<int>(numbers.size()) && to.x < 0; ++i) {
+                if (numbers[static_cast<size_t>(i)] == 0) continue;
+                const int h = game->BoardSize().y, x = i / h, y = i % h;  // column by column
+                for (game::Cell n :
+                     {game::Cell{x + 1, y}, game::Cell{x - 1, y}, game::Cell{x, y + 1}, game::Cell{x, y - 1}})
+                    if (n.x >= 0 && n.y >= 0 && n.x < w && n.y < h &&
+                        numbers[static_cast<size_t>(n.x * h + n.y)] == 0) {
+                        from = {x, y}, to = n;
+                        break;
+                    }
+            }
+            EXPECT_GE(to.x, 0);
+            for (game::Cell c : {from, to}) {
+                const auto at = game->CellScreenPosition(c);
+                EXPECT_TRUE(at.has_value());
+                Push(Phase::Down, *at);
+                Push(Phase::Up, *at);
+            }
+            Frames(2);  // on its way
+            turnNow();
+            Frames(240);
+        }
+        Outcome o{Selector()->CurrentGame()->FieldNumbers(), session->State().value("score", -1),
+                  Selector()->CurrentGame()};
+        EXPECT_EQ(o.game, before) << "the game was built anew";
+        EXPECT_NE(o.field, start) << "nothing moved";
+        if (turn) Resize(upright);
+        session.reset();
+        dir = std::make_unique<testing_support::TempDir>();
+        return o;
+    };
+    for (const char* id : {"falling", "figures", "path", "hex"}) {
+        SCOPED_TRACE(id);
+        const Outcome still = play(id, false), turnedMidMove = play(id, true);
+        EXPECT_EQ(turnedMidMove.field, still.field);
+        EXPECT_EQ(turnedMidMove.score, still.score);
+    }
+}
