@@ -74,8 +74,7 @@ inline constexpr RectLayout PlayerPicture = At({26, -26}, {20, 20});
 
 // Its buttons keep a gap above and below from the top bar's and the counters.
 inline constexpr float kTitleRowY = -116;
-// Between the help button and its mirror image, so a long title keeps clear of both; it
-// shrinks to fit.
+// Between the help button and its mirror image, so the longest title keeps clear of both.
 inline constexpr float kTitleInset = 148;
 inline constexpr RectLayout Title = At({0, kTitleRowY}, {engine::kScreenWidth - 2 * kTitleInset, 56}, kTop);
 // Round buttons at the row's two ends: the top bar keeps its width for the largest coin count.
