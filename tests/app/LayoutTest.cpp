@@ -55,11 +55,20 @@ float Gap(const Box& a, const Box& b) { return std::max(GapX(a, b), GapY(a, b));
 
 // The width of `text` as the renderer's font draws it at `size` logical units.
 float TextWidth(const std::string& text, float size, bool bold) {
-    static const bool ready = TTF_WasInit() || TTF_Init() == 0;
-    static std::map<std::pair<int, bool>, TTF_Font*> fonts;
-    if (!ready || text.empty()) return 0;
+    // The fonts opened for measuring, closed at exit.
+    struct Fonts {
+        bool ready = TTF_WasInit() || TTF_Init() == 0;
+        std::map<std::pair<int, bool>, TTF_Font*> open;
+        ~Fonts() {
+            for (auto& [key, font] : open)
+                if (font) TTF_CloseFont(font);
+            if (ready) TTF_Quit();
+        }
+    };
+    static Fonts fonts;
+    if (!fonts.ready || text.empty()) return 0;
     const int px = std::max(1, static_cast<int>(size + 0.5f));
-    TTF_Font*& font = fonts[{px, bold}];
+    TTF_Font*& font = fonts.open[{px, bold}];
     const engine::FontPaths paths;
     if (!font) font = TTF_OpenFont((bold ? paths.bold : paths.regular).c_str(), px);
     int w = 0, h = 0;
