@@ -552,8 +552,8 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
         std::printf(
             "%d x %d: logical %.0f x %.0f, %s, bars %.1f %%, smallest target %.1f px (%s), smallest text "
             "%.1f px ('%s')\n",
-            c.w, c.h, s.x, s.y, session->State().value("arrangement", "").c_str(), bars * 100, smallestTarget,
-            smallestTargetName.c_str(), smallestText, smallestTextName.c_str());
+            c.w, c.h, s.x, s.y, session->State().value("arrangement", "").c_str(), std::max(0.f, bars) * 100,
+            smallestTarget, smallestTargetName.c_str(), smallestText, smallestTextName.c_str());
     }
 }
 
