@@ -269,7 +269,12 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
         return 1;
     }
     std::unique_ptr<engine::HeadlessRenderer> renderer;
+    int shotWidth = 540, shotHeight = 960;
     tools::DriverHooks hooks;
+    hooks.resized = [&](int w, int h) {
+        shotWidth = w, shotHeight = h;
+        renderer.reset();
+    };
     hooks.state = [&] { return session->State(); };
     hooks.cellCenter = [](int x, int y) -> std::optional<engine::Vec2> {
         game::GameSelector* sel = Selector();
@@ -280,7 +285,8 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     hooks.screenshot = [&](const std::string& file, std::string& why) {
         try {
             if (!renderer)
-                renderer = std::make_unique<engine::HeadlessRenderer>(540, 960, session->settings().fonts);
+                renderer = std::make_unique<engine::HeadlessRenderer>(shotWidth, shotHeight,
+                                                                      session->settings().fonts);
             return engine::HeadlessRenderer::WritePng(renderer->Render(session->engine().Draw()), file, &why);
         } catch (const std::exception& e) {
             why = e.what();

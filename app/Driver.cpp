@@ -9,6 +9,7 @@
 
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
+#include "engine/ScreenFit.hpp"
 #include "engine/Time.hpp"
 
 namespace tools {
@@ -29,6 +30,7 @@ std::vector<std::string> Words(const std::string& line) {
 // Longest stretch one `wait` or `frames` runs: an hour of frames.
 constexpr double kMaxWaitSeconds = 3600;
 constexpr int kMaxFrames = 3600 * 60;
+constexpr int kMaxWindow = 8192;  // pixels a side
 // Frames `cell` steps while a reloading scene has no board yet.
 constexpr int kSettleFrames = 60;
 
@@ -97,7 +99,7 @@ void Driver::Frames(int n) {
 
 // In double, so a point written by PointerCommand reads back to the very same float.
 engine::Vec2 Driver::WindowToScreen(double x, double y) const {
-    return {static_cast<float>(x), static_cast<float>(static_cast<double>(engine::kScreenHeight) - y)};
+    return {static_cast<float>(x), static_cast<float>(static_cast<double>(engine::ScreenSize().y) - y)};
 }
 
 void Driver::RunUntil(long frame, int line) {
@@ -178,7 +180,7 @@ std::string Driver::PointerCommand(const engine::PointerInput& p) {
                   : p.phase == Phase::Move ? "drag"
                                            : "release",
                   static_cast<double>(p.position.x),
-                  static_cast<double>(engine::kScreenHeight) - static_cast<double>(p.position.y));
+                  static_cast<double>(engine::ScreenSize().y) - static_cast<double>(p.position.y));
     std::string s = buf;
     // Appended in two steps: GCC 12 at -O3 reports a false -Wrestrict on " " + to_string(...).
     if (p.pointerId != 0) {
@@ -304,6 +306,15 @@ bool Driver::Execute(const std::string& raw, int line) {
         std::string why;
         if (!hooks_.screenshot || !hooks_.screenshot(w[1], why))
             throw DriverError(line, "screenshot failed: " + (why.empty() ? std::string("unavailable") : why));
+    } else if (cmd == "window") {
+        Arity(w, 2, line, "window W H");
+        const int width = Integer(w[1], line, "W"), height = Integer(w[2], line, "H");
+        if (width < 1 || height < 1 || width > kMaxWindow || height > kMaxWindow)
+            throw DriverError(line, "W and H must be 1 to " + std::to_string(kMaxWindow));
+        // The game goes on; the scene rearranges itself for the new shape in the next frame.
+        eng_.SetScreenSize(engine::LogicalScreenFor(static_cast<float>(width), static_cast<float>(height)));
+        if (hooks_.resized) hooks_.resized(width, height);
+        Frames(1);
     } else if (cmd == "quit") {
         Arity(w, 0, line, "quit");
         return false;

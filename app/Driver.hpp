@@ -18,6 +18,8 @@ struct DriverHooks {
     std::function<std::optional<engine::Vec2>(int x, int y)> cellCenter;
     // Writes the current frame as PNG; false with a reason on failure.
     std::function<bool(const std::string& file, std::string& error)> screenshot;
+    // The window took this size (screenshots are drawn at it).
+    std::function<void(int width, int height)> resized;
     // The figure game's tray, slots counted from 1 like its keys; each answers nothing (or
     // false) when the shown game has no such slot.
     struct FigureTray {

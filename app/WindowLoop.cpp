@@ -22,6 +22,8 @@ engine::WindowEvents SdlLoopScreen::Wait(std::optional<double> deadline) {
 
 bool SdlLoopScreen::Present(engine::DisplayList list) { return window_.Present(std::move(list)); }
 
+engine::Vec2 SdlLoopScreen::LogicalSize() { return window_.InputFit().logical; }
+
 bool SdlLoopScreen::HasEvents() { return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE; }
 
 WindowLoop::Plan WindowLoop::NextPlan() const {
@@ -56,6 +58,8 @@ WindowLoop::Result WindowLoop::RunOnce(Until until) {
     if (plan.dueFrames > 0)
         frames =
             std::clamp(static_cast<long>(std::floor((now - lastStep_) / kFrame + 1e-6)), 1L, plan.dueFrames);
+    // A resize or turn takes effect before the frame's input, which the new fit translated.
+    engine_.SetScreenSize(screen_.LogicalSize());
     for (long i = 1; i < frames; ++i) {
         engine_.Step(static_cast<float>(kFrame));
         ++steps_;

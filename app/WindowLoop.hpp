@@ -26,6 +26,8 @@ class LoopScreen {
     virtual bool Present(engine::DisplayList list) = 0;
     // True when events already wait, so a wait would return at once.
     virtual bool HasEvents() = 0;
+    // The logical screen for the window's present shape.
+    virtual engine::Vec2 LogicalSize() { return {engine::kScreenWidth, engine::kScreenHeight}; }
 };
 
 // The real window as a LoopScreen.
@@ -36,6 +38,7 @@ class SdlLoopScreen : public LoopScreen {
     engine::WindowEvents Wait(std::optional<double> deadline) override;
     bool Present(engine::DisplayList list) override;
     bool HasEvents() override;
+    engine::Vec2 LogicalSize() override;
 
   private:
     engine::SdlWindow& window_;

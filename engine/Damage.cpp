@@ -139,9 +139,16 @@ void DamageTracker::Remember(DisplayList list, std::vector<PixelBox> boxes, int 
     lastBoxes_ = std::move(boxes);
 }
 
+namespace {
+// A new logical screen moves every command on the output, drawn or not.
+bool SameScreen(const DisplayList& a, const DisplayList& b) {
+    return a.screen.x == b.screen.x && a.screen.y == b.screen.y;
+}
+}  // namespace
+
 Damage DamageTracker::Next(DisplayList list, std::vector<PixelBox> boxes, int outputWidth, int outputHeight) {
     Damage d;
-    if (!valid_ || outputWidth != width_ || outputHeight != height_)
+    if (!valid_ || outputWidth != width_ || outputHeight != height_ || !SameScreen(list, last_))
         d.full = true;
     else
         d = Diff(last_, lastBoxes_, list, boxes);
@@ -153,7 +160,7 @@ Damage DamageTracker::Next(DisplayList list, const std::function<PixelBox(const 
                            int outputWidth, int outputHeight) {
     Damage d;
     std::vector<PixelBox> boxes;
-    if (!valid_ || outputWidth != width_ || outputHeight != height_) {
+    if (!valid_ || outputWidth != width_ || outputHeight != height_ || !SameScreen(list, last_)) {
         d.full = true;
         boxes.reserve(list.commands.size());
         for (const DrawCommand& c : list.commands) boxes.push_back(measure(c));

@@ -8,9 +8,12 @@
 
 namespace engine {
 
-// Logical screen: 540 x 960 units, origin at the bottom left, y up. Back ends flip y.
+// Logical screen: origin at the bottom left, y up; back ends flip y. 540 x 960 units is the
+// upright design size; the engine's screen follows the window's shape (LogicalScreenFor).
 inline constexpr float kScreenWidth = 540.f;
 inline constexpr float kScreenHeight = 960.f;
+// The current engine's logical screen (the design size while there is none).
+Vec2 ScreenSize();
 
 enum class TextAlign { Left, Center, Right };
 
@@ -33,6 +36,7 @@ struct DrawCommand {
 
 struct DisplayList {
     Color clear{};
+    Vec2 screen{kScreenWidth, kScreenHeight};  // the logical screen the corners are in
     std::vector<DrawCommand> commands;
 };
 

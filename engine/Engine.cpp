@@ -511,8 +511,17 @@ void Send(Object* o, F&& f) {
 DisplayList Engine::Draw() const {
     DisplayList out;
     out.clear = clearColor();
+    out.screen = screen_;
     for (auto& r : roots_) Walk(*r, 1.f, out);
     return out;
+}
+
+void Engine::SetScreenSize(Vec2 size) {
+    if (size.x > 0 && size.y > 0) screen_ = size;
+}
+
+Vec2 ScreenSize() {
+    return Engine::HasCurrent() ? Engine::Current().screenSize() : Vec2{kScreenWidth, kScreenHeight};
 }
 
 Color Engine::clearColor() const {

@@ -54,6 +54,10 @@ class Engine {
     bool KeyDown(Key k) const;
     DisplayList Draw() const;
     Color clearColor() const;
+    // The logical screen the roots fill: the window's shape decides it (LogicalScreenFor).
+    // A change takes effect for the next layout read; the scene rearranges itself.
+    void SetScreenSize(Vec2 size);
+    Vec2 screenSize() const { return screen_; }
     // True while anything animates or waits (HasPendingWork, or a timer or routine waiting).
     bool Busy() const;
     // Work the very next frame must do: a scene to load, objects not yet started, queued
@@ -89,6 +93,7 @@ class Engine {
     void Register(Component* c);
 
   private:
+    Vec2 screen_{kScreenWidth, kScreenHeight};
     friend class Object;  // moves itself among the roots
 
     struct RoutineEntry {

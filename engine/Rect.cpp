@@ -7,7 +7,7 @@ namespace engine {
 
 Vec2 Rect::parentSize() const {
     const Object* p = owner_.parent();
-    return p ? p->rect().size() : Vec2{kScreenWidth, kScreenHeight};
+    return p ? p->rect().size() : ScreenSize();
 }
 
 Vec2 Rect::size() const {

@@ -42,7 +42,6 @@ inline constexpr float kButtonLabelShare = 0.38f;  // of the height: the font si
 // The common brick buttons: a purchase or panel action, the wider get-coins one, and the
 // smaller actions of the service overlays.
 inline constexpr Vec2 kActionButton{260, 72};
-inline constexpr Vec2 kWideActionButton{300, 72};
 inline constexpr Vec2 kOverlayButton{200, 64};
 inline constexpr Vec2 kOverlayPairButton{190, 64};
 inline constexpr Vec2 kHouseAdButton{180, 64};
@@ -67,14 +66,17 @@ inline constexpr RectLayout SoundIcon = Centred({36, 36});
 inline constexpr RectLayout RestartButton = TopBarButton(1);
 inline constexpr RectLayout RestartIcon = Centred({34, 34});
 inline constexpr RectLayout LeaderboardButton = TopBarButton(2);
-inline constexpr RectLayout LeaderboardIcon = Centred({32, 32});
-// The signed-in player's picture on the leaderboard button's corner.
-inline constexpr RectLayout PlayerPicture = At({17, -17}, {24, 24});
+inline constexpr RectLayout LeaderboardIcon = Centred({30, 30});
+// The signed-in player's picture on the leaderboard button's corner, clear of the podium.
+inline constexpr RectLayout PlayerPicture = At({26, -26}, {20, 20});
 
 // ---------------------------------------------------------------- title row
 
-inline constexpr float kTitleRowY = -120;
-inline constexpr RectLayout Title = At({0, kTitleRowY}, {500, 56}, kTop);
+// Its buttons keep a gap above and below from the top bar's and the counters.
+inline constexpr float kTitleRowY = -116;
+// Between the help button and its mirror image, so the longest title keeps clear of both.
+inline constexpr float kTitleInset = 148;
+inline constexpr RectLayout Title = At({0, kTitleRowY}, {engine::kScreenWidth - 2 * kTitleInset, 56}, kTop);
 // Round buttons at the row's two ends: the top bar keeps its width for the largest coin count.
 inline constexpr RectLayout PauseButton = At({44, kTitleRowY}, kRoundButton, kTopLeft);
 // The pause sign's two bars.
@@ -82,7 +84,7 @@ inline constexpr RectLayout PauseBars[] = {At({-7, 0}, {8, 26}), At({7, 0}, {8, 
 inline constexpr RectLayout ThemeButton = At({-44, kTitleRowY}, kRoundButton, kTopRight);
 inline constexpr RectLayout ThemeIcon = Centred({36, 36});
 // After the pause button.
-inline constexpr RectLayout HelpButton = At({108, kTitleRowY}, {48, 48}, kTopLeft);
+inline constexpr RectLayout HelpButton = At({108, kTitleRowY}, kRoundButton, kTopLeft);
 
 // ---------------------------------------------------------------- counters
 
@@ -91,18 +93,28 @@ inline constexpr RectLayout HelpButton = At({108, kTitleRowY}, {48, 48}, kTopLef
 inline constexpr float kCounterWidth = 164;
 inline constexpr float kCounterMargin = 8;  // from the screen's edge
 inline constexpr float kCounterX = engine::kScreenWidth / 2 - kCounterMargin - kCounterWidth / 2;
-inline constexpr float kCountersY = -180;
-inline constexpr RectLayout ScoreCounter = At({-kCounterX, kCountersY}, {kCounterWidth, 70}, kTop);
-inline constexpr RectLayout BestCounter = At({kCounterX, kCountersY}, {kCounterWidth, 70}, kTop);
-inline constexpr RectLayout CounterCaption = At({0, 20}, {kCounterWidth, 26});
-inline constexpr RectLayout CounterValue = At({0, -12}, {kCounterWidth, 40});
+// Below the title row's buttons with a gap, above the tallest board.
+inline constexpr float kCountersY = -184;
+inline constexpr RectLayout ScoreCounter = At({-kCounterX, kCountersY}, {kCounterWidth, 62}, kTop);
+inline constexpr RectLayout BestCounter = At({kCounterX, kCountersY}, {kCounterWidth, 62}, kTop);
+inline constexpr RectLayout CounterCaption = At({0, 17}, {kCounterWidth, 24});
+inline constexpr RectLayout CounterValue = At({0, -11}, {kCounterWidth, 38});
 
 // ---------------------------------------------------------------- board area
+
+// On an upright screen taller than the design's, a board narrower than the screen grows by
+// up to this much towards its width.
+inline constexpr float kMostBoardGrowth = 1.1f;
+inline constexpr float kBoardEdgeGap = 4;  // between the grown game and the screen's edges
 
 // The cover over the board of a locked or finished game: the screen's width.
 inline constexpr RectLayout BoardCover = At({0, -40}, {engine::kScreenWidth, 620});
 
 // The price of a locked game on a plate: the lock above, the price and its currency below.
+// The plate and the purchase buttons sit on the shown board's centre (the falling game's is
+// left of the screen's, beside its NEXT box), these far from it.
+inline constexpr Vec2 kLockPlateFromBoard{0, 60};
+inline constexpr Vec2 kPurchaseFromBoard{0, -90};
 inline constexpr RectLayout LockPlate = At({0, 40}, {300, 150});
 inline constexpr RectLayout LockPlateBack = Centred({300, 150});
 inline constexpr RectLayout Lock = At({0, 36}, {56, 56});
@@ -115,7 +127,7 @@ inline constexpr RectLayout PriceAds = At({84, 0}, {44, 44});
 inline constexpr Vec2 kPurchaseGroup{300, 80};
 inline constexpr RectLayout GamePurchase = At({0, -110}, kPurchaseGroup);
 inline constexpr RectLayout PurchaseButton = Centred(kActionButton);
-inline constexpr RectLayout GetCoinsButton = Centred(kWideActionButton);
+inline constexpr RectLayout GetCoinsButton = Centred(kActionButton);
 inline constexpr RectLayout PurchaseLoading = Centred({48, 48});
 
 // Game over: a strip below the shrunk board and above the paging row; the words on the
@@ -144,8 +156,9 @@ inline constexpr RectLayout PageDotOn = Centred(kPageDot);
 // ---------------------------------------------------------------- theme panel
 
 inline constexpr RectLayout ThemePanelPlate = At({0, -10}, {500, 700});
-inline constexpr RectLayout ThemePanelTitle = At({0, 300}, {400, 50});
-inline constexpr RectLayout ThemePanelClose = At({-36, -36}, {52, 52}, kTopRight);
+// The title keeps clear of the close button in the plate's corner.
+inline constexpr RectLayout ThemePanelTitle = At({0, 300}, {300, 50});
+inline constexpr RectLayout ThemePanelClose = At({-36, -36}, kRoundButton, kTopRight);
 // The previews, three to a row.
 inline constexpr RectLayout ThemePreviews = At({0, 50}, {470, 380});
 inline constexpr int kPreviewColumns = 3;
@@ -227,5 +240,69 @@ inline constexpr RectLayout GameTableRank = At({-205, 0}, {50, 28});
 inline constexpr RectLayout GameTableScore = At({-40, 0}, {220, 28});
 inline constexpr RectLayout GameTableDate = At({160, 0}, {140, 28});
 inline constexpr RectLayout GameTableEmpty = At({0, 40}, {480, 30});
+
+// ---------------------------------------------------------------- the wide arrangement
+
+// A screen wider than tall: the board on the left as large as the height allows, everything
+// else in a column of this width on the right, row under row from the top, the paging row
+// (or the game-over strip, which replaces it) and the banner at its foot. The logical screen
+// is at least 1040 x 540 (engine/ScreenFit.hpp); positions here are from the column's right
+// edge or from the screen's bottom right corner.
+namespace wide {
+inline constexpr float kColumn = 500;
+inline constexpr Vec2 kBottomRight{1, 0};
+// The boards are built for a 540 x 960 screen; the tallest (the hexagonal one's frame) fits
+// a screen of this height and shrinks with a lower one.
+inline constexpr float kBoardRoom = 560;
+// Around the board (its frame's overhang and a gap to the screen's edge and the column).
+inline constexpr float kBoardMargin = 16;
+inline constexpr float kBoardGap = 12;
+inline constexpr Vec2 kRoundButton{60, 60};
+inline constexpr float kTopBarY = -44;
+inline constexpr RectLayout SoundButton = At({-40, kTopBarY}, kRoundButton, kTopRight);
+inline constexpr RectLayout RestartButton = At({-106, kTopBarY}, kRoundButton, kTopRight);
+inline constexpr RectLayout LeaderboardButton = At({-172, kTopBarY}, kRoundButton, kTopRight);
+inline constexpr RectLayout Coins = At({8 - kColumn, kTopBarY}, {266, 48}, kTopRight, kLeft);
+inline constexpr RectLayout CoinsText = At({54, 0}, {212, 48}, kLeft, kLeft);
+inline constexpr float kTitleRowY = -116;
+inline constexpr RectLayout PauseButton = At({40 - kColumn, kTitleRowY}, kRoundButton, kTopRight);
+inline constexpr RectLayout HelpButton = At({108 - kColumn, kTitleRowY}, kRoundButton, kTopRight);
+inline constexpr RectLayout ThemeButton = At({-40, kTitleRowY}, kRoundButton, kTopRight);
+// Between the help and the theme buttons with a gap to each.
+inline constexpr RectLayout Title = At({-216, kTitleRowY}, {268, 56}, kTopRight);
+inline constexpr float kCountersY = -186;
+inline constexpr RectLayout ScoreCounter = At({90 - kColumn, kCountersY}, {164, 62}, kTopRight);
+inline constexpr RectLayout BestCounter = At({-90, kCountersY}, {164, 62}, kTopRight);
+// The band for the game's own pieces beside its board (next bricks, NEXT box, tray) runs
+// from under the counters to over the paging row.
+inline constexpr float kExtrasTop = 225;  // from the screen's top
+inline constexpr float kPagingY = 109;    // from the bottom: over the banner strip and its gap
+inline constexpr float kExtrasBottom = kPagingY + 45 + 8;
+inline constexpr RectLayout Paging = At({-kColumn / 2, kPagingY}, {kColumn, 90}, kBottomRight);
+inline constexpr RectLayout GameOver = At({-kColumn / 2, kPagingY}, {kColumn, 76}, kBottomRight);
+inline constexpr RectLayout Banner = At({-kColumn / 2, 28}, {kColumn, 56}, kBottomRight);
+inline constexpr Vec2 kTraySize{480, 150};
+
+// Panels too tall for a low screen lay their parts side by side.
+inline constexpr int kPreviewColumns = 5;
+inline constexpr RectLayout ThemePanelPlate = Centred({800, 500});
+inline constexpr RectLayout ThemePanelTitle = At({0, 205}, {400, 50});
+inline constexpr RectLayout ThemePanelClose = At({-36, -36}, {60, 60}, kTopRight);
+inline constexpr RectLayout ThemePreviews = At({0, 20}, {780, 190});
+inline constexpr RectLayout ThemePanelPlay = At({0, -175}, kActionButton);
+inline constexpr RectLayout ThemePurchase = At({0, -175}, kPurchaseGroup);
+
+inline constexpr Vec2 kTutorialPanel{960, 440};
+inline constexpr RectLayout TutorialTitle = At({195, 140}, {540, 50});
+inline constexpr RectLayout TutorialClip = At({-270, 0}, {kClipSide, kClipSide});
+inline constexpr RectLayout TutorialHint = At({195, 50}, {540, 30});
+inline constexpr RectLayout TutorialReplay = At({90, -120}, kOverlayPairButton);
+inline constexpr RectLayout TutorialClose = At({300, -120}, kOverlayPairButton);
+
+inline constexpr Vec2 kHowToPlayPanel{900, 440};
+inline constexpr RectLayout HowToPlayTitle = At({195, 100}, {480, 50});
+inline constexpr RectLayout HowToPlayClip = At({-240, 0}, {kClipSide, kClipSide});
+inline constexpr RectLayout HowToPlayClose = At({195, -100}, kOverlayButton);
+}  // namespace wide
 
 }  // namespace app::layout

@@ -1,6 +1,7 @@
 #include "scene/Scene.hpp"
 
 #include "engine/UI.hpp"
+#include "scene/Arranger.hpp"
 #include "scene/SceneBoard.hpp"
 #include "scene/SceneChrome.hpp"
 #include "scene/SceneServices.hpp"
@@ -36,6 +37,8 @@ void BuildScene(const ServiceSettings& settings) {
 
     game::GameSelector* selector = BuildCarousel(carousel);
     BuildChrome(*selector, bar.sound);
+    // Last: it places the parts above for the screen's shape.
+    engine::CreateObject("arranger")->AddComponent<Arranger>();
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ const std::vector<CarouselEntry>& Carousel() {
 
 void BuildTitleAndCounters() {
     Object* title = Node("title", nullptr, layout::Title);
-    Label(title, "Text", "", 40, true)->object().AddComponent<GameTitle>()->titles = [] {
+    // The longest title fits between the title row's buttons at this size.
+    Label(title, "Text", "", 35, true)->object().AddComponent<GameTitle>()->titles = [] {
         std::map<std::string, std::string> m;
         for (auto& e : Carousel()) m[e.preset->name] = e.title;
         return m;

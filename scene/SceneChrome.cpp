@@ -5,6 +5,8 @@
 
 #include "core/shell/RestartButton.hpp"
 #include "engine/Engine.hpp"
+#include "scene/Arranger.hpp"
+#include "scene/FollowBoard.hpp"
 #include "scene/GameOverReason.hpp"
 #include "scene/KeepOnTop.hpp"
 #include "scene/KeyboardControl.hpp"
@@ -90,6 +92,7 @@ LockPlate BuildLockPlate() {
     plate.price->adsIcon = priceAds;
     plate.price->centreAsPair = true;
     priceBox->AddComponent<KeepOnTop>();
+    priceBox->AddComponent<FollowBoard>()->fromBoard = layout::kLockPlateFromBoard;
     priceBox->SetActive(false);
 
     // Not "MonetizeButton": that name belongs to the theme panel's offer, which rewarded
@@ -97,6 +100,7 @@ LockPlate BuildLockPlate() {
     plate.purchase = PurchaseButtons("gamePurchase", nullptr, layout::GamePurchase, "UNLOCK");
     Object* shop = &plate.purchase->object();
     shop->AddComponent<KeepOnTop>();
+    shop->AddComponent<FollowBoard>()->fromBoard = layout::kPurchaseFromBoard;
     shop->SetActive(false);
     return plate;
 }
@@ -127,6 +131,7 @@ void AddChromeState(nlohmann::ordered_json& state) {
         panel = o->name();
     }
     state["panel"] = panel;
+    state["arrangement"] = ArrangementFor(engine::ScreenSize()) == Arrangement::Wide ? "wide" : "tall";
     engine::Object* keysObj = engine::Find("keyboard");
     auto* keys = keysObj ? keysObj->GetComponent<KeyboardControl>() : nullptr;
     if (auto cell = keys ? keys->CursorCell() : std::nullopt) state["cursor"] = {cell->x, cell->y};

@@ -14,6 +14,7 @@
 #include "engine/Time.hpp"
 #include "engine/web/JsCalls.hpp"
 #include "engine/web/WebBackend.hpp"
+#include "scene/Arranger.hpp"
 #include "scene/Scene.hpp"
 
 namespace {
@@ -54,6 +55,7 @@ EMSCRIPTEN_KEEPALIVE const char* numbrick_state() {
     auto record = id.empty() ? nullptr : game::UserProgress::Current().GetGameState<game::GameState>(id);
     j["score"] = record ? record->Score() : 0;
     j["coins"] = game::UserProgress::Current().Coins();
+    j["arrangement"] = app::ArrangementFor(engine::ScreenSize()) == app::Arrangement::Wide ? "wide" : "tall";
     if (g)
         for (auto& [name, values] : g->Extras()) j[name] = values;
     answer = j.dump();

@@ -36,9 +36,10 @@ void DamageCanvas::Resize(int width, int height) {
 }
 
 const std::vector<PixelBox>& DamageCanvas::Draw(DisplayList list) {
+    const Vec2 screen = list.screen;
     damage_ = tracker_.Next(
-        std::move(list), [this](const DrawCommand& c) { return drawer_->Bounds(c, width_, height_); }, width_,
-        height_);
+        std::move(list), [&](const DrawCommand& c) { return drawer_->Bounds(c, width_, height_, screen); },
+        width_, height_);
     drawn_.clear();
     if (damage_.None()) return drawn_;
     drawn_ = drawer_->DrawDamage(tracker_.last(), tracker_.lastBoxes(), damage_, width_, height_);

@@ -91,7 +91,7 @@ std::vector<PixelBox> DisplayListRenderer::DrawDamage(const DisplayList& list,
                                                       const std::vector<PixelBox>& bounds,
                                                       const Damage& damage, int outputWidth,
                                                       int outputHeight) {
-    fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+    fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight), list.screen);
     const auto vp = fit_.Viewport();
     const PixelBox screen{vp.x, vp.y, vp.x + vp.w, vp.y + vp.h};
     const std::vector<PixelBox> boxes = BoxesToDraw(damage, PixelBox{0, 0, outputWidth, outputHeight});
@@ -144,16 +144,17 @@ void DisplayListRenderer::DrawCommands(const DisplayList& list, const std::vecto
 
 std::vector<PixelBox> DisplayListRenderer::Bounds(const DisplayList& list, int outputWidth,
                                                   int outputHeight) {
-    fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+    fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight), list.screen);
     std::vector<PixelBox> out;
     out.reserve(list.commands.size());
     for (const DrawCommand& cmd : list.commands) out.push_back(CommandBounds(cmd));
     return out;
 }
 
-PixelBox DisplayListRenderer::Bounds(const DrawCommand& cmd, int outputWidth, int outputHeight) {
-    if (fit_.width != static_cast<float>(outputWidth) || fit_.height != static_cast<float>(outputHeight))
-        fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+PixelBox DisplayListRenderer::Bounds(const DrawCommand& cmd, int outputWidth, int outputHeight, Vec2 screen) {
+    if (fit_.width != static_cast<float>(outputWidth) || fit_.height != static_cast<float>(outputHeight) ||
+        fit_.logical.x != screen.x || fit_.logical.y != screen.y)
+        fit_ = ScreenFit::For(static_cast<float>(outputWidth), static_cast<float>(outputHeight), screen);
     return CommandBounds(cmd);
 }
 

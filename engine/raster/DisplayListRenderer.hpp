@@ -41,7 +41,7 @@ class DisplayListRenderer {
     void Draw(const DisplayList& list, int outputWidth, int outputHeight);
     // Where each command touches output pixels at this size (empty for what draws nothing).
     std::vector<PixelBox> Bounds(const DisplayList& list, int outputWidth, int outputHeight);
-    PixelBox Bounds(const DrawCommand& cmd, int outputWidth, int outputHeight);
+    PixelBox Bounds(const DrawCommand& cmd, int outputWidth, int outputHeight, Vec2 screen);
     // Redraws only inside the damage: each box is cleared and gets every command that
     // touches it, so the result equals a full Draw of the list. `bounds` from Bounds().
     // Returns the boxes drawn (many small boxes are merged into fewer).

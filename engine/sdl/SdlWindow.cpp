@@ -189,7 +189,8 @@ double SdlWindow::Now() {
 ScreenFit SdlWindow::InputFit() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_.get(), &w, &h);
-    return ScreenFit::For(static_cast<float>(w), static_cast<float>(h));
+    return ScreenFit::For(static_cast<float>(w), static_cast<float>(h),
+                          LogicalScreenFor(static_cast<float>(w), static_cast<float>(h)));
 }
 
 ScreenFit SdlWindow::PixelFit() const {
@@ -198,7 +199,8 @@ ScreenFit SdlWindow::PixelFit() const {
         SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
     else
         SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    return ScreenFit::For(static_cast<float>(w), static_cast<float>(h));
+    return ScreenFit::For(static_cast<float>(w), static_cast<float>(h),
+                          LogicalScreenFor(static_cast<float>(w), static_cast<float>(h)));
 }
 
 bool SdlWindow::fullscreen() const {
@@ -308,8 +310,9 @@ bool SdlWindow::Present(DisplayList list) {
     if (canvas_) return PresentSoftware(std::move(list));
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+    const Vec2 screen = list.screen;
     const Damage damage = tracker_.Next(
-        std::move(list), [&](const DrawCommand& c) { return drawer_->Bounds(c, w, h); }, w, h);
+        std::move(list), [&](const DrawCommand& c) { return drawer_->Bounds(c, w, h, screen); }, w, h);
     lastPixels_ = 0;
     if (damage.None()) return false;
     // The accelerated renderer's back buffer is undefined after a present: always whole.

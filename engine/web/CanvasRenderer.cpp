@@ -27,8 +27,8 @@ int ShapeCode(SpriteShape s) {
 }
 }  // namespace
 
-void CanvasRenderer::Resize(int pixelWidth, int pixelHeight) {
-    fit_ = ScreenFit::For(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+void CanvasRenderer::Resize(int pixelWidth, int pixelHeight, Vec2 logical) {
+    fit_ = ScreenFit::For(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight), logical);
     fullRedraw_ = true;
 }
 

@@ -16,7 +16,7 @@ namespace engine::web {
 class CanvasRenderer {
   public:
     // The canvas's size in device pixels.
-    void Resize(int pixelWidth, int pixelHeight);
+    void Resize(int pixelWidth, int pixelHeight, Vec2 logical);
     // The canvas pixels a command may touch (anti-aliased edges and text that runs past its
     // quad included): the boxes the damage diff compares.
     PixelBox BoxOf(const engine::DrawCommand& cmd) const;

@@ -153,8 +153,10 @@ EMSCRIPTEN_KEEPALIVE void nb_start() {
 
 EMSCRIPTEN_KEEPALIVE void nb_resize(float cssWidth, float cssHeight, int pixelWidth, int pixelHeight) {
     auto& b = B();
-    b.pageFit = engine::ScreenFit::For(cssWidth, cssHeight);
-    b.renderer.Resize(pixelWidth, pixelHeight);
+    // The page's shape picks the logical screen; the canvas's pixels show the same one.
+    const engine::Vec2 logical = engine::LogicalScreenFor(cssWidth, cssHeight);
+    b.pageFit = engine::ScreenFit::For(cssWidth, cssHeight, logical);
+    b.renderer.Resize(pixelWidth, pixelHeight, logical);
 }
 
 EMSCRIPTEN_KEEPALIVE void nb_redraw() { B().renderer.Invalidate(); }
@@ -201,6 +203,7 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
         steps = std::clamp(static_cast<long>(std::floor((now - b.lastStepMs) / (1000 * kFrame) + 1e-6)), 1L,
                            b.dueFrames);
     b.dueFrames = 0;
+    b.engine->SetScreenSize(b.pageFit.logical);
     for (long i = 1; i < steps; ++i) b.engine->Step(kFrame);
     // A frame after a pause (hidden tab, slow device) advances at most a tenth of a second.
     const float dt = static_cast<float>(std::clamp(seconds, 0.0, 0.1));

@@ -1,9 +1,11 @@
 // The screen's layout on the real scene: every game's board, tray and resting figures stay
 // clear of the chrome around them (title row, counters, top bar, paging row, banner strip),
 // and a figure pressed anywhere in the tray and let go unmoved stays in its slot.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,8 +15,10 @@
 #include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
+#include "engine/ScreenFit.hpp"
 #include "engine/UI.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
+#include "engine/raster/TextRenderer.hpp"
 #include "games/figures/Figures1010.hpp"
 #include "games/figures/GameController1010.hpp"
 #include "support/FirstStart.hpp"
@@ -43,6 +47,63 @@ Box WorldBox(const engine::Object& o) {
 }
 
 bool Overlap(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// Gaps between two boxes across and along (negative where they overlap that way).
+float GapX(const Box& a, const Box& b) { return std::max(a.x0, b.x0) - std::min(a.x1, b.x1); }
+float GapY(const Box& a, const Box& b) { return std::max(a.y0, b.y0) - std::min(a.y1, b.y1); }
+float Gap(const Box& a, const Box& b) { return std::max(GapX(a, b), GapY(a, b)); }
+
+// The width of `text` as the renderer's font draws it at `size` logical units.
+float TextWidth(const std::string& text, float size, bool bold) {
+    // The fonts opened for measuring, closed at exit.
+    struct Fonts {
+        bool ready = TTF_WasInit() || TTF_Init() == 0;
+        std::map<std::pair<int, bool>, TTF_Font*> open;
+        ~Fonts() {
+            for (auto& [key, font] : open)
+                if (font) TTF_CloseFont(font);
+            if (ready) TTF_Quit();
+        }
+    };
+    static Fonts fonts;
+    if (!fonts.ready || text.empty()) return 0;
+    const int px = std::max(1, static_cast<int>(size + 0.5f));
+    TTF_Font*& font = fonts.open[{px, bold}];
+    const engine::FontPaths paths;
+    if (!font) font = TTF_OpenFont((bold ? paths.bold : paths.regular).c_str(), px);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+}
+
+// The box the text drawn for `name` takes: its measured width, centred or aligned in its
+// rect, its font size tall.
+struct DrawnText {
+    Box box{};
+    float size = 0;
+    bool found = false;
+};
+DrawnText TextOf(const engine::DisplayList& list, const engine::Object& o) {
+    DrawnText t;
+    const auto corners = o.rect().worldCorners();
+    for (const auto& c : list.commands) {
+        if (c.kind != engine::DrawKind::Text || c.objectName != o.name()) continue;
+        if (std::abs(c.corners[0].x - corners[0].x) > 0.01f ||
+            std::abs(c.corners[0].y - corners[0].y) > 0.01f)
+            continue;
+        const float x0 = std::min(c.corners[0].x, c.corners[1].x),
+                    x1 = std::max(c.corners[2].x, c.corners[3].x);
+        const float cy = (c.corners[0].y + c.corners[1].y) / 2;
+        t.size = c.fontSize * c.textScale;
+        const float w = TextWidth(c.text, t.size, c.bold);
+        const float left = c.align == engine::TextAlign::Left    ? x0
+                           : c.align == engine::TextAlign::Right ? x1 - w
+                                                                 : (x0 + x1 - w) / 2;
+        t.box = {left, cy - t.size / 2, left + w, cy + t.size / 2};
+        t.found = true;
+    }
+    return t;
+}
 
 std::string Show(const Box& b) {
     return "(" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ")-(" + std::to_string(b.x1) + ", " +
@@ -197,4 +258,397 @@ TEST_F(Layout, EveryFigureRestsClearAndAPressInTheTrayPlacesNothing) {
             session.reset();
             dir = std::make_unique<testing_support::TempDir>();
         }
+}
+
+// The title row: the game's title keeps clear of the buttons beside it, the counters below
+// keep a gap from the row's buttons, and the player's picture leaves the podium in sight.
+TEST_F(Layout, TheTitleRowKeepsItsGaps) {
+    Start();
+    const Box pause = WorldBox(*engine::Find("pauseButton")), help = WorldBox(*engine::Find("helpButton")),
+              theme = WorldBox(*engine::Find("themeButton"));
+    for (int page = 0; page < 5; ++page) {
+        const engine::Object* text = engine::Find("title")->FindChild("Text");
+        ASSERT_NE(text, nullptr);
+        const DrawnText title = TextOf(session->engine().Draw(), *text);
+        ASSERT_TRUE(title.found);
+        SCOPED_TRACE(text->GetComponent<engine::Text>()->text);
+        ASSERT_GT(title.box.x1 - title.box.x0, 100) << "measured";
+        for (const auto& [name, b] : {std::pair{"pause", pause}, {"help", help}, {"theme", theme}})
+            EXPECT_GE(GapX(title.box, b), 12)
+                << "title " << Show(title.box) << " and " << name << " " << Show(b);
+        Selector()->OnNextClick();
+        Frames(30);
+    }
+    for (const char* counter : {"score", "topScore"})
+        for (const auto& [name, b] : {std::pair{"pause", pause}, {"help", help}, {"theme", theme}})
+            EXPECT_GE(Gap(WorldBox(*engine::Find(counter)), b), 8) << counter << " and " << name;
+    engine::Object* board = engine::Find("leaderboardButton");
+    EXPECT_GE(Gap(WorldBox(*board->FindChild("playerPicture")), WorldBox(*board->FindChild("Icon"))), 0)
+        << "the picture covers the podium";
+}
+
+// A locked game's lock plate and purchase offer sit on its own board, clear of what the game
+// shows beside it (the falling game's NEXT box), and the offer's buttons are one size.
+TEST_F(Layout, ALockedGamesPlateAndOfferSitOnItsBoard) {
+    Start();
+    int locked = 0;
+    for (int page = 0; page < 5; ++page, Selector()->OnNextClick(), Frames(30)) {
+        if (Selector()->isGameAvailable) continue;
+        ++locked;
+        game::BaseGameController* shown = Selector()->CurrentGame();
+        SCOPED_TRACE(shown->name());
+        const Box field = WorldBox(*shown->fieldTransform);
+        const float centre = (field.x0 + field.x1) / 2;
+        engine::Object* frame = shown->fieldTransform->parent();
+        std::vector<std::pair<std::string, Box>> beside;
+        for (const auto& [name, b] : GamePictures())
+            if (Gap(b, WorldBox(*frame)) >= 0) beside.emplace_back(name, b);
+        std::vector<std::pair<std::string, Box>> offer;
+        engine::Object* plate = engine::Find("priceLabel");
+        ASSERT_TRUE(plate && plate->activeInHierarchy());
+        offer.emplace_back("plate", WorldBox(*plate->FindChild("Plate")));
+        engine::Object* group = engine::Find("gamePurchase");
+        ASSERT_TRUE(group && group->activeInHierarchy());
+        for (auto& child : group->children())
+            if (child->activeSelf() && child->GetComponent<engine::Button>())
+                offer.emplace_back(child->name(), WorldBox(*child));
+        ASSERT_GE(offer.size(), 2u);
+        for (const auto& [name, b] : offer) {
+            EXPECT_NEAR((b.x0 + b.x1) / 2, centre, 1) << name << " is not on the board's centre";
+            EXPECT_GE(b.x0, 0);
+            EXPECT_LE(b.x1, 540);
+        }
+        ExpectApart(offer, beside);
+        const Box buy = WorldBox(*group->FindChild("buy"));
+        for (const char* other : {"watchAds", "getCoins"}) {
+            const Box b = WorldBox(*group->FindChild(other));
+            EXPECT_NEAR(b.x1 - b.x0, buy.x1 - buy.x0, 0.5f) << other;
+            EXPECT_NEAR(b.y1 - b.y0, buy.y1 - buy.y0, 0.5f) << other;
+        }
+    }
+    EXPECT_GE(locked, 3);
+}
+
+namespace {
+
+// A window size and what it must meet: touch targets and text in window pixels.
+struct WindowCase {
+    int w, h;
+    float target, text;
+};
+// Every size allows 40 px targets and 11 px text but the smallest phone: 320 px across hold
+// the upright design's 540 units at 0.59 px each, so its targets come out near 30 px and its
+// smallest text near 10; it must still lay out whole and play.
+constexpr WindowCase kWindows[] = {{540, 960, 40, 11},  {390, 844, 40, 11},  {844, 390, 40, 11},
+                                   {320, 480, 26, 8},   {1280, 800, 40, 11}, {1920, 1080, 40, 11},
+                                   {2560, 1440, 40, 11}};
+
+bool InSubtree(const engine::Object* o, const char* root) {
+    for (; o; o = o->parent())
+        if (o->name() == root && !o->parent()) return true;
+    return false;
+}
+
+}  // namespace
+
+class LayoutPerWindow : public Layout {
+  protected:
+    engine::ScreenFit fit;
+    WindowCase window{};
+    float smallestTarget = 1e9f, smallestText = 1e9f;
+    std::string smallestTargetName, smallestTextName;
+
+    void Resize(const WindowCase& c) {
+        window = c;
+        const engine::Vec2 logical =
+            engine::LogicalScreenFor(static_cast<float>(c.w), static_cast<float>(c.h));
+        fit = engine::ScreenFit::For(static_cast<float>(c.w), static_cast<float>(c.h), logical);
+        session->engine().SetScreenSize(logical);
+        Frames(2);
+    }
+    engine::Vec2 Screen() const { return fit.logical; }
+
+    // Everything drawn lies on the screen, and text fits across its own rect.
+    // `gameText`: the shown game's numbers are read too (not while a panel shrinks the board).
+    void ExpectDrawnOnScreen(bool gameText) {
+        std::vector<engine::Vec2> skipped;
+        std::vector<engine::Text*> texts;
+        if (!gameText) Selector()->CurrentGame()->object().GetComponentsInChildren(texts);
+        for (engine::Text* t : texts) skipped.push_back(t->rect().worldCorners()[0]);
+        const engine::DisplayList list = session->engine().Draw();
+        const engine::Vec2 s = Screen();
+        for (const auto& c : list.commands) {
+            if (c.color.a <= 0) continue;
+            Box b{c.corners[0].x, c.corners[0].y, c.corners[0].x, c.corners[0].y};
+            for (const auto& p : c.corners)
+                b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+            if (c.kind == engine::DrawKind::Text && !c.text.empty() &&
+                c.text.find('\n') == std::string::npos) {
+                const float size = c.fontSize * c.textScale;
+                const float width = TextWidth(c.text, size, c.bold);
+                EXPECT_LE(width, b.x1 - b.x0 + 2) << "'" << c.text << "' runs past its rect " << c.objectName;
+                const float px = size * fit.scale;
+                const bool shrunk = std::any_of(skipped.begin(), skipped.end(), [&](engine::Vec2 p) {
+                    return std::abs(p.x - c.corners[0].x) < 0.01f && std::abs(p.y - c.corners[0].y) < 0.01f;
+                });
+                if (!shrunk && c.text.rfind("Ad:", 0) != 0) {  // the stand-in banner's own
+                    if (px < smallestText) smallestText = px, smallestTextName = c.text;
+                    EXPECT_GE(px, window.text) << "'" << c.text << "' is " << px << " px";
+                }
+                const float cx = (b.x0 + b.x1) / 2;
+                b.x0 = std::min(b.x0, cx - width / 2), b.x1 = std::max(b.x1, cx + width / 2);
+            }
+            EXPECT_GE(b.x0, -0.5f) << c.objectName << " " << Show(b);
+            EXPECT_GE(b.y0, -0.5f) << c.objectName << " " << Show(b);
+            EXPECT_LE(b.x1, s.x + 0.5f) << c.objectName << " " << Show(b);
+            EXPECT_LE(b.y1, s.y + 0.5f) << c.objectName << " " << Show(b);
+        }
+    }
+    // Every shown button is large enough to hit; the stand-in banner's ad is the network's.
+    void ExpectTargets() {
+        for (const auto& root : session->engine().roots()) {
+            std::vector<engine::Button*> buttons;
+            root->GetComponentsInChildren(buttons);
+            for (engine::Button* b : buttons) {
+                if (!b->object().activeInHierarchy() || InSubtree(&b->object(), "banner")) continue;
+                ExpectTarget(b->object().name(), WorldBox(b->object()));
+            }
+        }
+    }
+    void ExpectTarget(const std::string& name, const Box& b, float allowed = 1e9f) {
+        const float px = std::min(b.x1 - b.x0, b.y1 - b.y0) * fit.scale;
+        if (px < smallestTarget) smallestTarget = px, smallestTargetName = name;
+        EXPECT_GE(px, std::min(window.target, allowed)) << name << " is " << px << " px";
+    }
+    // The shown parts of the chrome, by name, pairwise apart.
+    std::vector<std::pair<std::string, Box>> ShownChrome() {
+        std::vector<std::pair<std::string, Box>> boxes;
+        for (const char* name :
+             {"navigation", "banner", "title", "score", "topScore", "pauseButton", "themeButton",
+              "helpButton", "coins", "soundButton", "restartButton", "leaderboardButton", "gameOver"}) {
+            engine::Object* o = engine::Find(name);
+            if (o && o->activeInHierarchy()) boxes.emplace_back(name, WorldBox(*o));
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(Overlap(boxes[i].second, boxes[j].second))
+                    << boxes[i].first << " " << Show(boxes[i].second) << " overlaps " << boxes[j].first << " "
+                    << Show(boxes[j].second);
+        return boxes;
+    }
+    // The shown panel's buttons and texts, pairwise apart and on its plate.
+    void ExpectPanelApart(engine::Object& plate) {
+        std::vector<std::pair<std::string, Box>> parts;
+        const Box p = WorldBox(plate);
+        for (auto& child : plate.children()) {
+            if (!child->activeInHierarchy()) continue;
+            const bool part = child->GetComponent<engine::Button>() || child->GetComponent<engine::Text>() ||
+                              child->name() == "Clip" || child->name() == "previews";
+            if (!part) continue;
+            const Box b = WorldBox(*child);
+            parts.emplace_back(child->name(), b);
+            EXPECT_TRUE(b.x0 >= p.x0 - 0.5f && b.x1 <= p.x1 + 0.5f && b.y0 >= p.y0 - 0.5f &&
+                        b.y1 <= p.y1 + 0.5f)
+                << child->name() << " " << Show(b) << " leaves its plate " << Show(p);
+        }
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+                    << parts[i].first << " overlaps " << parts[j].first;
+    }
+    void ExpectScreenWhole(bool gameText = true) {
+        ExpectDrawnOnScreen(gameText);
+        ExpectTargets();
+    }
+};
+
+// Every window size of the table, every game locked and bought with the largest counts, and
+// every overlay and panel: nothing overlaps, nothing leaves the screen or its rect, targets
+// and text meet the size, and the bars take at most 15 % of the window.
+TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
+    constexpr int kLargest = 2147483647;
+    Store("UserProgress", R"({"coins":2147483647,"purchasedItems":[]})");
+    for (const char* id : {"hex", "path", "tap", "falling", "figures"})
+        Store(id, nlohmann::json{{"score", kLargest}, {"topScore", kLargest}}.dump());
+    Start();
+    for (const WindowCase& c : kWindows) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        Resize(c);
+        smallestTarget = smallestText = 1e9f;
+        const engine::Vec2 s = Screen();
+        const float bars = 1 - s.x * s.y * fit.scale * fit.scale / static_cast<float>(c.w * c.h);
+        EXPECT_LE(bars, 0.15f);
+        for (int page = 0; page < 5; ++page) {
+            ASSERT_NE(Selector()->CurrentGame(), nullptr);
+            const std::string id = Selector()->CurrentGame()->name();
+            SCOPED_TRACE(id);
+            for (int bought = 0; bought < 2; ++bought) {
+                // Buying builds the game anew.
+                game::BaseGameController* shown = Selector()->CurrentGame();
+                SCOPED_TRACE(Selector()->isGameAvailable ? "bought" : "locked");
+                const auto chrome = ShownChrome();
+                ExpectApart(GamePictures(), chrome);
+                ExpectScreenWhole();
+                if (Selector()->isGameAvailable) {
+                    // The cells of the tapped boards, the tray's slots.
+                    const Box field = WorldBox(*Selector()->CurrentGame()->fieldTransform);
+                    const auto state = session->State();
+                    const int w = state.value("w", 1), h = state.value("h", 1);
+                    // A cell can be no larger than a board filling the whole window allows (the
+                    // hexagonal board's nine columns in a phone's 390 px of height): within
+                    // a tenth of that.
+                    const float fw = field.x1 - field.x0, fh = field.y1 - field.y0;
+                    const float most = std::min(static_cast<float>(c.w), static_cast<float>(c.h) * fw / fh);
+                    const float allowed =
+                        0.9f * std::min(most / static_cast<float>(w), most * fh / fw / static_cast<float>(h));
+                    if (id != "figures")
+                        ExpectTarget("cell", {0, 0, fw / static_cast<float>(w), fh / static_cast<float>(h)},
+                                     allowed);
+                    else
+                        for (int i = 0; i < 3; ++i)
+                            if (engine::Object* slot =
+                                    shown->object().FindChild("Play/Tray/Slot" + std::to_string(i + 1)))
+                                ExpectTarget("slot", WorldBox(*slot));
+                    break;
+                }
+                Key(engine::Key::A);
+                Frames(60);
+            }
+            Selector()->OnNextClick();
+            Frames(40);
+        }
+        // The panels and overlays over the last game.
+        Key(engine::Key::T);
+        Frames(30);
+        ExpectScreenWhole(false);
+        ExpectPanelApart(*engine::Find("ThemePanel/content/plate"));
+        Key(engine::Key::Escape);
+        Frames(30);
+        Key(engine::Key::Escape);
+        Frames(10);
+        ASSERT_EQ(session->State()["panel"], "pauseScreen");
+        ExpectScreenWhole(false);
+        ExpectPanelApart(*engine::Find("pauseScreen/plate"));
+        Key(engine::Key::Escape);
+        Frames(10);
+        for (const char* overlay : {"tutorialGroup", "window_rate", "adGroup"}) {
+            SCOPED_TRACE(overlay);
+            engine::Object* o = engine::Find(overlay);
+            ASSERT_NE(o, nullptr);
+            o->SetActive(true);
+            Frames(3);
+            ExpectScreenWhole(false);
+            ExpectPanelApart(*o->FindChild("Panel"));
+            o->SetActive(false);
+            Frames(2);
+        }
+        engine::Find("helpButton")->GetComponent<engine::Button>()->Click();
+        Frames(5);
+        ASSERT_NE(engine::Find("howToPlay"), nullptr);
+        ExpectScreenWhole(false);
+        ExpectPanelApart(*engine::Find("howToPlay/Panel"));
+        Key(engine::Key::Escape);
+        Frames(5);
+        std::printf(
+            "%d x %d: logical %.0f x %.0f, %s, bars %.1f %%, smallest target %.1f px (%s), smallest text "
+            "%.1f px ('%s')\n",
+            c.w, c.h, s.x, s.y, session->State().value("arrangement", "").c_str(), std::max(0.f, bars) * 100,
+            smallestTarget, smallestTargetName.c_str(), smallestText, smallestTextName.c_str());
+    }
+}
+
+// A resize or a turned phone in the middle of a falling brick's descent, a figure's drag and
+// a path move: the game goes on in the other arrangement and ends as if nothing had happened
+// (the same run without the resize ends with the same board and score).
+TEST_F(LayoutPerWindow, TurningMidMoveKeepsTheGameGoing) {
+    using Phase = engine::PointerInput::Phase;
+    const WindowCase upright{540, 960, 0, 0}, turned{844, 390, 0, 0};
+    struct Outcome {
+        std::vector<int> field;
+        int score = 0;
+        const void* game = nullptr;  // the controller that played it
+    };
+    const auto play = [&](const std::string& id, bool turn) {
+        Store("UserProgress", R"({"coins":0,"purchasedItems":["hex","tap","falling","figures"]})");
+        // An empty board for the figure game, so the first figure fits in the corner.
+        Store("figures", nlohmann::json{{"score", 0},
+                                        {"topScore", 0},
+                                        {"field", std::vector<int>(100, 0)},
+                                        {"figures", {0, 1, 2}},
+                                        {"figureRotations", {0, 0, 0}}}
+                             .dump());
+        Start();
+        ShowUnlocked(id);
+        game::BaseGameController* game = Selector()->CurrentGame();
+        const void* before = game;
+        const std::vector<int> start = game->FieldNumbers();
+        const auto turnNow = [&] {
+            if (!turn) return;
+            Resize(turned);
+            EXPECT_EQ(session->State()["arrangement"], "wide");
+        };
+        if (id == "falling") {
+            Frames(20);  // the first brick on its way down
+            EXPECT_TRUE(session->State()["isAnimating"] != nlohmann::ordered_json::array({0}))
+                << session->State().dump();
+            turnNow();
+            Frames(900);
+        } else if (id == "figures") {
+            const auto press = game->TrayPressPoint(0);
+            EXPECT_TRUE(press.has_value());
+            Push(Phase::Down, *press);
+            for (int i = 0; i < 30 && !game->TrayHeldAtFullSize(0); ++i) Frames(1);
+            EXPECT_TRUE(game->TrayHeldAtFullSize(0));
+            const auto release = game->TrayReleasePoint(0, {0, 0});
+            EXPECT_TRUE(release.has_value());
+            Push(Phase::Move, (*press + *release) * 0.5f);
+            turnNow();
+            Frames(2);
+            EXPECT_TRUE(game->TrayHeldAtFullSize(0)) << "the figure is still held";
+            const auto there = game->TrayReleasePoint(0, {0, 0});  // where the cell is now
+            Push(Phase::Move, *there);
+            Push(Phase::Up, *there);
+            Frames(60);
+        } else {
+            // A brick and an empty neighbour: select it, send it, turn while it moves.
+            const auto numbers = game->FieldNumbers();
+            const int w = game->BoardSize().x;
+            game::Cell from{-1, -1}, to{-1, -1};
+            for (int i = 0; i < static_cast<int>(numbers.size()) && to.x < 0; ++i) {
+                if (numbers[static_cast<size_t>(i)] == 0) continue;
+                const int h = game->BoardSize().y, x = i / h, y = i % h;  // column by column
+                for (game::Cell n :
+                     {game::Cell{x + 1, y}, game::Cell{x - 1, y}, game::Cell{x, y + 1}, game::Cell{x, y - 1}})
+                    if (n.x >= 0 && n.y >= 0 && n.x < w && n.y < h &&
+                        numbers[static_cast<size_t>(n.x * h + n.y)] == 0) {
+                        from = {x, y}, to = n;
+                        break;
+                    }
+            }
+            EXPECT_GE(to.x, 0);
+            for (game::Cell c : {from, to}) {
+                const auto at = game->CellScreenPosition(c);
+                EXPECT_TRUE(at.has_value());
+                Push(Phase::Down, *at);
+                Push(Phase::Up, *at);
+            }
+            Frames(2);  // on its way
+            turnNow();
+            Frames(240);
+        }
+        Outcome o{Selector()->CurrentGame()->FieldNumbers(), session->State().value("score", -1),
+                  Selector()->CurrentGame()};
+        EXPECT_EQ(o.game, before) << "the game was built anew";
+        EXPECT_NE(o.field, start) << "nothing moved";
+        if (turn) Resize(upright);
+        session.reset();
+        dir = std::make_unique<testing_support::TempDir>();
+        return o;
+    };
+    for (const char* id : {"falling", "figures", "path", "hex"}) {
+        SCOPED_TRACE(id);
+        const Outcome still = play(id, false), turnedMidMove = play(id, true);
+        EXPECT_EQ(turnedMidMove.field, still.field);
+        EXPECT_EQ(turnedMidMove.score, still.score);
+    }
 }

@@ -48,3 +48,33 @@ TEST(ScreenFit, ViewportIsTheScreenInWholePixelsAndBarsMapOutsideIt) {
 }
 
 }  // namespace
+
+// The logical screen takes the output's shape: upright ones keep 540 across, wide ones 540
+// high (1040 across at least), so the bars stay small; only beyond 2.4 : 1 do they grow.
+TEST(ScreenFit, TheLogicalScreenFollowsTheOutputsShape) {
+    struct Case {
+        float w, h;
+        Vec2 logical;
+        float bars;  // share of the output the bars take, at most
+    };
+    const Case cases[] = {
+        {540, 960, {540, 960}, 0},       {390, 844, {540, 1168.6f}, 0}, {844, 390, {1168.6f, 540}, 0},
+        {320, 480, {640, 960}, 0},       {1280, 800, {1040, 650}, 0},   {1920, 1080, {1040, 585}, 0},
+        {2560, 1440, {1040, 585}, 0},    {1000, 1000, {960, 960}, 0},   {300, 1000, {540, 1296}, 0.3f},
+        {3000, 1000, {1296, 540}, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const Vec2 logical = LogicalScreenFor(c.w, c.h);
+        EXPECT_NEAR(logical.x, c.logical.x, 0.1f);
+        EXPECT_NEAR(logical.y, c.logical.y, 0.1f);
+        const ScreenFit fit = ScreenFit::For(c.w, c.h, logical);
+        const float shown = logical.x * fit.scale * logical.y * fit.scale;
+        EXPECT_LE(1 - shown / (c.w * c.h), c.bars + 1e-4f);
+        // Corners map to the output's corners (or the bars' inner edges).
+        const Vec2 topLeft = fit.ToOutput({0, logical.y});
+        EXPECT_NEAR(topLeft.x, fit.offsetX, 1e-3f);
+        EXPECT_NEAR(topLeft.y, fit.offsetY, 1e-3f);
+    }
+    EXPECT_EQ(LogicalScreenFor(0, 0), (Vec2{540, 960})) << "a minimised window";
+}

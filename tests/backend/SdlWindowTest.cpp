@@ -145,7 +145,7 @@ TEST(OffscreenRenderers, ShowOnTheFirstPictureAndPresentOnlyChanges) {
 }
 
 TEST_F(OffscreenWindow, MouseEventsArriveInLogicalCoordinatesAndCloseQuits) {
-    // The screen sits at x 130..670 of the 800-wide window.
+    // The 800 x 960 window gets a logical screen of its own shape, 800 x 960: no bars, y up.
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
@@ -158,8 +158,8 @@ TEST_F(OffscreenWindow, MouseEventsArriveInLogicalCoordinatesAndCloseQuits) {
     SDL_PushEvent(&e);
     WindowEvents ev = window->Poll();
     ASSERT_EQ(ev.pointers.size(), 2u);
-    EXPECT_EQ(ev.pointers[0].position, (Vec2{0, 0}));
-    EXPECT_EQ(ev.pointers[1].position, (Vec2{270, 480}));
+    EXPECT_EQ(ev.pointers[0].position, (Vec2{130, 0}));
+    EXPECT_EQ(ev.pointers[1].position, (Vec2{400, 480}));
     EXPECT_FALSE(Platform::QuitRequested());
 
     SDL_Event quit{};

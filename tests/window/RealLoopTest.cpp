@@ -159,3 +159,28 @@ TEST(RealLoop, ASelectedBrickRedrawsOnlyItsOwnBox) {
     EXPECT_LT(w.window().lastPresentPixels(), 540 * 960 / 50) << "only the brick's box";
     EXPECT_TRUE(ShowsTheState(w));
 }
+
+// Turning the real window sideways rearranges the scene in the next frame, taps land on the
+// wide arrangement's buttons, and turning back restores the upright one; the game stays.
+TEST(RealLoop, TurningTheWindowRearrangesTheSceneAndTapsStillLand) {
+    testing_support::TempDir dir;
+    app::Options options = Seeded();
+    options.dataDir = dir.path().string();
+    RealWindow w(options);
+    if (!w.ok()) GTEST_SKIP() << w.why();
+    ASSERT_TRUE(w.RunUntilIdle());
+    const game::BaseGameController* shown = Selector(w.engine())->CurrentGame();
+    const auto field = shown->FieldNumbers();
+    SDL_SetWindowSize(w.window().window(), 844, 390);
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_EQ(w.session().State()["arrangement"], "wide");
+    EXPECT_EQ(Selector(w.engine())->CurrentGame(), shown) << "the game goes on";
+    EXPECT_EQ(shown->FieldNumbers(), field);
+    const int index = Selector(w.engine())->CurrentGameIndex();
+    ASSERT_TRUE(w.Click("next"));
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_EQ(Selector(w.engine())->CurrentGameIndex(), index + 1) << "the tap landed on NEXT";
+    SDL_SetWindowSize(w.window().window(), 540, 960);
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_EQ(w.session().State()["arrangement"], "tall");
+}

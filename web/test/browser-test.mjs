@@ -655,6 +655,48 @@ try {
     await askContext.close();
   }
 
+  // ---- a phone held sideways (a self-contained block): the wide arrangement, a path-game
+  // turn played by touch, and the phone turned upright in the middle of the move
+  {
+    const sideways = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+    await sideways.addInitScript(pastTutorial);
+    const turned = await sideways.newPage();
+    // Which wait ran out, if one does.
+    const until = (what, fn) =>
+      turned.waitForFunction(fn, null, { timeout: 10_000 }).catch((e) => { throw new Error(`sideways, ${what}: ${e.message}`); });
+    await open(turned);
+    await until('settled', () => window.numbrick.idle());
+    const before = await state(turned);
+    const SH = before.h, held = (x, y) => before.field[x * SH + y];
+    let step = null;
+    for (let x = 0; x < before.w && !step; ++x)
+      for (let y = 0; y < SH && !step; ++y) {
+        if (held(x, y) === 0) continue;
+        for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+          const nx = x + dx, ny = y + dy;
+          if (!step && nx >= 0 && ny >= 0 && nx < before.w && ny < SH && held(nx, ny) === 0) step = { x, y, tx: nx, ty: ny };
+        }
+      }
+    const next = await turned.evaluate(() => window.numbrick.object('navigation/next'));
+    const cellFrom = await turned.evaluate(([x, y]) => window.numbrick.cell(x, y), [step.x, step.y]);
+    const cellTo = await turned.evaluate(([x, y]) => window.numbrick.cell(x, y), [step.tx, step.ty]);
+    await turned.screenshot({ path: join(outDir, 'sideways.png') });
+    await turned.touchscreen.tap(cellFrom.x, cellFrom.y);
+    await until('selected', () => window.numbrick.state().selected.length > 0);
+    await turned.touchscreen.tap(cellTo.x, cellTo.y);
+    await until('moving', () => window.numbrick.state().selected.length === 0);
+    await turned.setViewportSize({ width: 390, height: 844 });
+    await until('upright', () => window.numbrick.state().arrangement === 'tall');
+    await until('moved', () => window.numbrick.idle());
+    const after = await state(turned);
+    check(before.arrangement === 'wide' && next && next.w >= 40 && next.h >= 40,
+      'a phone held sideways gets the wide arrangement with touch targets of 40 CSS px', next ? `${next.w} x ${next.h}` : 'no next button');
+    check(after.arrangement === 'tall' && after.game === before.game && after.field[step.x * SH + step.y] === 0 &&
+      after.field[step.tx * SH + step.ty] > 0, 'a turn played by touch sideways ends its move after the phone is turned upright',
+      `${JSON.stringify(step)} ${after.arrangement}`);
+    await sideways.close();
+  }
+
   // ---- a module that cannot run says so on the page
   const broken = await serve(webDir, 0, { '/numbrick.wasm': Buffer.from('not a module') });
   const failing = await browser.newContext();

@@ -1,0 +1,187 @@
+#include "scene/Arranger.hpp"
+
+#include <algorithm>
+
+#include "core/shell/GameSelector.hpp"
+#include "engine/Engine.hpp"
+#include "scene/GridLayout.hpp"
+#include "scene/Layout.hpp"
+
+namespace app {
+
+using engine::Object;
+using engine::RectLayout;
+using engine::Vec2;
+
+Arrangement ArrangementFor(Vec2 screen) {
+    return screen.x > screen.y ? Arrangement::Wide : Arrangement::Tall;
+}
+
+namespace {
+
+game::BaseGameController* ShownGame() {
+    Object* o = engine::Find("GameSelector");
+    auto* selector = o ? o->GetComponent<game::GameSelector>() : nullptr;
+    return selector ? selector->CurrentGame() : nullptr;
+}
+
+// A game's pieces: on the board's side or in the column's band beside it.
+struct Piece {
+    const char* path;
+    bool beside;
+};
+constexpr Piece kPieces[] = {{"Board", false},         {"Field", false},      {"SwipeArea", false},
+                             {"NoPathWarning", false}, {"Play/Board", false}, {"Next", true},
+                             {"NextBricks", true},     {"Play/Tray", true}};
+
+// The size `o` draws at: its own and what its stretched children (a board's frame) add.
+Vec2 Drawn(const Object& o, const RectLayout& upright) {
+    Vec2 extra{};
+    for (const auto& child : o.children()) {
+        const RectLayout& c = child->rect().layout();
+        if (c.anchorMin.x == 0 && c.anchorMin.y == 0 && c.anchorMax.x == 1 && c.anchorMax.y == 1)
+            extra = {std::max(extra.x, c.sizeDelta.x), std::max(extra.y, c.sizeDelta.y)};
+    }
+    return upright.sizeDelta + extra;
+}
+
+}  // namespace
+
+void Arranger::Update() {
+    const Vec2 screen = engine::ScreenSize();
+    game::BaseGameController* shown = ShownGame();
+    Object* game = shown ? &shown->object() : nullptr;
+    const std::size_t roots = engine::Engine::Current().roots().size();
+    if (screen.x != screen_.x || screen.y != screen_.y || game != game_.get() || roots != roots_) Arrange();
+}
+
+const RectLayout& Arranger::Upright(const std::string& key, Object& o) {
+    auto it = upright_.find(key);
+    if (it == upright_.end()) it = upright_.emplace(key, o.rect().layout()).first;
+    return it->second;
+}
+
+void Arranger::Place(const std::string& key, Object* o, const RectLayout* wide, bool withScale) {
+    if (!o) return;
+    const RectLayout& upright = Upright(key, *o);
+    const RectLayout& to = wide ? *wide : upright;
+    RectLayout now = o->rect().layout();
+    now.anchorMin = to.anchorMin;
+    now.anchorMax = to.anchorMax;
+    now.pivot = to.pivot;
+    now.anchoredPosition = to.anchoredPosition;
+    now.sizeDelta = to.sizeDelta;
+    // Scales the animator plays (a board shrinking) stay as they are.
+    if (withScale) now.localScale = to.localScale;
+    o->rect().Apply(now);
+}
+
+void Arranger::Arrange() {
+    namespace w = layout::wide;
+    const Vec2 screen = engine::ScreenSize();
+    screen_ = screen;
+    roots_ = engine::Engine::Current().roots().size();
+    applied_ = ArrangementFor(screen);
+    const bool isWide = applied_ == Arrangement::Wide;
+    const auto at = [&](const char* path, const RectLayout* wide) {
+        Place(path, engine::Find(path), isWide ? wide : nullptr, false);
+    };
+
+    at("coins", &w::Coins);
+    at("coins/CoinsText", &w::CoinsText);
+    at("soundButton", &w::SoundButton);
+    at("restartButton", &w::RestartButton);
+    at("leaderboardButton", &w::LeaderboardButton);
+    at("pauseButton", &w::PauseButton);
+    at("helpButton", &w::HelpButton);
+    at("themeButton", &w::ThemeButton);
+    at("title", &w::Title);
+    at("score", &w::ScoreCounter);
+    at("topScore", &w::BestCounter);
+    at("navigation", &w::Paging);
+    at("gameOver", &w::GameOver);
+    at("banner", &w::Banner);
+    // The cover dims and blocks the board's side only.
+    const RectLayout cover =
+        layout::At({0, 0}, {screen.x - w::kColumn, screen.y}, layout::kLeft, layout::kLeft);
+    at("fieldBlocker", &cover);
+
+    at("ThemePanel/content/plate", &w::ThemePanelPlate);
+    at("ThemePanel/content/plate/Title", &w::ThemePanelTitle);
+    at("ThemePanel/content/plate/closeButton", &w::ThemePanelClose);
+    at("ThemePanel/content/plate/previews", &w::ThemePreviews);
+    at("ThemePanel/content/plate/playButton", &w::ThemePanelPlay);
+    at("ThemePanel/content/plate/MonetizeButton", &w::ThemePurchase);
+    if (Object* previews = engine::Find("ThemePanel/content/plate/previews"))
+        if (auto* grid = previews->GetComponent<GridLayout>()) {
+            grid->columns = applied_ == Arrangement::Wide ? w::kPreviewColumns : layout::kPreviewColumns;
+            grid->Arrange();
+        }
+    const RectLayout tutorial = layout::Centred(w::kTutorialPanel),
+                     help = layout::Centred(w::kHowToPlayPanel);
+    at("tutorialGroup/Panel", &tutorial);
+    at("tutorialGroup/Panel/Title", &w::TutorialTitle);
+    at("tutorialGroup/Panel/Clip", &w::TutorialClip);
+    at("tutorialGroup/Panel/Hint", &w::TutorialHint);
+    at("tutorialGroup/Panel/tutorialReplay", &w::TutorialReplay);
+    at("tutorialGroup/Panel/tutorialClose", &w::TutorialClose);
+    at("howToPlay/Panel", &help);
+    at("howToPlay/Panel/Title", &w::HowToPlayTitle);
+    at("howToPlay/Panel/Clip", &w::HowToPlayClip);
+    at("howToPlay/Panel/howToPlayClose", &w::HowToPlayClose);
+
+    game::BaseGameController* shown = ShownGame();
+    game_ = shown ? &shown->object() : nullptr;
+    if (!shown) return;
+    Object& root = shown->object();
+    const std::string name = shown->name();
+    // The game's root fills the screen, its pieces centred on it. Upright, a screen taller
+    // than the design's lets a narrow board grow a little towards the width. Wide, it grows
+    // or shrinks so the board takes the height (or the width beside the column), and the
+    // pieces beside it keep their upright size (smaller on a low screen).
+    Vec2 frame{};
+    float across = 0;  // the widest half of the upright game, from the screen's centre
+    for (const Piece& p : kPieces) {
+        Object* o = root.FindChild(p.path);
+        if (!o) continue;
+        const RectLayout& upright = Upright(name + "/" + p.path, *o);
+        const Vec2 size = Drawn(*o, upright).Scale(upright.localScale);
+        if (!p.beside && frame.x == 0) frame = size;
+        across = std::max(across, std::abs(upright.anchoredPosition.x) + size.x / 2);
+    }
+    if (frame.x <= 0 || frame.y <= 0) return;
+    const float tall = std::clamp(
+        std::min((screen.x / 2 - layout::kBoardEdgeGap) / across, screen.y / engine::kScreenHeight), 1.f,
+        layout::kMostBoardGrowth);
+    const float s = isWide ? std::min((screen.y - w::kBoardGap) / frame.y,
+                                      (screen.x - w::kColumn - w::kBoardGap) / frame.x)
+                           : tall;
+    RectLayout rootLayout = engine::RectLayout::Stretch();
+    rootLayout.localScale = {s, s};
+    Place(name, &root, &rootLayout, true);
+    if (!isWide) {
+        for (const Piece& p : kPieces)
+            if (Object* o = root.FindChild(p.path)) Place(name + "/" + p.path, o, nullptr, p.beside);
+        return;
+    }
+    const float besideScale = std::min(1.f, screen.y / w::kBoardRoom) / s;
+    const float bandTop = screen.y - w::kExtrasTop, bandBottom = w::kExtrasBottom;
+    const Vec2 centre = screen * 0.5f;
+    const Vec2 board{(screen.x - w::kColumn) / 2, screen.y / 2};
+    const Vec2 band{screen.x - w::kColumn / 2, (bandTop + bandBottom) / 2};
+    for (const Piece& p : kPieces) {
+        Object* o = root.FindChild(p.path);
+        if (!o) continue;
+        const RectLayout& upright = Upright(name + "/" + p.path, *o);
+        RectLayout wide = upright;
+        wide.anchorMin = wide.anchorMax = layout::kCentre;
+        wide.pivot = layout::kCentre;
+        wide.anchoredPosition = ((p.beside ? band : board) - centre) * (1 / s);
+        if (p.beside) wide.localScale = upright.localScale * besideScale;
+        if (std::string_view(p.path) == "Play/Tray") wide.sizeDelta = w::kTraySize;
+        // The pieces beside are not animated: their scale is the arrangement's.
+        Place(name + "/" + p.path, o, &wide, p.beside);
+    }
+}
+
+}  // namespace app
