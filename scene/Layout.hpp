@@ -140,6 +140,8 @@ constexpr RectLayout PageDot(int i, int count) {
     return At({(static_cast<float>(i) - (static_cast<float>(count) - 1) / 2) * kPageDotSpacing, 0}, kPageDot);
 }
 inline constexpr RectLayout PageDotOn = Centred(kPageDot);
+// The other pages' dots let this much of their colour through.
+inline constexpr float kPageDotOffAlpha = 0.6f;
 
 // ---------------------------------------------------------------- theme panel
 
@@ -155,6 +157,8 @@ inline constexpr RectLayout ThemePurchase = At({0, -290}, kPurchaseGroup);
 
 // One theme's preview: four sample bricks, its name, its price, the current one's check.
 inline constexpr Vec2 kPreview{140, 176};
+// Width of the edge that marks the current theme's card.
+inline constexpr float kPreviewEdge = 4;
 constexpr RectLayout PreviewBrick(int i) {
     return At({i % 2 == 0 ? -26.f : 26.f, i < 2 ? 50.f : 0.f}, {46, 46});
 }
