@@ -197,10 +197,12 @@ inline constexpr RectLayout TutorialHint = At({0, -170}, {440, 30});
 inline constexpr RectLayout TutorialReplay = At({-105, -250}, kOverlayPairButton);
 inline constexpr RectLayout TutorialClose = At({105, -250}, kOverlayPairButton);
 
-inline constexpr Vec2 kHowToPlayPanel{460, 560};
-inline constexpr RectLayout HowToPlayTitle = At({0, 232}, {440, 50});
-inline constexpr RectLayout HowToPlayClip = At({0, 20}, {kClipSide, kClipSide});
-inline constexpr RectLayout HowToPlayClose = At({0, -220}, kOverlayButton);
+// The help screen shows the shown game's clip with its rule in one line under it.
+inline constexpr Vec2 kHowToPlayPanel{460, 600};
+inline constexpr RectLayout HowToPlayTitle = At({0, 252}, {440, 50});
+inline constexpr RectLayout HowToPlayClip = At({0, 40}, {kClipSide, kClipSide});
+inline constexpr RectLayout HowToPlayCaption = At({0, -166}, {440, 30});
+inline constexpr RectLayout HowToPlayClose = At({0, -240}, kOverlayButton);
 
 // The house ads: one ad shown at a time in the same place.
 inline constexpr Vec2 kHouseAdsPanel{440, 320};
