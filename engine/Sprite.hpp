@@ -13,7 +13,10 @@ enum class SpriteShape { Rect, RoundedRect, Circle, Hexagon, Bitmap };
 struct Sprite {
     std::string name;
     SpriteShape shape = SpriteShape::Rect;
-    float cornerRadius = 0;          // RoundedRect: fraction of the shorter side (0..0.5)
+    float cornerRadius = 0;  // RoundedRect: fraction of the shorter side (0..0.5)
+    // Rect and RoundedRect: above 0, only a band this wide inside the edge is drawn (a ring
+    // that follows the corners), as a fraction of the shorter side (0..0.5); 0 fills.
+    float outline = 0;
     int width = 0, height = 0;       // Bitmap only
     std::vector<std::uint8_t> rgba;  // Bitmap only, width*height*4, rows top first
     std::uint64_t id = NextId();     // stable key for back-end texture caches

@@ -128,6 +128,7 @@ void Arranger::Arrange() {
     at("howToPlay/Panel", &help);
     at("howToPlay/Panel/Title", &w::HowToPlayTitle);
     at("howToPlay/Panel/Clip", &w::HowToPlayClip);
+    at("howToPlay/Panel/Caption", &w::HowToPlayCaption);
     at("howToPlay/Panel/howToPlayClose", &w::HowToPlayClose);
 
     game::BaseGameController* shown = ShownGame();

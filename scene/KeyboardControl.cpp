@@ -10,6 +10,7 @@
 #include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Platform.hpp"
+#include "scene/Layout.hpp"
 #include "ui/Closable.hpp"
 
 namespace app {
@@ -45,12 +46,39 @@ Box BoundsOf(const engine::Object& o) {
     return b;
 }
 
-// Shows `ring` around `box`; its edges stretch with its rect.
-void PlaceRing(engine::Object& ring, const Box& box, float margin) {
+// The corner radius of what `o` draws in `box`: rounded and round shapes keep theirs.
+float CornerRadius(const engine::Object& o, const Box& box) {
+    const auto* image = o.GetComponent<engine::Image>();
+    const engine::Sprite* sprite = image ? image->sprite.get() : nullptr;
+    const float side = std::min(box.max.x - box.min.x, box.max.y - box.min.y);
+    if (!sprite) return 0;
+    if (sprite->shape == engine::SpriteShape::RoundedRect)
+        return std::clamp(sprite->cornerRadius, 0.f, 0.5f) * side;
+    if (sprite->shape == engine::SpriteShape::Circle) return side / 2;
+    return 0;
+}
+
+// Shows `ring` `margin` outside `box`, following the corners of what it rings: its corners
+// are those of `radius` grown by the margin.
+void PlaceRing(engine::Object& ring, const Box& box, float margin, float radius) {
+    const Vec2 size = box.max - box.min + Vec2{2 * margin, 2 * margin};
     ring.rect().setAnchors({0, 0});
     ring.rect().setPivot({0, 0});
     ring.rect().setAnchoredPosition(box.min - Vec2{margin, margin});
-    ring.rect().setSizeDelta(box.max - box.min + Vec2{2 * margin, 2 * margin});
+    ring.rect().setSizeDelta(size);
+    const float side = std::min(size.x, size.y);
+    if (auto* image = ring.GetComponent<engine::Image>(); image && side > 0) {
+        const float corner = std::min((radius + margin) / side, 0.5f);
+        const float outline = std::min(layout::kRingWidth / side, 0.5f);
+        // A new sprite only when the shape changes: an unchanged ring costs no redraw.
+        const engine::Sprite* now = image->sprite.get();
+        if (!now || now->cornerRadius != corner || now->outline != outline) {
+            auto s = std::make_shared<engine::Sprite>(
+                *engine::MakeShapeSprite("ring", engine::SpriteShape::RoundedRect, corner));
+            s->outline = outline;
+            image->sprite = std::move(s);
+        }
+    }
     ring.SetActive(true);
 }
 
@@ -265,7 +293,8 @@ void KeyboardControl::PlaceRings() {
             focused = buttons.empty() ? nullptr : buttons.front();
     }
     if (ringShown && focused && focused->isActiveAndEnabled() && scope && focusRing)
-        PlaceRing(*focusRing, BoundsOf(focused->object()), 5);
+        PlaceRing(*focusRing, BoundsOf(focused->object()), 5,
+                  CornerRadius(focused->object(), BoundsOf(focused->object())));
     else
         Hide(focusRing);
 
@@ -277,9 +306,13 @@ void KeyboardControl::PlaceRings() {
     }
     // The ring takes the size of the brick under it.
     Box box{*at - Vec2{30, 30}, *at + Vec2{30, 30}};
+    float radius = 0;
     if (engine::Object* hit = engine::Engine::Current().RaycastAt(*at))
-        if (auto* brick = hit->GetComponentInParent<game::Brick>()) box = BoundsOf(brick->object());
-    PlaceRing(*boardCursor, box, 2);
+        if (auto* brick = hit->GetComponentInParent<game::Brick>()) {
+            box = BoundsOf(brick->object());
+            radius = CornerRadius(brick->object(), box);
+        }
+    PlaceRing(*boardCursor, box, 2, radius);
 }
 
 void KeyboardControl::HideAll() {

@@ -152,6 +152,8 @@ constexpr RectLayout PageDot(int i, int count) {
     return At({(static_cast<float>(i) - (static_cast<float>(count) - 1) / 2) * kPageDotSpacing, 0}, kPageDot);
 }
 inline constexpr RectLayout PageDotOn = Centred(kPageDot);
+// The other pages' dots let this much of their colour through.
+inline constexpr float kPageDotOffAlpha = 0.6f;
 
 // ---------------------------------------------------------------- theme panel
 
@@ -168,6 +170,8 @@ inline constexpr RectLayout ThemePurchase = At({0, -290}, kPurchaseGroup);
 
 // One theme's preview: four sample bricks, its name, its price, the current one's check.
 inline constexpr Vec2 kPreview{140, 176};
+// Width of the edge that marks the current theme's card.
+inline constexpr float kPreviewEdge = 4;
 constexpr RectLayout PreviewBrick(int i) {
     return At({i % 2 == 0 ? -26.f : 26.f, i < 2 ? 50.f : 0.f}, {46, 46});
 }
@@ -206,10 +210,12 @@ inline constexpr RectLayout TutorialHint = At({0, -170}, {440, 30});
 inline constexpr RectLayout TutorialReplay = At({-105, -250}, kOverlayPairButton);
 inline constexpr RectLayout TutorialClose = At({105, -250}, kOverlayPairButton);
 
-inline constexpr Vec2 kHowToPlayPanel{460, 560};
-inline constexpr RectLayout HowToPlayTitle = At({0, 232}, {440, 50});
-inline constexpr RectLayout HowToPlayClip = At({0, 20}, {kClipSide, kClipSide});
-inline constexpr RectLayout HowToPlayClose = At({0, -220}, kOverlayButton);
+// The help screen shows the shown game's clip with its rule in one line under it.
+inline constexpr Vec2 kHowToPlayPanel{460, 600};
+inline constexpr RectLayout HowToPlayTitle = At({0, 252}, {440, 50});
+inline constexpr RectLayout HowToPlayClip = At({0, 40}, {kClipSide, kClipSide});
+inline constexpr RectLayout HowToPlayCaption = At({0, -166}, {440, 30});
+inline constexpr RectLayout HowToPlayClose = At({0, -240}, kOverlayButton);
 
 // The house ads: one ad shown at a time in the same place.
 inline constexpr Vec2 kHouseAdsPanel{440, 320};
@@ -302,6 +308,7 @@ inline constexpr RectLayout TutorialClose = At({300, -120}, kOverlayPairButton);
 inline constexpr Vec2 kHowToPlayPanel{900, 440};
 inline constexpr RectLayout HowToPlayTitle = At({195, 100}, {480, 50});
 inline constexpr RectLayout HowToPlayClip = At({-240, 0}, {kClipSide, kClipSide});
+inline constexpr RectLayout HowToPlayCaption = At({195, 20}, {480, 30});
 inline constexpr RectLayout HowToPlayClose = At({195, -100}, kOverlayButton);
 }  // namespace wide
 

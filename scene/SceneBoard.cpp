@@ -98,8 +98,11 @@ Paging BuildPaging() {
     const int count = static_cast<int>(Carousel().size());
     for (int i = 0; i < count; ++i) {
         Object* dot = Node("page" + std::to_string(i), p.row, layout::PageDot(i, count));
-        Picture(dot, art.circle, ColorType::Empty);
-        auto* onImg = Picture(Node("On", dot, layout::PageDotOn), art.circle, ColorType::Sprite, 4);
+        // The text colour, faint for the other pages: it stands out on every theme's
+        // background, where the board's colours need not.
+        Picture(dot, art.circle, ColorType::Text)->color.a = layout::kPageDotOffAlpha;
+        dot->GetComponent<game::SetThemeColor>()->setAlpha = false;
+        auto* onImg = Picture(Node("On", dot, layout::PageDotOn), art.circle, ColorType::Text);
         auto* t = dot->AddComponent<engine::Toggle>();
         t->interactable = false;  // page indicators, not controls
         t->graphic = onImg;

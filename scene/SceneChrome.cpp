@@ -25,24 +25,10 @@ namespace {
 using engine::Object;
 using engine::Vec2;
 
-// A rectangle outline of four edges in the theme's text colour; raycasts pass through.
+// The keyboard's ring: an outline in the text colour, shaped when it is placed.
 Object* Ring(const char* name) {
-    constexpr float width = layout::kRingWidth;
     Object* ring = engine::CreateObject(name);
-    struct Edge {
-        Vec2 min, max, size;
-    } edges[] = {{{0, 1}, {1, 1}, {0, width}},
-                 {{0, 0}, {1, 0}, {0, width}},
-                 {{0, 0}, {0, 1}, {width, 0}},
-                 {{1, 0}, {1, 1}, {width, 0}}};
-    for (const Edge& e : edges) {
-        Object* edge = engine::CreateObject("edge", ring);
-        edge->rect().setAnchorMin(e.min);
-        edge->rect().setAnchorMax(e.max);
-        edge->rect().setPivot(e.min);
-        edge->rect().setSizeDelta(e.size);
-        Picture(edge, nullptr, ColorType::Text);
-    }
+    Picture(ring, nullptr, ColorType::Text);
     ring->AddComponent<KeepOnTop>();
     ring->SetActive(false);
     return ring;

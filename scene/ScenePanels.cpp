@@ -1,5 +1,8 @@
 #include "scene/ScenePanels.hpp"
 
+#include <algorithm>
+#include <memory>
+
 #include "core/shell/Pause.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Template.hpp"
@@ -22,6 +25,19 @@ using engine::Object;
 // A see-through dark cover that takes every pointer under it.
 void Dim(Object* parent) { Picture(Stretched("dim", parent), nullptr, true)->color = {0, 0, 0, 0.4f}; }
 
+// A band along the edge of a card with the bricks' corners.
+engine::SpriteRef SelectedEdge() {
+    static const engine::SpriteRef edge = [] {
+        const float side = std::min(layout::kPreview.x, layout::kPreview.y);
+        auto s = std::make_shared<engine::Sprite>(*game::Art::Get().brick);
+        s->name = "SelectedEdge";
+        s->id = engine::Sprite::NextId();
+        s->outline = layout::kPreviewEdge / side;
+        return engine::SpriteRef(s);
+    }();
+    return edge;
+}
+
 engine::TemplateRef<game::ThemePreview> PreviewTemplate() {
     engine::RectLayout layout = engine::RectLayout::Sized(layout::kPreview);
     return engine::MakeTemplate<game::ThemePreview>("ThemePreview", layout, [](Object& root) {
@@ -38,6 +54,12 @@ engine::TemplateRef<game::ThemePreview> PreviewTemplate() {
         preview->price = Words(Node("Price", &root, layout::PreviewPrice), "", 22, true);
         preview->coin = Picture(Node("Coin", &root, layout::PreviewCoin), art.coin, ColorType::Sprite, 6);
         preview->ads = Picture(Node("Ads", &root, layout::PreviewAds), art.playAd);
+
+        // The current theme's card is edged in the current text colour: its own board
+        // colour may lie close to the plate under it.
+        Object* selected = Stretched("Selected", &root);
+        Picture(selected, SelectedEdge(), ColorType::Text);
+        preview->checkMarks.emplace_back(selected);
 
         // The check mark of the current theme, in the current theme's own accent.
         Object* check = Node("Check", &root, layout::PreviewCheck);

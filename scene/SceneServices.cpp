@@ -18,6 +18,7 @@
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"
 #include "sdk/StandIn.hpp"
+#include "services/HelpClips.hpp"
 #include "services/OverlayPause.hpp"
 #include "services/PlayService.hpp"
 #include "services/StorePage.hpp"
@@ -159,12 +160,22 @@ void BuildRating(const ServiceSettings& settings) {
     rate->url_bundle = settings.storeId;
 }
 
-// The clip in a raw image with its player, under `parent`.
-Object* ClipView(Object* parent, const engine::RectLayout& at) {
+// `video` in a raw image with its player, under `parent`.
+Object* ClipView(Object* parent, const engine::RectLayout& at, engine::VideoClipRef video) {
     Object* clip = Node("Clip", parent, at);
     clip->AddComponent<engine::RawImage>()->raycastTarget = false;
-    clip->AddComponent<engine::VideoPlayer>()->clip = TutorialClip();
+    clip->AddComponent<engine::VideoPlayer>()->clip = std::move(video);
     return clip;
+}
+
+// The carousel id of the game on screen, empty when there is none.
+std::string ShownGameId() {
+    Object* o = engine::Find("GameSelector");
+    const auto* selector = o ? o->GetComponent<game::GameSelector>() : nullptr;
+    if (!selector) return "";
+    const int i = selector->CurrentGameIndex();
+    if (i < 0 || i >= static_cast<int>(selector->gamePresets.size()) || !selector->gamePresets[i]) return "";
+    return selector->gamePresets[static_cast<size_t>(i)]->name;
 }
 
 void BuildTutorial() {
@@ -173,7 +184,7 @@ void BuildTutorial() {
     Object* group = Overlay("tutorialGroup", [tutorial] { tutorial->closeTutorial(); });
     Object* panel = Panel(group, layout::kTutorialPanel);
     TextAt(panel, "Title", layout::TutorialTitle, "How to play", 36, true);
-    Object* clip = ClipView(panel, layout::TutorialClip);
+    Object* clip = ClipView(panel, layout::TutorialClip, TutorialClip());
     TextAt(panel, "Hint", layout::TutorialHint, "Move a brick along a free path: four alike merge.", 17);
     BrickButton("tutorialReplay", panel, layout::TutorialReplay, "REPLAY", 1)
         ->onClick.Add(*tutorial, [tutorial] { tutorial->call_play_tutorial(); });
@@ -215,7 +226,8 @@ void BuildHouseAds(const ServiceSettings& settings) {
     house->adGroup = group;
 }
 
-// The help screen: built when asked for, so its video starts with it each time.
+// The help screen: built when asked for, so its video starts with it each time, and shows
+// the clip and rule of the game on screen.
 void OpenHowToPlay() {
     if (engine::Find("howToPlay")) return;
     Object* root = Overlay("howToPlay", [] {
@@ -223,7 +235,9 @@ void OpenHowToPlay() {
     });
     Object* panel = Panel(root, layout::kHowToPlayPanel);
     TextAt(panel, "Title", layout::HowToPlayTitle, "How to play", 36, true);
-    Object* clip = ClipView(panel, layout::HowToPlayClip);
+    const game::HelpClip& help = game::HelpFor(ShownGameId());
+    Object* clip = ClipView(panel, layout::HowToPlayClip, help.clip);
+    TextAt(panel, "Caption", layout::HowToPlayCaption, help.caption, 17);
     auto* player = panel->AddComponent<game::uiVideoPlayer>();
     player->rawImage = clip->GetComponent<engine::RawImage>();
     player->videoPlayer = clip->GetComponent<engine::VideoPlayer>();

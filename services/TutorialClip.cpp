@@ -6,80 +6,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "services/ClipCanvas.hpp"
+
 namespace game {
 namespace {
 
-constexpr int kSize = 240;
+using clip::Canvas;
+using clip::kSize;
+using clip::Rgb;
+
 constexpr int kCell = 40;
 constexpr int kMargin = 20;
 constexpr int kFrames = 84;
-
-struct Rgb {
-    std::uint8_t r, g, b;
-};
-
-class Canvas {
-  public:
-    explicit Canvas(std::vector<std::uint8_t>& px) : px_(px) {}
-
-    void Blend(int x, int y, Rgb c, float a) {
-        if (x < 0 || y < 0 || x >= kSize || y >= kSize || a <= 0) return;
-        std::uint8_t* p = &px_[static_cast<size_t>((y * kSize + x) * 4)];
-        a = std::min(a, 1.f);
-        p[0] = static_cast<std::uint8_t>(p[0] + (c.r - p[0]) * a);
-        p[1] = static_cast<std::uint8_t>(p[1] + (c.g - p[1]) * a);
-        p[2] = static_cast<std::uint8_t>(p[2] + (c.b - p[2]) * a);
-        p[3] = 255;
-    }
-    void Fill(Rgb c) {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) Blend(x, y, c, 1);
-    }
-    // Rounded square centred at (cx, cy), side `s`.
-    void Tile(float cx, float cy, float s, Rgb c, float a = 1) {
-        const float h = s / 2, r = s * 0.18f;
-        for (int y = static_cast<int>(cy - h); y <= static_cast<int>(cy + h); ++y)
-            for (int x = static_cast<int>(cx - h); x <= static_cast<int>(cx + h); ++x) {
-                const float dx = std::max(std::abs(x + 0.5f - cx) - (h - r), 0.f);
-                const float dy = std::max(std::abs(y + 0.5f - cy) - (h - r), 0.f);
-                const float d = std::sqrt(dx * dx + dy * dy);
-                Blend(x, y, c, a * std::clamp(r - d + 0.5f, 0.f, 1.f));
-            }
-    }
-    void Disc(float cx, float cy, float r, Rgb c, float a) {
-        for (int y = static_cast<int>(cy - r - 1); y <= static_cast<int>(cy + r + 1); ++y)
-            for (int x = static_cast<int>(cx - r - 1); x <= static_cast<int>(cx + r + 1); ++x) {
-                const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
-                Blend(x, y, c, a * std::clamp(r - d + 0.5f, 0.f, 1.f));
-            }
-    }
-    // A digit of a 3 x 5 pixel font, centred.
-    void Digit(int d, float cx, float cy, float scale, Rgb c, float a) {
-        static const std::array<std::array<const char*, 5>, 10> font = {{
-            {"111", "101", "101", "101", "111"},
-            {"010", "110", "010", "010", "111"},
-            {"111", "001", "111", "100", "111"},
-            {"111", "001", "111", "001", "111"},
-            {"101", "101", "111", "001", "001"},
-            {"111", "100", "111", "001", "111"},
-            {"111", "100", "111", "101", "111"},
-            {"111", "001", "001", "001", "001"},
-            {"111", "101", "111", "101", "111"},
-            {"111", "101", "111", "001", "111"},
-        }};
-        const float x0 = cx - 1.5f * scale, y0 = cy - 2.5f * scale;
-        for (int row = 0; row < 5; ++row)
-            for (int col = 0; col < 3; ++col)
-                if (font[static_cast<size_t>(d)][static_cast<size_t>(row)][col] == '1')
-                    for (int y = 0; y < static_cast<int>(scale); ++y)
-                        for (int x = 0; x < static_cast<int>(scale); ++x)
-                            Blend(static_cast<int>(x0 + col * scale) + x,
-                                  static_cast<int>(y0 + row * scale) + y, c, a);
-    }
-
-  private:
-    std::vector<std::uint8_t>& px_;
-};
 
 // Pixel centre of board cell (x, y), y counted from the bottom row.
 float Px(float x) { return kMargin + x * kCell + kCell / 2.f; }
@@ -104,10 +42,7 @@ void Brick(Canvas& c, float x, float y, int n, float scale = 1, float a = 1, flo
     c.Digit(n, cx, cy, 5 * scale, ink, a);
 }
 
-float Ease(float t) {
-    t = std::clamp(t, 0.f, 1.f);
-    return t * t * (3 - 2 * t);
-}
+using clip::Ease;
 
 void DrawFrame(int f, std::vector<std::uint8_t>& px) {
     Canvas c(px);
@@ -154,8 +89,7 @@ void DrawFrame(int f, std::vector<std::uint8_t>& px) {
             fy += (Py(2) - Py(4)) * t;
         }
         const bool pressing = (f >= 14 && f < 18) || (f >= 30);
-        c.Disc(fx + 8, fy + 10, pressing ? 10 : 13, {40, 40, 48}, 0.55f);
-        c.Disc(fx + 8, fy + 10, pressing ? 6 : 9, {255, 255, 255}, 0.9f);
+        c.Finger(fx, fy, pressing);
     }
 }
 

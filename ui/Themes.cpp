@@ -64,27 +64,30 @@ std::shared_ptr<ThemePreset> Make(std::string name, Price price, Look look) {
 
 // Colour tables hold 18 entries: index 0..17 covers powers of two up to 2^17 (index =
 // exponent) and group-tap numbers up to 18 (index = number - 1). Figure bricks cycle six.
+// Neighbouring entries are consecutive numbers on the board, so each differs clearly from
+// the next (a CIEDE2000 distance of 10 or more).
 
 // Light and warm: sand and apricot for the small values, then deep saturated hues.
 std::shared_ptr<ThemePreset> Daylight() {
     return Make(
         "Daylight", {PriceType::Coins, 0},
-        {Hex({0xF8EED5, 0xF0E2AD, 0xF4CA84, 0xF7AB5D, 0xF78955, 0xC1291B, 0xB9003D, 0xA30660, 0x852381,
-              0x662B98, 0x3F46AC, 0x0060A6, 0x046F87, 0x02736E, 0x0B7643, 0x4A710A, 0x6B5E05, 0x633502}),
+        {Hex({0xF6EDD8, 0xEFE4A9, 0xF4C983, 0xF7A95A, 0xF78955, 0xC1291B, 0xB9003D, 0xA40360, 0x88237F,
+              0x632B99, 0x3F46AC, 0x0060A6, 0x036F87, 0x03736E, 0x0A7643, 0x4A710A, 0x6B5E05, 0x633502}),
          Color::Rgb(0x3A3430), Color::Rgb(0xFFFFFF),
          Hex({0xF78955, 0xC1291B, 0x852381, 0x0060A6, 0x0B7643, 0xF4CA84}), Color::Rgb(0xFAF7F0),
          Color::Rgb(0xBDB2A0), Color::Rgb(0xD3C9B8), Color::Rgb(0x3A3430)});
 }
 
-// For colour-blind players: the bricks are 18 evenly spaced samples (every 15th of 256) of
-// the cividis map, which reads the same with red-green deficiencies and rises steadily in
-// lightness, so neighbouring values differ in lightness and not only in hue. Figures use
-// six colours of the Okabe-Ito palette. Pure black and white inks: the mid greys need them.
+// For colour-blind players: the bricks run from navy to yellow, as the cividis map does, and
+// rise steadily in lightness, so neighbouring values differ in lightness and not only in hue;
+// on top, neighbours lean alternately bluer and yellower, the contrast red-green deficiencies
+// keep, so that each step is a clear one. Figures use six colours of the Okabe-Ito palette.
+// Pure black and white inks: the mid greys need them.
 std::shared_ptr<ThemePreset> ClearSight() {
     return Make(
         "Clear Sight", {PriceType::Coins, 0},
-        {Hex({0x00224E, 0x002D68, 0x163770, 0x2E416D, 0x3F4C6C, 0x4E566C, 0x5C616E, 0x696B71, 0x767676,
-              0x838179, 0x928C78, 0xA09875, 0xAFA471, 0xBFB06B, 0xCFBD62, 0xDFCA57, 0xF0D846, 0xFEE838}),
+        {Hex({0x122141, 0x02247B, 0x013B5F, 0x373A80, 0x274F6E, 0x4F556B, 0x5B6163, 0x68697C, 0x797473,
+              0x7B8378, 0x968A7B, 0x9D9974, 0xBF9F69, 0xB5B277, 0xD9B85E, 0xD3CF4B, 0xFED24C, 0xF7EC1F}),
          Color::Rgb(0x000000), Color::Rgb(0xFFFFFF),
          Hex({0xE69F00, 0x56B4E9, 0x009E73, 0xF0E442, 0x0072B2, 0xCC79A7}), Color::Rgb(0xF3F4F6),
          Color::Rgb(0xC4C8CF), Color::Rgb(0xDADDE2), Color::Rgb(0x1C2330)});
@@ -94,8 +97,8 @@ std::shared_ptr<ThemePreset> ClearSight() {
 std::shared_ptr<ThemePreset> Midnight() {
     return Make(
         "Midnight", {PriceType::Coins, 100},
-        {Hex({0x384F68, 0x135A76, 0x02646D, 0x056A5D, 0x02703F, 0x40731A, 0x6D6E04, 0x906606, 0xA75605,
-              0xB63613, 0xB71532, 0xAF0E52, 0xA11D6C, 0x8E2589, 0x762EA1, 0x583BAB, 0x3246A9, 0xEABF3A}),
+        {Hex({0x3C4E66, 0x055A79, 0x04646D, 0x046A5C, 0x02703F, 0x40731A, 0x6D6E04, 0x906606, 0xA75605,
+              0xB63613, 0xB8132D, 0xB10C4C, 0xA8026F, 0x7F3A80, 0x8510AF, 0x563EA5, 0x184AA9, 0xEABF3A}),
          Color::Rgb(0x14161C), Color::Rgb(0xF2F4F8),
          Hex({0xB63613, 0x906606, 0x02703F, 0x02646D, 0x3246A9, 0x8E2589}), Color::Rgb(0x0F1115),
          Color::Rgb(0x1A1D24), Color::Rgb(0x262A33), Color::Rgb(0xE6E8EE)});
@@ -105,8 +108,8 @@ std::shared_ptr<ThemePreset> Midnight() {
 std::shared_ptr<ThemePreset> Sunset() {
     return Make(
         "Sunset", {PriceType::Ads, 1},
-        {Hex({0xF7F0C2, 0xF8E18A, 0xFECD5C, 0xFEB858, 0xFFA24D, 0xFE8A48, 0xC83F03, 0xC51F1C, 0xBF0136,
-              0xB2014F, 0xA20966, 0x8C197C, 0x712087, 0x57248A, 0x3E2685, 0x242976, 0x092661, 0x00203E}),
+        {Hex({0xF6F0C8, 0xEDE58A, 0xF8D049, 0xFEB951, 0xFF9C46, 0xFF8755, 0xBF4A02, 0xC7190D, 0xC20233,
+              0xB2004F, 0x9B1A6D, 0x8D0096, 0x66326C, 0x56228F, 0x3F3163, 0x301D86, 0x002761, 0x151F31}),
          Color::Rgb(0x3B1F1A), Color::Rgb(0xFFF7F0),
          Hex({0xFECD5C, 0xFE8A48, 0xC51F1C, 0xB2014F, 0x712087, 0x242976}), Color::Rgb(0xFFF1E6),
          Color::Rgb(0xE3BFA8), Color::Rgb(0xF2D8C6), Color::Rgb(0x3B1F1A)});

@@ -35,6 +35,8 @@ class DamageCanvas {
     const DisplayList& last() const { return tracker_.last(); }
     // What the last Draw found changed (before boxes were merged for drawing).
     const Damage& lastDamage() const { return damage_; }
+    // Where each command of last() touches the picture.
+    const std::vector<PixelBox>& lastBoxes() const { return tracker_.lastBoxes(); }
     // Pixels the last Draw repainted.
     std::int64_t lastPixels() const;
     RgbaImage Image() const;

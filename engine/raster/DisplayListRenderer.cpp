@@ -28,6 +28,38 @@ struct QuadFrame {
         : origin(c[0]), along(c[3] - c[0]), up(c[1] - c[0]), width(Length(along)), height(Length(up)) {}
     Vec2 At(float s, float t) const { return origin + along * s + up * t; }
 };
+
+// The rounded rect of `radius` whose sides lie `inset` inside the quad's, as output points,
+// counter-clockwise from the bottom right. Every call with the same `segments` gives the same
+// number of points, so two outlines pair up point by point.
+void RoundedOutline(const QuadFrame& q, const ScreenFit& fit, float inset, float radius, int segments,
+                    std::vector<Vec2>& out) {
+    out.clear();
+    radius = std::max(radius, 0.f);
+    const float left = inset + radius, right = q.width - inset - radius;
+    const float bottom = inset + radius, top = q.height - inset - radius;
+    const Vec2 centres[4] = {{right, bottom}, {right, top}, {left, top}, {left, bottom}};
+    for (int corner = 0; corner < 4; ++corner)
+        for (int i = 0; i <= segments; ++i) {
+            const float a = (corner - 1 + static_cast<float>(i) / segments) * (kPi / 2);
+            const Vec2 p = centres[corner] + Vec2{std::cos(a), std::sin(a)} * radius;
+            out.push_back(fit.ToOutput(q.At(p.x / q.width, p.y / q.height)));
+        }
+}
+
+// Where the row of pixel centres at `y` crosses a convex outline: [left, right), or empty.
+bool Crossing(const std::vector<Vec2>& points, float y, float& left, float& right) {
+    left = INFINITY, right = -INFINITY;
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = points[i], b = points[(i + 1) % n];
+        if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y)) {
+            const float x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+            left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    return left < right;
+}
 }  // namespace
 
 DisplayListRenderer::DisplayListRenderer(SDL_Renderer* renderer, const FontPaths& fonts)
@@ -202,6 +234,14 @@ PixelBox DisplayListRenderer::CommandBounds(const DrawCommand& cmd) {
 void DisplayListRenderer::DrawShape(const DrawCommand& cmd, SpriteShape shape) {
     const QuadFrame q(cmd.corners);
     if (q.width <= 0 || q.height <= 0) return;
+    if ((shape == SpriteShape::RoundedRect || shape == SpriteShape::Rect) && cmd.sprite &&
+        cmd.sprite->outline > 0) {
+        const float side = std::min(q.width, q.height);
+        const float r =
+            shape == SpriteShape::RoundedRect ? std::clamp(cmd.sprite->cornerRadius, 0.f, 0.5f) * side : 0.f;
+        DrawOutline(cmd, r, std::min(cmd.sprite->outline, 0.5f) * side);
+        return;
+    }
     const float px = fit_.scale;
     outline_.clear();
     auto add = [&](float s, float t) { outline_.push_back(fit_.ToOutput(q.At(s, t))); };
@@ -247,6 +287,73 @@ void DisplayListRenderer::DrawShape(const DrawCommand& cmd, SpriteShape shape) {
     }
     // Shapes thinner than two pixels would lose their inside to the edge ramp.
     AddConvexPolygon(outline_, ToSdl(cmd.color), std::min(q.width, q.height) * px >= 2.f);
+}
+
+void DisplayListRenderer::DrawOutline(const DrawCommand& cmd, float radius, float width) {
+    const QuadFrame q(cmd.corners);
+    const float px = fit_.scale;
+    if (!(px > 0)) return;
+    const float h = 0.5f / px;  // half a pixel, in logical units
+    const float innerRadius = std::max(radius - width, 0.f);
+    const int n = ArcSegments((radius + h) * px);
+    const SDL_Color color = ToSdl(cmd.color), clearEdge{color.r, color.g, color.b, 0};
+    if (wholePixels_ || width * px < 2.f) {
+        RoundedOutline(q, fit_, 0, radius, n, band_[0]);
+        RoundedOutline(q, fit_, width, innerRadius, n, band_[1]);
+        if (wholePixels_) {
+            FillBand(band_[0], band_[1], color);
+            return;
+        }
+        band_[2].clear();
+    } else {
+        // Both edges fade over a pixel: out past the outer one, into the hole past the inner.
+        RoundedOutline(q, fit_, -h, radius + h, n, band_[0]);
+        RoundedOutline(q, fit_, h, std::max(radius - h, 0.f), n, band_[1]);
+        RoundedOutline(q, fit_, width - h, innerRadius + h, n, band_[2]);
+        RoundedOutline(q, fit_, width + h, std::max(innerRadius - h, 0.f), n, band_[3]);
+    }
+    const bool ramps = !band_[2].empty();
+    const int count = static_cast<int>(band_[0].size());
+    const int base = static_cast<int>(vertices_.size());
+    const int rings = ramps ? 4 : 2;
+    for (int k = 0; k < rings; ++k) {
+        const SDL_Color c = ramps && (k == 0 || k == 3) ? clearEdge : color;
+        for (Vec2 p : band_[k]) vertices_.push_back({{p.x, p.y}, c, {0, 0}});
+    }
+    for (int k = 0; k + 1 < rings; ++k)
+        for (int i = 0; i < count; ++i) {
+            const int a = base + k * count + i, b = base + k * count + (i + 1) % count;
+            indices_.insert(indices_.end(), {a, b, b + count, a, b + count, a + count});
+        }
+}
+
+void DisplayListRenderer::FillBand(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner,
+                                   SDL_Color color) {
+    float top = INFINITY, bottom = -INFINITY;
+    for (Vec2 p : outer) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    const int firstRow = std::max(clip_.y0, static_cast<int>(std::ceil(top - 0.5f)));
+    const int endRow = std::min(clip_.y1, static_cast<int>(std::ceil(bottom - 0.5f)));
+    rows_.clear();
+    auto span = [&](float from, float to, int row) {
+        const int x0 = std::max(clip_.x0, static_cast<int>(std::ceil(from - 0.5f)));
+        const int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(to - 0.5f)));
+        if (x1 > x0) rows_.push_back({x0, row, x1 - x0, 1});
+    };
+    for (int row = firstRow; row < endRow; ++row) {
+        const float y = row + 0.5f;
+        float left, right, holeLeft, holeRight;
+        if (!Crossing(outer, y, left, right)) continue;
+        if (!Crossing(inner, y, holeLeft, holeRight)) {
+            span(left, right, row);
+            continue;
+        }
+        span(left, std::min(holeLeft, right), row);
+        span(std::max(holeRight, left), right, row);
+    }
+    if (rows_.empty()) return;
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRects(renderer_, rows_.data(), static_cast<int>(rows_.size()));
 }
 
 void DisplayListRenderer::AddConvexPolygon(const std::vector<Vec2>& points, SDL_Color color,

@@ -19,6 +19,8 @@ namespace engine {
 // quads follow the corners):
 // - Quad and Rect: the quad filled with the colour.
 // - RoundedRect: corner radius = cornerRadius (clamped to 0..0.5) times the shorter side.
+// - Rect or RoundedRect with an outline: only the band of that width inside the edge; its
+//   inner edge keeps the corners' centres, so the band is as wide around the corners.
 // - Circle: the ellipse touching the quad's sides (a circle when the quad is square).
 // - Hexagon: the largest regular hexagon with a corner at the top (pointy top) centred in
 //   the quad; a quad of width = sqrt(3)/2 * height is filled exactly.
@@ -56,6 +58,8 @@ class DisplayListRenderer {
 
   private:
     void DrawShape(const DrawCommand& cmd, SpriteShape shape);
+    void DrawOutline(const DrawCommand& cmd, float radius, float width);
+    void FillBand(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, SDL_Color color);
     void DrawBitmap(const DrawCommand& cmd);
     void DrawText(const DrawCommand& cmd);
     struct PlacedText {
@@ -78,7 +82,7 @@ class DisplayListRenderer {
     ScreenFit fit_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    std::vector<Vec2> outline_, inner_, outer_;  // scratch, kept to avoid allocating per shape
+    std::vector<Vec2> outline_, inner_, outer_, band_[4];  // scratch, kept to avoid allocating per shape
     std::vector<SDL_Rect> rows_;
     PixelBox clip_;  // what the current pass may touch, in output pixels
 

@@ -140,7 +140,10 @@ void CanvasRenderer::DrawCommand(const engine::DrawCommand& cmd) {
     const float radius = shape == SpriteShape::RoundedRect
                              ? std::clamp(sprite->cornerRadius, 0.f, 0.5f) * std::min(w, h)
                              : 0.f;
-    nb_shape(ShapeCode(shape), tl.x, tl.y, tr.x, tr.y, bl.x, bl.y, w, h, radius, r, g, b, a);
+    const float band = (shape == SpriteShape::RoundedRect || shape == SpriteShape::Rect) && sprite
+                           ? std::clamp(sprite->outline, 0.f, 0.5f) * std::min(w, h)
+                           : 0.f;
+    nb_shape(ShapeCode(shape), tl.x, tl.y, tr.x, tr.y, bl.x, bl.y, w, h, radius, band, r, g, b, a);
 }
 
 void CanvasRenderer::DrawText(const engine::DrawCommand& cmd, Vec2 tl, Vec2 tr, Vec2 bl, float w, float h) {

@@ -18,7 +18,7 @@ void nb_clip_begin(const int* rects, int count);
 void nb_clip_end();
 void nb_fill_pixels(float x, float y, float w, float h, int r, int g, int b, float a);
 void nb_shape(int shape, float tlx, float tly, float trx, float try_, float blx, float bly, float w, float h,
-              float radius, int r, int g, int b, float a);
+              float radius, float band, int r, int g, int b, float a);
 void nb_bitmap(double id, const std::uint8_t* rgba, int width, int height, float tlx, float tly, float trx,
                float try_, float blx, float bly, float w, float h, int r, int g, int b, float a);
 void nb_forget_bitmap(double id);

@@ -284,22 +284,37 @@ mergeInto(LibraryManager.library, {
 
   // shape: 0 rect, 1 rounded rect (radius in logical units), 2 circle, 3 hexagon
   nb_shape__deps: ['$NB'],
-  nb_shape: function (shape, tlx, tly, trx, try_, blx, bly, w, h, radius, r, g, b, a) {
+  // band > 0 (rects only): just the ring that wide inside the edge, its inner corners
+  // rounded by what is left of the radius.
+  nb_shape: function (shape, tlx, tly, trx, try_, blx, bly, w, h, radius, band, r, g, b, a) {
     var c = NB.ctx;
     NB.frame(tlx, tly, trx, try_, blx, bly, w, h);
     c.fillStyle = NB.color(r, g, b, a);
-    if (shape === 0 || (shape === 1 && radius <= 0)) {
+    if (band <= 0 && (shape === 0 || (shape === 1 && radius <= 0))) {
       c.fillRect(0, 0, w, h);
       return;
     }
-    c.beginPath();
-    if (shape === 1) {
-      c.moveTo(radius, 0);
-      c.arcTo(w, 0, w, h, radius);
-      c.arcTo(w, h, 0, h, radius);
-      c.arcTo(0, h, 0, 0, radius);
-      c.arcTo(0, 0, w, 0, radius);
+    var rounded = function (x, y, rw, rh, rad) {
+      if (rad <= 0) {
+        c.rect(x, y, rw, rh);
+        return;
+      }
+      c.moveTo(x + rad, y);
+      c.arcTo(x + rw, y, x + rw, y + rh, rad);
+      c.arcTo(x + rw, y + rh, x, y + rh, rad);
+      c.arcTo(x, y + rh, x, y, rad);
+      c.arcTo(x, y, x + rw, y, rad);
       c.closePath();
+    };
+    c.beginPath();
+    if (band > 0) {
+      rounded(0, 0, w, h, shape === 1 ? radius : 0);
+      rounded(band, band, w - 2 * band, h - 2 * band, Math.max((shape === 1 ? radius : 0) - band, 0));
+      c.fill('evenodd');
+      return;
+    }
+    if (shape === 1) {
+      rounded(0, 0, w, h, radius);
     } else if (shape === 2) {
       c.ellipse(w / 2, h / 2, w / 2, h / 2, 0, 0, 2 * Math.PI);
     } else {

@@ -17,7 +17,9 @@
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
+#include "engine/raster/HeadlessRenderer.hpp"
 #include "support/TempDir.hpp"
+#include "ui/ThemeController.hpp"
 
 namespace {
 
@@ -310,4 +312,30 @@ TEST_F(Keyboard, CtrlQEndsTheWindowLoop) {
     EXPECT_FALSE(fallbackQuit) << "Ctrl+Q did not end the loop";
     EXPECT_TRUE(engine::Platform::QuitRequested());
     engine::Platform::ClearQuit();
+}
+
+TEST_F(Keyboard, TheFocusRingFollowsTheRoundedCornersOfItsButton) {
+    AppRun run(dir);
+    run.Do("key T");  // the ring on the panel's close button, a rounded brick
+    ASSERT_EQ(run.State()["focus"], "closeButton");
+    engine::HeadlessRenderer renderer(540, 960);
+    const engine::RgbaImage img = renderer.Render(run.engine().Draw());
+    const engine::Color ink = game::ThemeController::Instance().CurrentTheme()->text;
+    auto isRing = [&](engine::Vec2 p) {
+        const auto px = img.At(static_cast<int>(p.x), static_cast<int>(960 - p.y));
+        auto near = [](int v, float c) { return std::abs(v - static_cast<int>(c * 255 + 0.5f)) <= 8; };
+        return near(px.r, ink.r) && near(px.g, ink.g) && near(px.b, ink.b);
+    };
+    const engine::Object* button = engine::Find("closeButton");
+    const auto c = button->rect().worldCorners();  // BL, TL, TR, BR
+    const engine::Vec2 size = c[2] - c[0];
+    // The ring lies 5 outside the button, 4 wide; its corners are the button's grown by 5.
+    const float radius = 0.16f * std::min(size.x, size.y) + 5;
+    const engine::Vec2 topLeft = c[1] + engine::Vec2{-5, 5};
+    EXPECT_TRUE(isRing({topLeft.x + 2, (c[0].y + c[1].y) / 2})) << "the left side";
+    EXPECT_TRUE(isRing({(c[1].x + c[2].x) / 2, topLeft.y - 2})) << "the top side";
+    const engine::Vec2 centre = topLeft + engine::Vec2{radius, -radius};
+    const float d = (radius - 2) / std::sqrt(2.f);
+    EXPECT_TRUE(isRing(centre + engine::Vec2{-d, d})) << "around the corner";
+    EXPECT_FALSE(isRing(topLeft + engine::Vec2{1.5f, -1.5f})) << "the square's corner stays empty";
 }

@@ -106,6 +106,52 @@ TEST(Damage, IsExactlyTheUnionOfWhatChanged) {
     }
 }
 
+TEST(Damage, AFrameThatOnlyRemovesDrawingDamagesExactlyWhatWasRemoved) {
+    // Each case is the board with more on it; the frame after goes back to the board alone.
+    struct Case {
+        const char* what;
+        std::function<void(DisplayList&)> add;
+        std::vector<PixelBox> expected;  // what was taken away, in Boxes() units
+    };
+    const std::vector<Case> cases = {
+        {"an overlay closed",
+         [](DisplayList& l) {
+             l.commands.push_back(Box(0, 0, 540, 960, Color{0, 0, 0, 0.55f}));  // its shade
+             l.commands.push_back(Box(40, 200, 460, 560, Color{1, 1, 1, 1}));
+             l.commands.push_back(Label(60, 640, 420, 50, "How to play", 36));
+         },
+         {{0, 0, 540, 960}}},
+        {"a panel closed under what stays on top",
+         [](DisplayList& l) {
+             const DrawCommand score = l.commands.back();
+             l.commands.pop_back();
+             l.commands.push_back(Box(70, 300, 400, 300, Color{1, 1, 1, 0.9f}));
+             l.commands.push_back(Label(170, 320, 200, 60, "PLAY AGAIN", 24));
+             l.commands.push_back(score);
+         },
+         {{70, 300, 470, 600}}},
+        {"the first brick and the board's last command gone",
+         [](DisplayList& l) {
+             l.commands.insert(l.commands.begin(), Box(5, 5, 10, 10, Color{1, 0, 0, 1}));
+             l.commands.push_back(Box(300, 100, 20, 30, Color{0, 1, 0, 1}));
+         },
+         {{5, 5, 15, 15}, {300, 100, 320, 130}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayList before = Board();
+        c.add(before);
+        const DisplayList after = Board();
+        DamageTracker t;
+        t.Next(before, Boxes(before), kW, kH);
+        const Damage d = t.Next(after, Boxes(after), kW, kH);
+        EXPECT_FALSE(d.full);
+        const std::vector<bool> expected = Mask(c.expected);
+        EXPECT_EQ(Mask(d.boxes), expected);
+        EXPECT_EQ(d.Pixels(kW, kH), std::count(expected.begin(), expected.end(), true));
+    }
+}
+
 TEST(Damage, ANewClearColourOrSizeRedrawsEverything) {
     DamageTracker t;
     DisplayList l = Board();
@@ -253,6 +299,27 @@ class SceneDamage : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(SceneDamage, ClosingTheHelpRedrawsExactlyWhatItCovered) {
+    Frames(5);
+    Tap(session->engine().Find("helpButton")->rect().worldCenter());
+    Frames(30);
+    ASSERT_NE(session->engine().Find("howToPlay"), nullptr);
+    const DisplayList open = canvas.last();
+    const std::vector<PixelBox> openBoxes = canvas.lastBoxes();
+    Tap(session->engine().Find("howToPlayClose")->rect().worldCenter());
+    Frames(1);
+    ASSERT_EQ(session->engine().Find("howToPlay"), nullptr);
+    // The frame only took the help away: what is left is what was under it, unchanged.
+    const DisplayList& closed = canvas.last();
+    ASSERT_LT(closed.commands.size(), open.commands.size());
+    for (std::size_t i = 0; i < closed.commands.size(); ++i)
+        ASSERT_TRUE(SameDrawing(closed.commands[i], open.commands[i])) << "command " << i << " changed";
+    std::vector<PixelBox> removed(openBoxes.begin() + static_cast<std::ptrdiff_t>(closed.commands.size()),
+                                  openBoxes.end());
+    ASSERT_FALSE(canvas.lastDamage().full);
+    EXPECT_EQ(Mask(canvas.lastDamage().boxes), Mask(removed));
+}
 
 TEST_F(SceneDamage, ATurnOfEachGameDrawsTheSameByDamageAsInFull) {
     Frames(5);

@@ -98,6 +98,13 @@ TEST_F(HeadlessRendererTest, ShapesFillTheirOutlineInsideTheQuad) {
     const auto rounded = MakeShapeSprite("r", SpriteShape::RoundedRect, 0.25f);
     const auto circle = MakeShapeSprite("c", SpriteShape::Circle);
     const auto hexagon = MakeShapeSprite("h", SpriteShape::Hexagon);
+    // Rings 20 wide: the rounded one's outer corners have radius 50, its inner ones 30.
+    auto ringOf = [](SpriteShape shape, float radius) {
+        auto s = std::make_shared<Sprite>(*MakeShapeSprite("ring", shape, radius));
+        s->outline = 0.1f;
+        return SpriteRef(s);
+    };
+    const auto ring = ringOf(SpriteShape::RoundedRect, 0.25f), frame = ringOf(SpriteShape::Rect, 0);
     struct Case {
         const char* what;
         SpriteRef sprite;
@@ -115,6 +122,15 @@ TEST_F(HeadlessRendererTest, ShapesFillTheirOutlineInsideTheQuad) {
         {"hexagon beside the top corner", hexagon, 70, 75, false},
         {"hexagon flat side inside", hexagon, 80, 0, true},
         {"hexagon flat side outside", hexagon, 92, 0, false},  // sides at sqrt(3)/2 * 100
+        {"ring band at the edge middle", ring, 90, 0, true},
+        {"ring hole", ring, 0, 0, false},
+        {"ring hole next to the band", ring, 0, 77, false},
+        {"ring corner cut away", ring, 97, 97, false},
+        {"ring band around the corner", ring, 78, 78, true},    // 40 from the corner's centre
+        {"ring inner corner rounded too", ring, 73, 73, true},  // 33 from it: a square hole reaches 80
+        {"ring inner corner hole", ring, 68, 68, false},
+        {"square ring keeps its corner", frame, 97, 97, true},
+        {"square ring hole", frame, 78, 78, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

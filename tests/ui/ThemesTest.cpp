@@ -32,6 +32,59 @@ double Lightness(const Color& c) {
     return y > 216.0 / 24389 ? 116 * std::cbrt(y) - 16 : y * 24389.0 / 27;
 }
 
+struct Lab {
+    double l, a, b;
+};
+// CIELAB under D65 of an sRGB colour.
+Lab ToLab(const Color& c) {
+    const double r = Channel(c.r), g = Channel(c.g), b = Channel(c.b);
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+// The CIEDE2000 colour difference (Sharma, Wu and Dalal's formulation).
+double Ciede2000(const Lab& p, const Lab& q) {
+    constexpr double kPi = 3.14159265358979323846;
+    auto deg = [&](double r) { return r * 180 / kPi; };
+    auto rad = [&](double d) { return d * kPi / 180; };
+    const double cMean = (std::hypot(p.a, p.b) + std::hypot(q.a, q.b)) / 2;
+    const double g = 0.5 * (1 - std::sqrt(std::pow(cMean, 7) / (std::pow(cMean, 7) + std::pow(25.0, 7))));
+    const double a1 = (1 + g) * p.a, a2 = (1 + g) * q.a;
+    const double c1 = std::hypot(a1, p.b), c2 = std::hypot(a2, q.b);
+    auto hue = [&](double a, double b) {
+        if (a == 0 && b == 0) return 0.0;
+        const double h = deg(std::atan2(b, a));
+        return h < 0 ? h + 360 : h;
+    };
+    const double h1 = hue(a1, p.b), h2 = hue(a2, q.b);
+    double dh = 0;
+    if (c1 * c2 != 0) {
+        dh = h2 - h1;
+        if (dh > 180) dh -= 360;
+        if (dh < -180) dh += 360;
+    }
+    const double dL = q.l - p.l, dC = c2 - c1, dH = 2 * std::sqrt(c1 * c2) * std::sin(rad(dh / 2));
+    const double lMean = (p.l + q.l) / 2, cpMean = (c1 + c2) / 2;
+    double hMean = h1 + h2;
+    if (c1 * c2 != 0) {
+        if (std::abs(h1 - h2) <= 180)
+            hMean = (h1 + h2) / 2;
+        else
+            hMean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    }
+    const double t = 1 - 0.17 * std::cos(rad(hMean - 30)) + 0.24 * std::cos(rad(2 * hMean)) +
+                     0.32 * std::cos(rad(3 * hMean + 6)) - 0.20 * std::cos(rad(4 * hMean - 63));
+    const double dTheta = 30 * std::exp(-std::pow((hMean - 275) / 25, 2));
+    const double rc = 2 * std::sqrt(std::pow(cpMean, 7) / (std::pow(cpMean, 7) + std::pow(25.0, 7)));
+    const double sl = 1 + 0.015 * std::pow(lMean - 50, 2) / std::sqrt(20 + std::pow(lMean - 50, 2));
+    const double sc = 1 + 0.045 * cpMean, sh = 1 + 0.015 * cpMean * t;
+    const double rt = -std::sin(rad(2 * dTheta)) * rc;
+    return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) +
+                     rt * (dC / sc) * (dH / sh));
+}
+
 // Powers of two up to 2^17 (index = exponent) and group-tap numbers (index = number - 1).
 constexpr size_t kIndexesNeeded = 18;
 
@@ -132,6 +185,37 @@ TEST(Themes, ContrastCheckMatchesKnownRatios) {
     // familiar just-passing 4.54:1.
     EXPECT_NEAR(ContrastRatio(Color::Rgb(0x000000), Color::Rgb(0xFFFFFF)), 21.0, 1e-6);
     EXPECT_NEAR(ContrastRatio(Color::Rgb(0x767676), Color::Rgb(0xFFFFFF)), 4.54, 0.01);
+}
+
+TEST(Themes, ColourDifferenceMatchesPublishedPairs) {
+    // Guards the test's own arithmetic with pairs from the formula's reference data, hue
+    // wrap-around and the blue region's rotation term included.
+    struct Pair {
+        Lab p, q;
+        double expected;
+    };
+    for (const Pair& c :
+         {Pair{{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
+          Pair{{50, 3.1571, -77.2803}, {50, 0, -82.7485}, 2.8615}, Pair{{50, 0, 0}, {50, -1, 2}, 2.3669},
+          Pair{{50, 2.49, -0.001}, {50, -2.49, 0.0009}, 7.1792},
+          Pair{{50, -0.001, 2.49}, {50, 0.0009, -2.49}, 4.8045}, Pair{{50, 2.5, 0}, {73, 25, -18}, 27.1492},
+          Pair{{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644}})
+        EXPECT_NEAR(Ciede2000(c.p, c.q), c.expected, 1e-4);
+    const Lab white = ToLab(Color::Rgb(0xFFFFFF));
+    EXPECT_NEAR(white.l, 100, 1e-3);
+    EXPECT_NEAR(white.a, 0, 1e-2);
+    EXPECT_NEAR(white.b, 0, 1e-2);
+}
+
+TEST(Themes, ConsecutiveNumbersDifferClearlyInEveryTheme) {
+    // Neighbouring entries are consecutive numbers on a board (2^i and 2^(i+1), or n and
+    // n + 1); past the last entry every number takes the last colour, so the table is all.
+    for (auto& t : Themes()) {
+        SCOPED_TRACE(t->name);
+        for (size_t i = 0; i + 1 < t->spriteColors.size(); ++i)
+            EXPECT_GE(Ciede2000(ToLab(t->spriteColors[i]), ToLab(t->spriteColors[i + 1])), 10.0)
+                << "bricks of colour " << i << " and " << i + 1 << " look alike";
+    }
 }
 
 TEST(Themes, ColourBlindThemeRisesInLightnessStepByStep) {
