@@ -317,6 +317,9 @@ std::vector<Component*> Engine::Snapshot() const { return components_; }
 void Engine::Step(float dt) {
     stepping_ = true;
     framesRequested_ = false;
+    dueScaled_.reset();
+    dueUnscaled_.reset();
+    stepScale_ = Time::timeScale();
     Time::BeginFrame(dt);
 
     std::fill(keysDown_.begin(), keysDown_.end(), false);
@@ -598,14 +601,20 @@ void Engine::DispatchPointer(const PointerInput& p) {
 
 bool Engine::HasPendingWork() const {
     if (sceneRequested_ || framesRequested_ || !pointerQueue_.empty() || !keyQueue_.empty()) return true;
+    // Time started or stopped since the frame began: what runs on game time looks again.
+    if (Time::timeScale() != stepScale_) return true;
     for (auto& e : routines_)
         if (e->wait == RoutineEntry::Wait::Frame && !e->owner.expired()) return true;
     for (Component* c : components_) {
         if (!c->alive()) continue;
         if (!c->started_ && c->isActiveAndEnabled()) return true;
-        if (auto* a = dynamic_cast<Animator*>(c); a && a->IsAnimating()) return true;
     }
     return false;
+}
+
+void Engine::RequestFrameIn(double seconds, bool unscaled) {
+    std::optional<double>& due = unscaled ? dueUnscaled_ : dueScaled_;
+    if (!due || seconds < *due) due = seconds;
 }
 
 std::optional<long> Engine::FramesUntilDue(float dt) const {
@@ -623,11 +632,15 @@ std::optional<long> Engine::FramesUntilDue(float dt) const {
     for (auto& e : routines_)
         if (e->wait == RoutineEntry::Wait::Seconds && !e->owner.expired())
             consider(e->remaining, e->unscaled);
+    if (dueScaled_) consider(*dueScaled_, false);
+    if (dueUnscaled_) consider(*dueUnscaled_, true);
     return best;
 }
 
 bool Engine::Busy() const {
     if (HasPendingWork() || !timers_.empty()) return true;
+    if (dueScaled_ && Time::timeScale() > 0) return true;
+    if (dueUnscaled_) return true;
     return RoutineCount() > 0;
 }
 
