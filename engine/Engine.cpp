@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/Audio.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
 #include "engine/UI.hpp"
@@ -344,6 +345,7 @@ void Engine::Step(float dt) {
     EndOfFrame();
     // Writes a busy store could not take wait for a later frame.
     if (Prefs::HasStore()) Prefs::Store().RetryPending();
+    Audio::Sink().Tick();
     stepping_ = false;
 }
 
@@ -634,6 +636,8 @@ std::optional<long> Engine::FramesUntilDue(float dt) const {
             consider(e->remaining, e->unscaled);
     if (dueScaled_) consider(*dueScaled_, false);
     if (dueUnscaled_) consider(*dueUnscaled_, true);
+    // A sound device to let go after a silence.
+    if (auto audio = Audio::Sink().SecondsUntilTick()) consider(*audio, true);
     return best;
 }
 
