@@ -29,7 +29,8 @@ void BM_FirstSoundAfterSilence(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         audio.Play(click, 1, 1);
         while (audio.SoundCallbacks() == before) std::this_thread::yield();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 BENCHMARK(BM_FirstSoundAfterSilence)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
