@@ -218,6 +218,7 @@ Object* Engine::Find(std::string_view nameOrPath) const {
 
 void Engine::Register(Component* c) {
     components_.push_back(c);
+    unstarted_.push_back(c);
     if (buildDepth_ > 0) {
         pendingBuild_.push_back(c);
         return;
@@ -313,8 +314,6 @@ void Engine::LoadScene(std::string_view name) {
 
 bool Engine::KeyDown(Key k) const { return keysDown_[static_cast<size_t>(k)]; }
 
-std::vector<Component*> Engine::Snapshot() const { return components_; }
-
 void Engine::Step(float dt) {
     stepping_ = true;
     framesRequested_ = false;
@@ -338,8 +337,11 @@ void Engine::Step(float dt) {
     }
 
     StartPending();
-    for (Component* c : Snapshot())
+    // Those a frame's Updates create wait for the next frame; the copy keeps its storage.
+    updating_.assign(components_.begin(), components_.end());
+    for (Component* c : updating_)
         if (c->alive() && c->started_ && c->isActiveAndEnabled()) c->Update();
+    updating_.clear();
 
     RunRoutines();
     EndOfFrame();
@@ -350,11 +352,18 @@ void Engine::Step(float dt) {
 }
 
 void Engine::StartPending() {
-    for (Component* c : Snapshot())
+    // Only those never started are looked at (most of a scene started long ago); those a
+    // Start creates wait for the next call, as they would in a copy of the whole list.
+    if (unstarted_.empty()) return;
+    const std::vector<Component*> pending = unstarted_;
+    bool started = false;
+    for (Component* c : pending)
         if (c->alive() && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
+            started = true;
             c->Start();
         }
+    if (started) std::erase_if(unstarted_, [](Component* c) { return c->started_; });
 }
 
 void Engine::EndOfFrame() {
@@ -386,6 +395,7 @@ void Engine::EndOfFrame() {
         return false;
     });
     std::erase_if(components_, [](Component* c) { return !c->alive(); });
+    std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
     graveyard_.clear();
 }
 
@@ -479,16 +489,14 @@ void Walk(const Object& o, float alpha, DisplayList& out) {
     if (!o.alive() || !o.activeSelf()) return;
     alpha *= o.alpha();
     for (auto& c : o.components())
-        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->isActiveAndEnabled())
-            g->Emit(out, alpha);
+        if (auto* g = c->AsGraphic(); g && g->isActiveAndEnabled()) g->Emit(out, alpha);
     for (auto& ch : o.children()) Walk(*ch, alpha, out);
 }
 
 void Hits(const Object& o, Vec2 p, Object*& top) {
     if (!o.alive() || !o.activeSelf()) return;
     for (auto& c : o.components())
-        if (auto* g = dynamic_cast<const Graphic*>(c.get());
-            g && g->raycastTarget && g->isActiveAndEnabled() && g->Raycast(p))
+        if (auto* g = c->AsGraphic(); g && g->raycastTarget && g->isActiveAndEnabled() && g->Raycast(p))
             top = const_cast<Object*>(&o);
     for (auto& ch : o.children()) Hits(*ch, p, top);
 }
@@ -516,7 +524,10 @@ void Send(Object* o, F&& f) {
 DisplayList Engine::Draw() const {
     DisplayList out;
     out.clear = clearColor();
+    // About as many commands as the last frame's: no regrowing on the way.
+    out.commands.reserve(lastCommands_);
     for (auto& r : roots_) Walk(*r, 1.f, out);
+    lastCommands_ = out.commands.size();
     return out;
 }
 
@@ -607,10 +618,8 @@ bool Engine::HasPendingWork() const {
     if (Time::timeScale() != stepScale_) return true;
     for (auto& e : routines_)
         if (e->wait == RoutineEntry::Wait::Frame && !e->owner.expired()) return true;
-    for (Component* c : components_) {
-        if (!c->alive()) continue;
-        if (!c->started_ && c->isActiveAndEnabled()) return true;
-    }
+    for (Component* c : unstarted_)
+        if (c->alive() && !c->started_ && c->isActiveAndEnabled()) return true;
     return false;
 }
 

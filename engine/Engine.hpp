@@ -122,12 +122,14 @@ class Engine {
     void EndOfFrame();
     void DestroyNow(Object* obj);
     void ClearScene(bool keepAlive);
-    std::vector<Component*> Snapshot() const;
 
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<Component*> components_;  // creation order; dead ones pruned at frame end
     std::vector<Component*> pendingBuild_;
+    std::vector<Component*> unstarted_;  // registered and not started yet, creation order
+    std::vector<Component*> updating_;   // this frame's Update list (kept for its storage)
+    mutable size_t lastCommands_ = 0;    // the last display list's length
     int buildDepth_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<RoutineEntry*> running_;

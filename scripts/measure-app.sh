@@ -79,6 +79,9 @@ cell_xy() { python3 -c "x, y = divmod($1, 9); print(round(47.78 + 55.56 * x), ro
 # One run of numbrick: prints mapped content rss idle move selected.
 run_numbrick() {
   local out pid mapped content rss idle move sel
+  # Past the first-start tutorial, as the peer starts on its board: a short headless run
+  # marks it shown (the tutorial's clip has a row of its own).
+  printf 'frames 2\nquit\n' | "$BIN" --headless --seed 1 --data "$work/n$1" >/dev/null
   out=$("$PROBE" launch "$BIN" --data "$work/n$1" --seed 1 --renderer "$RENDERER" 2>/dev/null)
   read -r pid mapped content <<<"$out"
   pids+=("$pid")
