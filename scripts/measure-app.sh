@@ -48,12 +48,16 @@ PROBE="$work/xprobe"
 
 WIN_W=${SIZE%x*} WIN_H=${SIZE#*x}
 display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 "$((WIN_W > 1080 ? WIN_W + 40 : 1080))x$((WIN_H > 1920 ? WIN_H + 80 : 1920))x24" \
+Xvfb "$display" -screen 0 "$((WIN_W >= 1080 ? WIN_W + 40 : 1080))x$((WIN_H >= 1920 ? WIN_H + 160 : 1920))x24" \
   -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 sleep 1
 
+stop() {  # ends $1 and waits until it is gone (the next start takes the data folder's lock)
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done
+}
 cpu_ns() {  # CPU of every thread of $1 so far, in ns
   local t=0 a
   for f in /proc/"$1"/task/*/schedstat; do read -r a _ <"$f" 2>/dev/null && t=$((t + a)); done
@@ -112,6 +116,7 @@ PY
   rss=$(awk '/VmHWM/ { print $2 / 1024 }' /proc/"$pid"/status)
   pss=$(pss_mb "$pid")
   pss_parts "$pid" >"$work/pss-numbrick"
+  "$PROBE" geometry "$pid" >"$work/geometry"
   idle=$(cpu_over "$pid" 10)
   "$PROBE" click "$pid" $(cell_xy "$brick"); sleep 0.3
   "$PROBE" click "$pid" $(cell_xy "$target")
@@ -119,21 +124,21 @@ PY
   sleep 1
   "$PROBE" click "$pid" $(cell_xy "$other"); sleep 0.5
   sel=$(cpu_over "$pid" 2)
-  kill "$pid"
+  stop "$pid"
   # With a sound device: it is let go after a short silence, so idle stays idle.
   out=$(SDL_AUDIODRIVER=dummy "$PROBE" launch "$BIN" --data "$work/n$1" --seed 1 --renderer "$RENDERER" 2>/dev/null)
   read -r pid _ <<<"$out"
   pids+=("$pid")
   sleep 3
   sound=$(cpu_over "$pid" 10)
-  kill "$pid"
+  stop "$pid"
   # The first-start tutorial's clip, on a fresh folder.
   out=$("$PROBE" launch "$BIN" --data "$work/t$1" --seed 1 --renderer "$RENDERER" 2>/dev/null)
   read -r pid _ <<<"$out"
   pids+=("$pid")
   sleep 2
   clip=$(cpu_over "$pid" 2)
-  kill "$pid"
+  stop "$pid"
   echo "$mapped $content $rss $pss $idle $move $(awk -v c="$sel" 'BEGIN { print c / 2 }') $sound" \
     "$(awk -v c="$clip" 'BEGIN { print c / 2 }')"
 }
@@ -199,5 +204,6 @@ row "idle CPU over 10 s, SDL dummy sound device" 8 ms
 row "CPU in the 2 s after one move" 6 ms
 row "CPU per second, one selected" 7 ms
 row "CPU per second, first-start tutorial clip" 9 ms
+echo "numbrick's window (last run): $(cat "$work/geometry")"
 echo "numbrick's PSS, largest parts (last run):"
 cat "$work/pss-numbrick"
