@@ -12,12 +12,16 @@ double SdlLoopScreen::Now() { return engine::SdlWindow::Now(); }
 
 engine::WindowEvents SdlLoopScreen::Wait(std::optional<double> deadline) {
     if (!deadline) return window_.Wait();
-    const double left = *deadline - Now();
-    if (left <= 0) return window_.Poll();
-    // Within a frame, gather everything until the frame is due; a longer sleep (a timer far
-    // off) ends at the first event.
-    if (left <= WindowLoop::kFrame * 1.5) return window_.WaitUntil(*deadline);
-    return window_.Wait(static_cast<int>(std::ceil(left * 1000.0)));
+    for (;;) {
+        const double left = *deadline - Now();
+        if (left <= 0) return window_.Poll();
+        // Within a frame, gather everything until the frame is due; a longer sleep (a timer
+        // far off) ends at the first input. A timeout that ends a little early (the system
+        // timer's grain) sleeps the rest, so the wake-up finds what it woke for due.
+        if (left <= WindowLoop::kFrame * 1.5) return window_.WaitUntil(*deadline);
+        engine::WindowEvents ev = window_.Wait(static_cast<int>(std::ceil(left * 1000.0)));
+        if (ev.Any()) return ev;
+    }
 }
 
 bool SdlLoopScreen::Present(engine::DisplayList list) { return window_.Present(std::move(list)); }
@@ -49,7 +53,10 @@ WindowLoop::Result WindowLoop::RunOnce(Until until) {
     engine::WindowEvents ev = screen_.Wait(plan.deadline);
     ++turns_;
     const double now = screen_.Now();
-    nextFrame_ = std::max(nextFrame_ + kFrame, now);
+    // The next frame is a frame after this one: on pace, or, after a sleep or a slow frame,
+    // a frame from now (not at once, which would step game time ahead of the clock).
+    nextFrame_ += kFrame;
+    if (nextFrame_ < now) nextFrame_ = now + kFrame;
     if (ev.quit || engine::Platform::QuitRequested()) return Result::Quit;
 
     // Waking at (or before) a timer's deadline: step the frames that passed, the input

@@ -7,6 +7,7 @@
 
 #include "app/App.hpp"
 #include "core/shell/GameSelector.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/DamageCanvas.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
 
@@ -17,6 +18,8 @@ struct Fixture {
     std::unique_ptr<app::Session> session;
     Fixture() {
         std::filesystem::remove_all(dir);
+        // Past the first-start tutorial: its clip would be drawn in every frame measured.
+        engine::OpenPrefStore(dir)->SetInt("tutorialOn", 1);
         app::Options o;
         o.headless = true;
         o.seed = 1;

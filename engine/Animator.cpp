@@ -1,7 +1,9 @@
 #include "engine/Animator.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/Engine.hpp"
 #include "engine/Time.hpp"
 
 namespace engine {
@@ -15,7 +17,15 @@ int Animator::StringToHash(std::string_view name) {
     return static_cast<int>(h);
 }
 
+namespace {
+// A trigger set or a state entered after this frame's Update shows from the next frame on.
+void WantNextFrame() {
+    if (Engine::HasCurrent()) Engine::Current().RequestFrames();
+}
+}  // namespace
+
 void Animator::SetTrigger(int id) {
+    WantNextFrame();
     if (!IsTriggerSet(id)) triggers_.push_back(id);
     std::erase_if(triggerWeights_, [id](const auto& w) { return w.first == id; });
 }
@@ -53,7 +63,14 @@ void Animator::Awake() {
     finished_ = true;
 }
 
-void Animator::Play(std::string_view state) { Enter(Find(state)); }
+void Animator::Play(std::string_view state) {
+    WantNextFrame();
+    Enter(Find(state));
+}
+
+void Animator::OnEnable() {
+    if (IsAnimating()) WantNextFrame();
+}
 
 void Animator::Enter(const AnimState* s, float scaleWeight) {
     if (!s) return;
@@ -132,6 +149,37 @@ bool Animator::TakeTransition() {
 void Animator::Update() {
     if (!controller) return;
     Advance(controller->unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+    Schedule();
+}
+
+float Animator::Shown(float t) const {
+    const float steps = current_ ? current_->stepsPerSecond : 0;
+    if (!(steps > 0)) return t;
+    // The small allowance keeps a step that frame times sum to a hair short of on time.
+    return std::floor(t * steps + 1e-4f) / steps;
+}
+
+void Animator::Schedule() const {
+    if (!isActiveAndEnabled() || !controller) return;
+    // Frozen game time changes nothing until time runs again (which takes a step of its own).
+    if (!controller->unscaledTime && Time::timeScale() <= 0) return;
+    Engine& engine = Engine::Current();
+    // A trigger set since this frame's transitions were taken leads on at the next frame.
+    for (auto& t : controller->transitions)
+        if ((t.from.empty() || t.from == state_) && IsTriggerSet(StringToHash(t.trigger))) {
+            engine.RequestFrames();
+            return;
+        }
+    if (!current_ || finished_) return;
+    const float steps = current_->stepsPerSecond;
+    if (!(steps > 0)) {
+        engine.RequestFrames();
+        return;
+    }
+    const float length = current_->keys.empty() ? 0 : current_->keys.back().time;
+    double next = (std::floor(static_cast<double>(time_) * steps + 1e-4) + 1) / steps;
+    if (!current_->loop) next = std::min(next, static_cast<double>(length));
+    engine.RequestFrameIn(std::max(0.0, next - static_cast<double>(time_)), controller->unscaledTime);
 }
 
 void Animator::Advance(float dt) {
@@ -141,10 +189,10 @@ void Animator::Advance(float dt) {
     time_ += dt;
     if (current_->loop && length > 0) {
         while (time_ > length) time_ -= length;
-        ApplyAt(time_);
+        ApplyAt(Shown(time_));
         return;
     }
-    ApplyAt(std::min(time_, length));
+    ApplyAt(time_ >= length ? length : std::min(Shown(time_), length));
     if (time_ >= length) {
         finished_ = true;
         if (!current_->next.empty()) Enter(Find(current_->next));

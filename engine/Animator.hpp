@@ -19,12 +19,15 @@ struct AnimKey {
 };
 
 // A state tweens from the values in force when it is entered through its keys. A looping
-// state repeats; a finished state moves on to `next` when that is set.
+// state repeats; a finished state moves on to `next` when that is set. A state with
+// `stepsPerSecond` shows its tween in that many steps a second instead of every frame, so
+// the frames between steps change nothing and the window may sleep through them.
 struct AnimState {
     std::string name;
     std::vector<AnimKey> keys;
     bool loop = false;
     std::string next;
+    float stepsPerSecond = 0;
 };
 
 struct AnimTransition {
@@ -65,10 +68,14 @@ class Animator : public Component {
 
   protected:
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
 
   private:
     const AnimState* Find(std::string_view name) const;
+    // Asks the engine for the frame of the next visible change, if one is coming.
+    void Schedule() const;
+    float Shown(float t) const;
     void Enter(const AnimState* s, float scaleWeight = 1);
     void ApplyAt(float t);
     bool TakeTransition();

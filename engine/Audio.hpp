@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ class AudioSink {
     virtual ~AudioSink() = default;
     // Pitch changes the playback rate (2 = an octave up and twice as fast).
     virtual void Play(const AudioClipRef& clip, float pitch, float volume) = 0;
+    // Called on the game's thread with each frame: a sink that holds a device lets it go
+    // here after a while of silence.
+    virtual void Tick() {}
+    // Seconds of real time until the sink wants a Tick (a sleeping window wakes for it);
+    // none when it needs none.
+    virtual std::optional<double> SecondsUntilTick() const { return std::nullopt; }
 };
 
 class Audio {

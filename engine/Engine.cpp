@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/Audio.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
 #include "engine/UI.hpp"
@@ -217,6 +218,7 @@ Object* Engine::Find(std::string_view nameOrPath) const {
 
 void Engine::Register(Component* c) {
     components_.push_back(c);
+    unstarted_.push_back(c);
     if (buildDepth_ > 0) {
         pendingBuild_.push_back(c);
         return;
@@ -312,11 +314,12 @@ void Engine::LoadScene(std::string_view name) {
 
 bool Engine::KeyDown(Key k) const { return keysDown_[static_cast<size_t>(k)]; }
 
-std::vector<Component*> Engine::Snapshot() const { return components_; }
-
 void Engine::Step(float dt) {
     stepping_ = true;
     framesRequested_ = false;
+    dueScaled_.reset();
+    dueUnscaled_.reset();
+    stepScale_ = Time::timeScale();
     Time::BeginFrame(dt);
 
     std::fill(keysDown_.begin(), keysDown_.end(), false);
@@ -334,22 +337,33 @@ void Engine::Step(float dt) {
     }
 
     StartPending();
-    for (Component* c : Snapshot())
+    // Those a frame's Updates create wait for the next frame; the copy keeps its storage.
+    updating_.assign(components_.begin(), components_.end());
+    for (Component* c : updating_)
         if (c->alive() && c->started_ && c->isActiveAndEnabled()) c->Update();
+    updating_.clear();
 
     RunRoutines();
     EndOfFrame();
     // Writes a busy store could not take wait for a later frame.
     if (Prefs::HasStore()) Prefs::Store().RetryPending();
+    Audio::Sink().Tick();
     stepping_ = false;
 }
 
 void Engine::StartPending() {
-    for (Component* c : Snapshot())
+    // Only those never started are looked at (most of a scene started long ago); those a
+    // Start creates wait for the next call, as they would in a copy of the whole list.
+    if (unstarted_.empty()) return;
+    const std::vector<Component*> pending = unstarted_;
+    bool started = false;
+    for (Component* c : pending)
         if (c->alive() && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
+            started = true;
             c->Start();
         }
+    if (started) std::erase_if(unstarted_, [](Component* c) { return c->started_; });
 }
 
 void Engine::EndOfFrame() {
@@ -381,6 +395,7 @@ void Engine::EndOfFrame() {
         return false;
     });
     std::erase_if(components_, [](Component* c) { return !c->alive(); });
+    std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
     graveyard_.clear();
 }
 
@@ -474,16 +489,14 @@ void Walk(const Object& o, float alpha, DisplayList& out) {
     if (!o.alive() || !o.activeSelf()) return;
     alpha *= o.alpha();
     for (auto& c : o.components())
-        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->isActiveAndEnabled())
-            g->Emit(out, alpha);
+        if (auto* g = c->AsGraphic(); g && g->isActiveAndEnabled()) g->Emit(out, alpha);
     for (auto& ch : o.children()) Walk(*ch, alpha, out);
 }
 
 void Hits(const Object& o, Vec2 p, Object*& top) {
     if (!o.alive() || !o.activeSelf()) return;
     for (auto& c : o.components())
-        if (auto* g = dynamic_cast<const Graphic*>(c.get());
-            g && g->raycastTarget && g->isActiveAndEnabled() && g->Raycast(p))
+        if (auto* g = c->AsGraphic(); g && g->raycastTarget && g->isActiveAndEnabled() && g->Raycast(p))
             top = const_cast<Object*>(&o);
     for (auto& ch : o.children()) Hits(*ch, p, top);
 }
@@ -512,7 +525,10 @@ DisplayList Engine::Draw() const {
     DisplayList out;
     out.clear = clearColor();
     out.screen = screen_;
+    // About as many commands as the last frame's: no regrowing on the way.
+    out.commands.reserve(lastCommands_);
     for (auto& r : roots_) Walk(*r, 1.f, out);
+    lastCommands_ = out.commands.size();
     return out;
 }
 
@@ -607,14 +623,18 @@ void Engine::DispatchPointer(const PointerInput& p) {
 
 bool Engine::HasPendingWork() const {
     if (sceneRequested_ || framesRequested_ || !pointerQueue_.empty() || !keyQueue_.empty()) return true;
+    // Time started or stopped since the frame began: what runs on game time looks again.
+    if (Time::timeScale() != stepScale_) return true;
     for (auto& e : routines_)
         if (e->wait == RoutineEntry::Wait::Frame && !e->owner.expired()) return true;
-    for (Component* c : components_) {
-        if (!c->alive()) continue;
-        if (!c->started_ && c->isActiveAndEnabled()) return true;
-        if (auto* a = dynamic_cast<Animator*>(c); a && a->IsAnimating()) return true;
-    }
+    for (Component* c : unstarted_)
+        if (c->alive() && !c->started_ && c->isActiveAndEnabled()) return true;
     return false;
+}
+
+void Engine::RequestFrameIn(double seconds, bool unscaled) {
+    std::optional<double>& due = unscaled ? dueUnscaled_ : dueScaled_;
+    if (!due || seconds < *due) due = seconds;
 }
 
 std::optional<long> Engine::FramesUntilDue(float dt) const {
@@ -632,11 +652,17 @@ std::optional<long> Engine::FramesUntilDue(float dt) const {
     for (auto& e : routines_)
         if (e->wait == RoutineEntry::Wait::Seconds && !e->owner.expired())
             consider(e->remaining, e->unscaled);
+    if (dueScaled_) consider(*dueScaled_, false);
+    if (dueUnscaled_) consider(*dueUnscaled_, true);
+    // A sound device to let go after a silence.
+    if (auto audio = Audio::Sink().SecondsUntilTick()) consider(*audio, true);
     return best;
 }
 
 bool Engine::Busy() const {
     if (HasPendingWork() || !timers_.empty()) return true;
+    if (dueScaled_ && Time::timeScale() > 0) return true;
+    if (dueUnscaled_) return true;
     return RoutineCount() > 0;
 }
 

@@ -58,19 +58,23 @@ class Engine {
     // A change takes effect for the next layout read; the scene rearranges itself.
     void SetScreenSize(Vec2 size);
     Vec2 screenSize() const { return screen_; }
-    // True while anything animates or waits (HasPendingWork, or a timer or routine waiting).
+    // True while anything animates or waits (HasPendingWork, or a timer, routine or
+    // requested frame waiting).
     bool Busy() const;
     // Work the very next frame must do: a scene to load, objects not yet started, queued
-    // input, a running animation, a routine waiting for the next frame, or a component that
+    // input, a routine waiting for the next frame, or a component (a running tween) that
     // asked for frames during the last one. The window sleeps only when this is false.
     bool HasPendingWork() const;
-    // Frames of `dt` seconds until the earliest delayed destruction or waiting routine is
-    // due (1 = the next frame); none when nothing waits, or all waits are frozen by a time
-    // scale of 0.
+    // Frames of `dt` seconds until the earliest delayed destruction, waiting routine or
+    // frame asked for with RequestFrameIn is due (1 = the next frame); none when nothing
+    // waits, or all waits are frozen by a time scale of 0.
     std::optional<long> FramesUntilDue(float dt) const;
     // Called from an Update (or a routine) that changes things with no animator to show
     // for it, such as a timer of its own: the loop keeps stepping while it is asked for.
     void RequestFrames() { framesRequested_ = true; }
+    // Called from an Update whose next visible change is `seconds` off on game time (or on
+    // real time when `unscaled`): the loop may sleep until then. Asked anew each frame.
+    void RequestFrameIn(double seconds, bool unscaled);
     // The topmost raycast target under a screen point (tests, the driver).
     Object* RaycastAt(Vec2 screen) const;
     // A press and release at a screen point, delivered now to what a pointer would reach
@@ -123,12 +127,14 @@ class Engine {
     void EndOfFrame();
     void DestroyNow(Object* obj);
     void ClearScene(bool keepAlive);
-    std::vector<Component*> Snapshot() const;
 
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<Component*> components_;  // creation order; dead ones pruned at frame end
     std::vector<Component*> pendingBuild_;
+    std::vector<Component*> unstarted_;  // registered and not started yet, creation order
+    std::vector<Component*> updating_;   // this frame's Update list (kept for its storage)
+    mutable size_t lastCommands_ = 0;    // the last display list's length
     int buildDepth_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<RoutineEntry*> running_;
@@ -142,6 +148,8 @@ class Engine {
     std::vector<bool> keysDown_ = std::vector<bool>(static_cast<size_t>(Key::Count), false);
     PressState press_;
     bool framesRequested_ = false;
+    std::optional<double> dueScaled_, dueUnscaled_;  // RequestFrameIn's, this frame
+    float stepScale_ = 1;                            // the time scale the last frame ran at
     bool stepping_ = false;
     std::uint64_t pointerInputs_ = 0;
 };

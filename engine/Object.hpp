@@ -14,6 +14,7 @@ namespace engine {
 
 class Object;
 class Engine;
+class Graphic;
 
 // A behaviour on an object. The engine calls Awake at creation (after the template set the
 // configured fields), OnEnable on each enable, Start before the first Update, Update every
@@ -35,6 +36,8 @@ class Component : public Lifetime {
     void StartRoutine(Routine r);
     // Ends every routine of this component's object silently.
     void StopRoutines();
+    // This component as a drawn element, or null (a cheap test for the per-frame walks).
+    virtual const Graphic* AsGraphic() const { return nullptr; }
 
   protected:
     virtual void Awake() {}

@@ -45,7 +45,6 @@ void VideoPlayer::Update() {
         Render();
     }
     if (!prepared_ || !playing_ || !clip || clip->fps <= 0) return;
-    Engine::Current().RequestFrames();
     clock_ += Time::unscaledDeltaTime();
     const double perFrame = 1.0 / clip->fps;
     int next = frame_;
@@ -53,7 +52,6 @@ void VideoPlayer::Update() {
         clock_ -= perFrame;
         ++next;
     }
-    if (next == frame_) return;
     if (next >= clip->frameCount) {
         if (!isLooping) {
             playing_ = false;
@@ -61,6 +59,9 @@ void VideoPlayer::Update() {
         }
         next %= clip->frameCount;
     }
+    // Nothing changes on screen until the clip's next frame is due.
+    Engine::Current().RequestFrameIn(perFrame - clock_, true);
+    if (next == frame_) return;
     frame_ = next;
     Render();
 }

@@ -49,11 +49,13 @@ engine::AnimatorControllerRef BuildBrickController() {
          {AnimKey{0.1f, Vec2{1.15f, 1.15f}, {}, {}}, AnimKey{0.25f, Vec2{1, 1}, 1.f, {}}},
          false,
          ""},
-        // The selected brick pulses until told to stop.
+        // The selected brick pulses until told to stop, in ten steps a second: a pulse that
+        // changes every frame would keep the window drawing all the while it is selected.
         {"Blink",
          {AnimKey{0.f, Vec2{1, 1}, 1.f, {}}, AnimKey{0.4f, {}, 0.45f, {}}, AnimKey{0.8f, {}, 1.f, {}}},
          true,
-         ""},
+         "",
+         10},
     };
     for (const char* name : {"Land", "Merge", "Blink", "Default"}) c->transitions.push_back({"", name, name});
     return c;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/Log.hpp"
@@ -85,57 +86,96 @@ class QuietStderr {
 };
 }  // namespace
 
-SdlAudio::SdlAudio() {
+SdlAudio::SdlAudio(double silence) : silence_(silence) {
     std::string reason;
     {
         QuietStderr quiet;
         subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (subsystem_) {
-            SDL_AudioSpec want{};
-            want.freq = 44100;
-            want.format = AUDIO_F32SYS;
-            want.channels = 2;
-            want.samples = 512;
-            want.callback = &SdlAudio::Callback;
-            want.userdata = this;
-            SDL_AudioSpec have{};
-            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-            if (device_ != 0) {
-                channels_ = have.channels;
-                mixer_ = Mixer(have.freq);
-            }
-        }
-        if (device_ == 0) {
+        found_ = subsystem_ && Open();
+        if (!found_) {
             reason = SDL_GetError();
             // Nothing to play on: the subsystem's device-watching thread would only burn CPU.
             if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
             subsystem_ = false;
         }
     }
-    if (device_ == 0) {
+    if (!found_) {
         // Not a fault of the game: the log keeps it, the terminal only with --verbose.
         Log::Write("sound: no audio device (" + reason + "), running silent");
         return;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    // Open from the start: the first sounds of a run come soon.
+    quietFrom_ = Now();
 }
 
 SdlAudio::~SdlAudio() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    Close();
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudio::Play(const AudioClipRef& clip, float pitch, float volume) {
+double SdlAudio::Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool SdlAudio::Open() {
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = &SdlAudio::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (device_ == 0) return false;
+    channels_ = have.channels;
+    if (have.freq != mixer_.outputRate()) mixer_ = Mixer(have.freq);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void SdlAudio::Close() {
     if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);  // ends the device's thread
+    device_ = 0;
+}
+
+void SdlAudio::Play(const AudioClipRef& clip, float pitch, float volume) {
+    if (!found_) return;
+    if (device_ == 0) {
+        QuietStderr quiet;
+        if (!Open()) return;  // the device went away: this sound is lost, the next tries again
+    }
     SDL_LockAudioDevice(device_);
     mixer_.Add(clip, pitch, volume);
     SDL_UnlockAudioDevice(device_);
+    if (clip && clip->sampleRate > 0 && pitch > 0 && std::isfinite(pitch))
+        quietFrom_ = std::max(quietFrom_, Now() + static_cast<double>(clip->samples.size()) /
+                                                      (static_cast<double>(clip->sampleRate) * pitch));
+}
+
+void SdlAudio::Tick() {
+    if (device_ == 0 || Now() < quietFrom_ + silence_) return;
+    SDL_LockAudioDevice(device_);
+    const bool playing = mixer_.Playing() > 0;
+    SDL_UnlockAudioDevice(device_);
+    if (playing) {
+        quietFrom_ = Now();  // still sounding (the device started it late): look again later
+        return;
+    }
+    Close();
+}
+
+std::optional<double> SdlAudio::SecondsUntilTick() const {
+    if (device_ == 0) return std::nullopt;
+    return std::max(0.0, quietFrom_ + silence_ - Now());
 }
 
 void SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
     auto* audio = static_cast<SdlAudio*>(self);
     const int frames = bytes / static_cast<int>(sizeof(float)) / audio->channels_;
+    if (audio->mixer_.Playing() > 0) audio->soundCallbacks_.fetch_add(1, std::memory_order_relaxed);
     audio->mixer_.Mix(reinterpret_cast<float*>(stream), frames, audio->channels_);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
+#include <optional>
 #include <vector>
 
 #include "engine/Audio.hpp"
@@ -35,22 +37,42 @@ class Mixer {
 
 // The desktop's sound: the default output device fed by a Mixer. Without a device (build
 // machines, servers) it logs once and stays silent; the game does not notice.
+//
+// An open device runs a thread that mixes all the while, silence too; so the device is
+// closed once `silence` seconds have passed with nothing playing, and opened again by the
+// next sound.
 class SdlAudio : public AudioSink {
   public:
-    SdlAudio();
+    static constexpr double kSilence = 2.0;
+
+    explicit SdlAudio(double silence = kSilence);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     void Play(const AudioClipRef& clip, float pitch, float volume) override;
-    bool HasDevice() const { return device_ != 0; }
+    void Tick() override;
+    std::optional<double> SecondsUntilTick() const override;
+    // A device was found at start (sounds play).
+    bool HasDevice() const { return found_; }
+    // The device is open now (its thread runs).
+    bool IsOpen() const { return device_ != 0; }
+    // Device callbacks that had a sound to mix (tests and the bench see sound reach it).
+    long SoundCallbacks() const { return soundCallbacks_.load(); }
 
   private:
     static void Callback(void* self, Uint8* stream, int bytes);
+    static double Now();
+    bool Open();
+    void Close();
     bool subsystem_ = false;
+    bool found_ = false;
     SDL_AudioDeviceID device_ = 0;
     int channels_ = 2;
+    double silence_;
+    double quietFrom_ = 0;  // when the last sound started ends
     Mixer mixer_;
+    std::atomic<long> soundCallbacks_{0};
 };
 
 }  // namespace engine

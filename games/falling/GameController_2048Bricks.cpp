@@ -257,22 +257,36 @@ void GameController_2048Bricks::Update() {
     if (isAnimating) return;
     // Frozen time moves nothing, not even a step still owed from a long frame.
     if (engine::Time::timeScale() <= 0) return;
-    // The brick moves on its own: without asking, an idle desktop loop would sleep.
-    engine::Engine::Current().RequestFrames();
     timeSinceMoveDown += engine::Time::deltaTime();
+    // The brick moves on its own: the loop sleeps only until its next row step is due.
+    const auto wakeAtNextStep = [this] {
+        if (isAnimating) return;  // the landing's animations ask for their own frames
+        const float step = 1 / (isFalling ? fallSpeed : speed);
+        // Frames like this one until the step, summed in floats as above: a sum that falls a
+        // hair short of the step would cost a wake-up that moves nothing.
+        const float dt = engine::Time::deltaTime();
+        float t = timeSinceMoveDown;
+        long frames = 0;
+        while (dt > 0 && t < step && frames < 100000) {
+            t += dt;
+            ++frames;
+        }
+        engine::Engine::Current().RequestFrameIn(static_cast<double>(frames) * dt, false);
+    };
 
     if (isFalling) {
         const float step = 1 / fallSpeed;
-        if (timeSinceMoveDown < step) return;
+        if (timeSinceMoveDown < step) return wakeAtNextStep();
         timeSinceMoveDown -= step;
         MoveDown();
-        if (isFalling) return;
+        if (isFalling) return wakeAtNextStep();
     }
     const float step = 1 / speed;
     if (timeSinceMoveDown >= step) {
         timeSinceMoveDown -= step;
         MoveDown();
     }
+    wakeAtNextStep();
 }
 
 void GameController_2048Bricks::MoveDown() {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Synth.hpp"
 #include "engine/sdl/SdlAudio.hpp"
@@ -122,6 +128,67 @@ TEST(SdlAudio, NoDeviceRunsSilentAndSaysSoOnceInTheLogOnly) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("sound: no audio device (", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("), running silent"), std::string::npos) << lines[0];
+}
+
+// Threads of this process that SDL runs for an open audio device.
+int AudioThreads() {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("SDLAudio", 0) == 0) ++n;
+    }
+    return n;
+}
+
+// Polls until `done` holds, for at most two seconds.
+template <class F>
+bool Eventually(F done) {
+    for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+TEST(SdlAudio, LetsTheDeviceGoAfterASilenceAndOpensItAgainForTheNextSound) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        auto owned = std::make_unique<SdlAudio>(0.2);
+        SdlAudio& audio = *owned;
+        if (!audio.HasDevice()) {
+            unsetenv("SDL_AUDIODRIVER");
+            GTEST_SKIP() << "SDL has no dummy audio driver here";
+        }
+        Audio::InstallSink(std::move(owned));
+        Engine eng;
+        audio.Play(Synth::Click(), 1, 1);
+        EXPECT_TRUE(Eventually([] { return AudioThreads() >= 1; })) << "an open device runs a thread";
+        ASSERT_TRUE(Eventually([&] { return audio.SoundCallbacks() > 0; }))
+            << "the first sound reaches the device";
+
+        // Frames before the silence has lasted keep the device; a sleeping window wakes for it.
+        eng.Step(1.f / 60);
+        EXPECT_TRUE(audio.IsOpen());
+        const auto due = eng.FramesUntilDue(1.f / 60);
+        ASSERT_TRUE(due.has_value()) << "the loop must wake to let the device go";
+        EXPECT_LE(*due, 60) << "the click and 0.2 s of silence";
+
+        ASSERT_TRUE(Eventually([&] {
+            eng.Step(1.f / 60);
+            return !audio.IsOpen();
+        }));
+        EXPECT_EQ(AudioThreads(), 0) << "no thread mixes silence";
+        EXPECT_FALSE(eng.FramesUntilDue(1.f / 60).has_value()) << "nothing more to wake for";
+
+        // The next sound opens the device again, and plays.
+        const long before = audio.SoundCallbacks();
+        audio.Play(Synth::Coin(), 1, 1);
+        EXPECT_TRUE(audio.IsOpen());
+        EXPECT_TRUE(Eventually([] { return AudioThreads() >= 1; })) << "an open device runs a thread";
+        EXPECT_TRUE(Eventually([&] { return audio.SoundCallbacks() > before; }))
+            << "the sound after silence plays";
+        Audio::InstallSink(nullptr);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(AudioThreads(), 0);
 }
 
 }  // namespace

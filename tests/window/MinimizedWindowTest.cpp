@@ -113,12 +113,18 @@ class Desktop {
 int BrickY(RealWindow& w) { return w.session().State()["currentBrick"][1].get<int>(); }
 
 // Turns of the loop for `seconds` of real time, idle or not. The X server's events are
-// fetched first: a loop that would sleep for good only looks at what is queued already.
+// fetched first: a loop that would sleep for good only looks at what is queued already. A
+// turn whose sleep would end past the time given (a row step a second off) is not taken.
 void Turn(RealWindow& w, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-        if (SDL_PumpEvents(), w.loop().RunOnce(app::WindowLoop::Until::Idle) == app::WindowLoop::Result::Idle)
+    const double end = engine::SdlWindow::Now() + seconds;
+    while (engine::SdlWindow::Now() < end) {
+        SDL_PumpEvents();
+        const auto deadline = w.loop().NextPlan().deadline;
+        const bool waits = !deadline || *deadline > end;
+        if ((waits && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) ||
+            w.loop().RunOnce(app::WindowLoop::Until::Idle) == app::WindowLoop::Result::Idle)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace

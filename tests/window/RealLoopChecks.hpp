@@ -34,8 +34,9 @@ inline bool PageTo(testing_support::RealWindow& w, const std::string& id) {
     for (int i = 0; i < 8; ++i) {
         if (w.session().State()["game"] == id) return true;
         if (!w.Click("next")) return false;
-        // A few frames take the click and build the next game, whether or not it then idles.
-        for (int t = 0; t < 6; ++t)
+        // A few frames take the click and build the next game, whether or not it then idles;
+        // no more once it shows (a turn may sleep until a falling brick's next row).
+        for (int t = 0; t < 6 && w.session().State()["game"] != id; ++t)
             if (w.loop().RunOnce(app::WindowLoop::Until::Idle) != app::WindowLoop::Result::Ran) break;
     }
     return w.session().State()["game"] == id;

@@ -43,12 +43,18 @@ TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePau
     ASSERT_EQ(BrickY(w), 7) << "a new brick enters at the top row";
     const int column = BrickX(w);
 
-    // No input: the brick falls a row a second, and the loop never goes idle meanwhile.
-    // Real time, in short runs: a loaded machine steps fewer frames a second.
-    const long steps = w.loop().steps();
+    // No input: the brick falls a row a second, and the loop never goes idle meanwhile, but
+    // sleeps between the rows. Real time, in short runs: a loaded machine steps fewer frames
+    // a second.
+    const long steps = w.loop().steps(), fallTurns = w.loop().turns();
     for (double t = 0; t < 8 && BrickY(w) > 5; t += 0.5)
         ASSERT_TRUE(w.RunFor(0.5)) << "the loop went idle under a falling brick";
     EXPECT_LE(BrickY(w), 5) << "after " << w.loop().steps() - steps << " frames";
+    EXPECT_GE(w.loop().steps() - steps, 60) << "every frame of game time is stepped";
+    EXPECT_LE(w.loop().turns() - fallTurns, 30) << "a turn per row and a few more, not one per frame";
+    for (int i = 0; i < 4 && w.loop().lastFrameChanged(); ++i) w.loop().RunOnce(app::WindowLoop::Until::Idle);
+    ASSERT_FALSE(w.loop().lastFrameChanged());
+    EXPECT_GE(w.loop().NextPlan().dueFrames, 20) << "asleep until the next row is due";
     EXPECT_EQ(BrickX(w), column);
     EXPECT_TRUE(ShowsTheState(w)) << "falling";
 

@@ -3,6 +3,7 @@
 // the same state, and an idle window must not wake up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -152,12 +153,27 @@ TEST(RealLoop, ASelectedBrickRedrawsOnlyItsOwnBox) {
     w.Click(CellAt(sel, {cell / size.y, cell % size.y}));
     // The blink never ends: run a second of it.
     EXPECT_TRUE(w.RunFor(1.0)) << "a blinking brick keeps the loop stepping";
-    const long steps = w.loop().steps();
-    ASSERT_TRUE(w.RunFor(0.5));
-    EXPECT_GT(w.loop().steps() - steps, 20) << "fixed frames keep coming while it animates";
-    EXPECT_GT(w.window().lastPresentPixels(), 0);
-    EXPECT_LT(w.window().lastPresentPixels(), 540 * 960 / 50) << "only the brick's box";
+    const long steps = w.loop().steps(), turns = w.loop().turns(), drawn = w.loop().framesDrawn();
+    long largest = 0;
+    for (double t = 0; t < 1.0; t += 0.1) {
+        ASSERT_TRUE(w.RunFor(0.1));
+        largest = std::max(largest, w.window().lastPresentPixels());
+    }
+    EXPECT_GT(w.loop().steps() - steps, 40) << "game time runs on while it blinks";
+    // A step of the blink a tenth of a second, each with the frame after it; a loaded
+    // machine may wake less often, never more.
+    EXPECT_LE(w.loop().framesDrawn() - drawn, 11);
+    EXPECT_GE(w.loop().framesDrawn() - drawn, 3);
+    EXPECT_LE(w.loop().turns() - turns, 24) << "the loop sleeps between the blink's steps";
+    EXPECT_LT(largest, 540 * 960 / 50) << "only the brick's box";
     EXPECT_TRUE(ShowsTheState(w));
+
+    // Paused, the blink stops with game time, and the loop blocks with no timeout.
+    w.Key(SDLK_ESCAPE);
+    ASSERT_TRUE(w.RunUntilIdle()) << "a paused game with a brick selected must let the loop sleep";
+    ASSERT_TRUE(w.engine().Find("pauseScreen") && w.engine().Find("pauseScreen")->activeSelf());
+    EXPECT_FALSE(w.loop().NextPlan().deadline.has_value());
+    EXPECT_FALSE(w.engine().HasPendingWork());
 }
 
 // Turning the real window sideways rearranges the scene in the next frame, taps land on the

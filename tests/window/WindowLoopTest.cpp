@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "app/WindowLoop.hpp"
+#include "engine/Animator.hpp"
 #include "engine/Damage.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Time.hpp"
 #include "engine/UI.hpp"
+#include "engine/Video.hpp"
 
 using app::WindowLoop;
 using namespace engine;
@@ -88,7 +90,10 @@ class LoopTiming : public ::testing::Test {
         o->AddComponent<Image>();
         delayed = o->AddComponent<Delayed>();
     }
-    void TearDown() override { Platform::ClearQuit(); }
+    void TearDown() override {
+        Platform::ClearQuit();
+        Time::setTimeScale(1);
+    }
     Engine eng;
     Delayed* delayed = nullptr;
     FakeScreen screen;
@@ -176,4 +181,77 @@ TEST_F(LoopTiming, AMinimisedWindowHoldsGameTimeAndGoesOnWithoutCatchingUp) {
     while (delayed->firedAtFrame < 0 && loop.RunOnce() == WindowLoop::Result::Ran) {
     }
     EXPECT_EQ(delayed->firedAtFrame, 121);
+}
+
+namespace {
+
+// Runs the loop for `seconds` of the stand-in's clock; returns the pictures presented.
+long DrawnOver(WindowLoop& loop, FakeScreen& screen, double seconds) {
+    const double until = screen.now + seconds;
+    const long drawn = loop.framesDrawn();
+    while (screen.now < until - 1e-9) {
+        // Stop short of a sleep past the end, or with no timeout (which the stand-in would
+        // answer with a quit).
+        const auto deadline = loop.NextPlan().deadline;
+        if (!deadline || *deadline > until + 1e-9) break;
+        if (loop.RunOnce() != WindowLoop::Result::Ran) break;
+    }
+    return loop.framesDrawn() - drawn;
+}
+
+}  // namespace
+
+// What animates on its own paces the loop: pictures come as often as they change, the loop
+// sleeps between them, and game time frozen by a time scale of 0 stops the loop entirely.
+TEST_F(LoopTiming, AClipAtTwelveFramesASecondPresentsTwelvePicturesASecond) {
+    delayed->delay = 1000;
+    Object* o = eng.CreateObject("clip");
+    auto* image = o->AddComponent<RawImage>();
+    auto* player = o->AddComponent<VideoPlayer>();
+    auto clip = std::make_shared<VideoClip>();
+    clip->width = clip->height = 1;
+    clip->fps = 12;
+    clip->frameCount = 48;
+    clip->draw = [](int frame, std::vector<std::uint8_t>& rgba) {
+        rgba[0] = static_cast<std::uint8_t>(frame);
+    };
+    player->clip = clip;
+    player->targetImage = Ref<RawImage>(image);
+    player->Play();
+    DrawnOver(loop, screen, 0.5);  // start-up
+
+    const long turns = loop.turns();
+    EXPECT_EQ(DrawnOver(loop, screen, 2.0), 24) << "one picture per clip frame";
+    EXPECT_LE(loop.turns() - turns, 2 * 24 + 1) << "each picture and the frame after it, no more";
+    player->Stop();
+    DrawnOver(loop, screen, 0.5);
+    EXPECT_GT(loop.NextPlan().dueFrames, 59000) << "a stopped clip leaves the loop asleep";
+}
+
+TEST_F(LoopTiming, AStepwiseLoopWakesTheLoopPerStepAndAFrozenOneNotAtAll) {
+    delayed->delay = 1000;
+    auto controller = std::make_shared<AnimatorController>();
+    controller->entry = "Pulse";
+    controller->states = {{"Pulse", {AnimKey{0.5f, {}, 0.f, {}}, AnimKey{1.f, {}, 1.f, {}}}, true, "", 10}};
+    Object* o = eng.CreateObject("pulse");
+    o->AddComponent<Image>();
+    auto* animator = o->AddComponent<Animator>();
+    animator->controller = controller;
+    animator->Play("Pulse");
+    DrawnOver(loop, screen, 0.5);
+
+    const long turns = loop.turns();
+    EXPECT_EQ(DrawnOver(loop, screen, 2.0), 20) << "ten steps a second";
+    EXPECT_LE(loop.turns() - turns, 2 * 20 + 1);
+    const WindowLoop::Plan between = loop.NextPlan();
+    ASSERT_TRUE(between.deadline.has_value());
+    EXPECT_GE(between.dueFrames, 4) << "it sleeps between the steps";
+
+    // Game time stops: the loop sleeps with no timeout, and picks up when time runs again.
+    Time::setTimeScale(0);
+    DrawnOver(loop, screen, 0.5);
+    EXPECT_FALSE(loop.NextPlan().deadline.has_value()) << "the routine is frozen too";
+    Time::setTimeScale(1);
+    EXPECT_EQ(loop.NextPlan().dueFrames, 0) << "time running again is work for the next frame";
+    EXPECT_GE(DrawnOver(loop, screen, 1.0), 9);
 }
