@@ -116,7 +116,8 @@ soak:
 # libFuzzer runs (clang, address and undefined-behaviour sanitizers) in build-fuzz/: each of
 # FUZZ_TARGETS for FUZZ_SECONDS in FUZZ_JOBS processes, one target after another, starting
 # from its seeds. Corpora grow in build-fuzz/corpus/<target>/, a crash lands beside them as
-# build-fuzz/corpus/<target>-crash-<hash> and stops the run.
+# build-fuzz/corpus/<target>-crash-<hash> and stops the run. Targets whose inputs hold whole
+# stores (a record file, every stored key) may be four times longer than the others.
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 2
 FUZZ_TARGETS ?= $(sort $(notdir $(basename $(wildcard fuzz/fuzz_*.cpp))))
@@ -127,7 +128,8 @@ fuzz:
 	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	@for t in $(FUZZ_TARGETS); do \
 		echo "== $$t"; mkdir -p build-fuzz/corpus/$$t; \
-		build-fuzz/fuzz/$$t -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) -timeout=60 -max_len=4096 \
+		case $$t in fuzz_run_record|fuzz_scene|fuzz_games_service) len=16384 ;; *) len=4096 ;; esac; \
+		build-fuzz/fuzz/$$t -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) -timeout=60 -max_len=$$len \
 			-print_final_stats=1 -artifact_prefix=build-fuzz/corpus/$$t- build-fuzz/corpus/$$t fuzz/seeds/$$t \
 			|| exit 1; \
 	done

@@ -71,6 +71,7 @@ std::string StoreDifference(const nlohmann::json& recorded, const nlohmann::json
         }
         return true;
     };
+    if (recorded == replayed) return {};
     std::map<std::string, const nlohmann::json*> a, b;
     if (!byKey(recorded, a) || !byKey(replayed, b))
         return "  recorded: " + Cut(Dump(recorded), maxValueBytes) +
