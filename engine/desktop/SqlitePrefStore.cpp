@@ -334,6 +334,17 @@ std::string ForeignShape(sqlite3* db) {
     return why;
 }
 
+// Why a file with no prefs table is another program's database rather than an empty one of
+// ours: it holds anything at all (a table, a view, an index). Empty when it is ours.
+std::string OtherTablesOnly(sqlite3* db) {
+    std::string name, any;
+    int rc = QueryText(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", name);
+    if (rc == SQLITE_OK && name == "prefs") return {};
+    if (rc == SQLITE_OK) rc = QueryText(db, "SELECT type || ' ' || name FROM sqlite_schema LIMIT 1", any);
+    if (rc != SQLITE_OK) return OpenError(db, rc, "schema");
+    return any.empty() ? std::string() : "it is another program's database (" + any + ", no prefs table)";
+}
+
 // Writes and removes a row of each kind in one transaction: a store that refuses that now
 // refuses the game's writes.
 int ProbeWrite(sqlite3* db, std::string& why) {
@@ -571,7 +582,9 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
         result.recovered = ReadRows(db);
         return failed(OpenFailure::NotAStore, "integrity check: " + check);
     }
-    if (std::string foreign = ForeignShape(db); !foreign.empty()) {
+    std::string foreign = ForeignShape(db);
+    if (foreign.empty()) foreign = OtherTablesOnly(db);
+    if (!foreign.empty()) {
         result.recovered = ReadRows(db);
         return failed(OpenFailure::NotAStore, foreign);
     }

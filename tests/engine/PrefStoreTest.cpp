@@ -399,6 +399,12 @@ INSTANTIATE_TEST_SUITE_P(
                                RawDb raw(f);
                                raw.Exec("CREATE TABLE prefs(name TEXT, data BLOB)");
                            }},
+                    // Another program's database: ours only when it holds nothing or our table.
+                    Damage{"ForeignDatabaseWithoutAPrefsTable",
+                           [](const fs::path& f) {
+                               RawDb raw(f);
+                               raw.Exec("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('mine')");
+                           }},
                     Damage{"FolderInItsPlaceWithAWal",
                            [](const fs::path& f) {
                                fs::create_directories(f / "inside");
