@@ -76,29 +76,32 @@ format-check:
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
-# The web page (WebAssembly through Debian's emscripten) in build-web/: index.html, one .js,
-# one .wasm. Its tools are the install script's --web list, never installed by `make play`.
+# The web page (WebAssembly through Debian's emscripten) in build-web/site/: index.html, one
+# .js, one .wasm, and nothing else, for that folder is what a server publishes; the build tree
+# is build-web/cmake/. Its tools are the install script's --web list, never installed by
+# `make play`.
 WEB_BUILD ?= build-web
+WEB_SITE = $(WEB_BUILD)/site
 EMSDK_ENV = NODE_PATH=/usr/share/nodejs
 web-deps:
 	@bash scripts/install-deps.sh --web
 
 web: web-deps
-	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD)/.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
-		-DNUMBRICK_WEB_OUTPUT=$(abspath $(WEB_BUILD)) >/dev/null
-	@$(EMSDK_ENV) cmake --build $(WEB_BUILD)/.cmake -j $(JOBS)
-	@ls -l $(WEB_BUILD)/index.html $(WEB_BUILD)/numbrick.js $(WEB_BUILD)/numbrick.wasm | awk '{print $$5, $$9}'
+	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DNUMBRICK_WEB_OUTPUT=$(abspath $(WEB_SITE)) >/dev/null
+	@$(EMSDK_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
+	@ls -l $(WEB_SITE)/index.html $(WEB_SITE)/numbrick.js $(WEB_SITE)/numbrick.wasm | awk '{print $$5, $$9}'
 
 serve: web
-	@node web/serve.mjs $(WEB_BUILD)
+	@node web/serve.mjs $(WEB_SITE)
 
 # The browser test: the page in Debian's chromium against the desktop's headless picture.
 web-test: web build
-	@node web/test/browser-test.mjs --web $(WEB_BUILD) --desktop $(BUILD)/app/numbrick
+	@node web/test/browser-test.mjs --web $(WEB_SITE) --desktop $(BUILD)/app/numbrick
 
 # Module size and time from navigation to the first frame, against their targets.
 web-measure: web
-	@node web/test/measure.mjs $(WEB_BUILD)
+	@node web/test/measure.mjs $(WEB_SITE)
 
 # The long soak: every game 10,000 turns under the sanitizers, then the release build's
 # memory check (peak RSS at the end within 10 % of that after 1,000 turns).

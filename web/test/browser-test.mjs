@@ -3,12 +3,12 @@
 // plays a path-game turn, flips a page, reloads and finds the progress restored from
 // localStorage, and checks that a second tab waits for the first.
 //
-//   node web/test/browser-test.mjs --web build-web --desktop build/app/numbrick
+//   node web/test/browser-test.mjs --web build-web/site --desktop build/app/numbrick
 //
 // It checks the sizes of the module too; the time to the first frame is measured apart, by
 // web/test/measure.mjs.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -20,9 +20,10 @@ import { launchChromium } from './browser.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
-const webDir = resolve(args.web || join(here, '../../build-web'));
+const webDir = resolve(args.web || join(here, '../../build-web/site'));
 const desktop = resolve(args.desktop || join(here, '../../build/app/numbrick'));
-const outDir = join(webDir, '.test');
+// Beside the served folder, never in it.
+const outDir = join(webDir, '..', 'test');
 mkdirSync(outDir, { recursive: true });
 
 const SEED = 7;
@@ -70,6 +71,9 @@ const gz = gzipSync(js, { level: 9 }).length + gzipSync(wasm, { level: 9 }).leng
 check(raw < 1536 * KB, 'numbrick.wasm + numbrick.js below 1.5 MB', `${(raw / KB).toFixed(0)} KB`);
 check(gz < 600 * KB, 'gzipped below 600 KB', `${(gz / KB).toFixed(0)} KB`);
 statSync(join(webDir, 'index.html'));
+// What a static server publishes: the page's own files, never a build tree.
+const served = readdirSync(webDir);
+check(!served.some((n) => n.startsWith('.') || /cmake/i.test(n)), 'the served folder holds no build tree', served.join(' '));
 
 const server = await serve(webDir, 0, { '/desktop.png': desktopPicture() });
 const base = `http://127.0.0.1:${server.address().port}/`;
