@@ -76,31 +76,34 @@ format-check:
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
-# The web page (WebAssembly through Debian's emscripten) in build-web/: index.html, one .js,
-# one .wasm. Its tools are the install script's --web list, never installed by `make play`.
+# The web page (WebAssembly through Debian's emscripten) in build-web/site/: index.html, one
+# .js, one .wasm, and nothing else, for that folder is what a server publishes; the build tree
+# is build-web/cmake/. Its tools are the install script's --web list, never installed by
+# `make play`.
 WEB_BUILD ?= build-web
+WEB_SITE = $(WEB_BUILD)/site
 EMSDK_ENV = NODE_PATH=/usr/share/nodejs
 web-deps:
 	@bash scripts/install-deps.sh --web
 
 web: web-deps
-	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD)/.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
-		-DNUMBRICK_WEB_OUTPUT=$(abspath $(WEB_BUILD)) >/dev/null
-	@$(EMSDK_ENV) cmake --build $(WEB_BUILD)/.cmake -j $(JOBS)
-	@ls -l $(WEB_BUILD)/index.html $(WEB_BUILD)/numbrick.js $(WEB_BUILD)/numbrick.wasm \
-		$(WEB_BUILD)/numbrick.js.gz $(WEB_BUILD)/numbrick.wasm.gz $(WEB_BUILD)/numbrick.js.br \
-		$(WEB_BUILD)/numbrick.wasm.br | awk '{print $$5, $$9}'
+	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DNUMBRICK_WEB_OUTPUT=$(abspath $(WEB_SITE)) >/dev/null
+	@$(EMSDK_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
+	@ls -l $(WEB_SITE)/index.html $(WEB_SITE)/numbrick.js $(WEB_SITE)/numbrick.wasm \
+		$(WEB_SITE)/numbrick.js.gz $(WEB_SITE)/numbrick.wasm.gz $(WEB_SITE)/numbrick.js.br \
+		$(WEB_SITE)/numbrick.wasm.br | awk '{print $$5, $$9}'
 
 serve: web
-	@node web/serve.mjs $(WEB_BUILD)
+	@node web/serve.mjs $(WEB_SITE)
 
 # The browser test: the page in Debian's chromium against the desktop's headless picture.
 web-test: web build
-	@node web/test/browser-test.mjs --web $(WEB_BUILD) --desktop $(BUILD)/app/numbrick
+	@node web/test/browser-test.mjs --web $(WEB_SITE) --desktop $(BUILD)/app/numbrick
 
 # Module size and time from navigation to the first frame, against their targets.
 web-measure: web
-	@node web/test/measure.mjs $(WEB_BUILD)
+	@node web/test/measure.mjs $(WEB_SITE)
 
 # The long soak: every game 10,000 turns under the sanitizers, then the release build's
 # memory check (peak RSS at the end within 10 % of that after 1,000 turns).
@@ -118,7 +121,8 @@ soak:
 # libFuzzer runs (clang, address and undefined-behaviour sanitizers) in build-fuzz/: each of
 # FUZZ_TARGETS for FUZZ_SECONDS in FUZZ_JOBS processes, one target after another, starting
 # from its seeds. Corpora grow in build-fuzz/corpus/<target>/, a crash lands beside them as
-# build-fuzz/corpus/<target>-crash-<hash> and stops the run.
+# build-fuzz/corpus/<target>-crash-<hash> and stops the run. Targets whose inputs hold whole
+# stores (a record file, every stored key) may be four times longer than the others.
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 2
 FUZZ_TARGETS ?= $(sort $(notdir $(basename $(wildcard fuzz/fuzz_*.cpp))))
@@ -129,7 +133,8 @@ fuzz:
 	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	@for t in $(FUZZ_TARGETS); do \
 		echo "== $$t"; mkdir -p build-fuzz/corpus/$$t; \
-		build-fuzz/fuzz/$$t -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) -timeout=60 -max_len=4096 \
+		case $$t in fuzz_run_record|fuzz_scene|fuzz_games_service) len=16384 ;; *) len=4096 ;; esac; \
+		build-fuzz/fuzz/$$t -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) -timeout=60 -max_len=$$len \
 			-print_final_stats=1 -artifact_prefix=build-fuzz/corpus/$$t- build-fuzz/corpus/$$t fuzz/seeds/$$t \
 			|| exit 1; \
 	done

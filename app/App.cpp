@@ -220,8 +220,8 @@ int Replay(const RunRecord& record, const std::string& file, tools::Driver& driv
         const nlohmann::json now = StoreToJson(engine::Prefs::Store());
         if (now != *record.endStore) {
             status = 3;
-            err << "numbrick: the replay ends with another store than the recorded run\n  recorded: "
-                << record.endStore->dump() << "\n  replayed: " << now.dump() << std::endl;
+            err << "numbrick: the replay ends with another store than the recorded run\n"
+                << StoreDifference(*record.endStore, now) << std::endl;
         }
     }
     if (record.endPicture) {
@@ -230,7 +230,7 @@ int Replay(const RunRecord& record, const std::string& file, tools::Driver& driv
             if (hash != *record.endPicture) {
                 status = 3;
                 err << "numbrick: the replay ends with another picture than the recorded run (" << hash
-                    << ", recorded " << *record.endPicture << ")" << std::endl;
+                    << ", recorded " << Cut(*record.endPicture, 200) << ")" << std::endl;
             }
         } catch (const std::exception& e) {
             err << "numbrick: the last picture cannot be compared: " << e.what() << std::endl;
@@ -264,6 +264,9 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(ReadSettings(options), false, &err);
+    } catch (const RecordError& e) {
+        err << "numbrick: " << e.what() << std::endl;
+        return 2;
     } catch (const std::exception& e) {
         err << "numbrick: " << e.what() << std::endl;
         return 1;
@@ -327,6 +330,9 @@ int RunWindow(const Options& options) {
     }
     try {
         started = std::make_unique<Session>(ReadSettings(options), true);
+    } catch (const RecordError& e) {
+        std::cerr << "numbrick: " << e.what() << std::endl;
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "numbrick: " << e.what() << std::endl;
         return 1;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -35,6 +37,11 @@ nlohmann::json ParseStoreLine(const std::string& text, Fail&& fail) {
 
 }  // namespace
 
+std::string Cut(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    return text.substr(0, maxBytes) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 nlohmann::json StoreToJson(const engine::PrefStore& store) {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& e : store.All()) {
@@ -53,11 +60,46 @@ nlohmann::json StoreToJson(const engine::PrefStore& store) {
     return out;
 }
 
+std::string StoreDifference(const nlohmann::json& recorded, const nlohmann::json& replayed,
+                            std::size_t maxValueBytes) {
+    // Entries by key; a store that is not a list of [kind, key, value] is shown whole (cut).
+    auto byKey = [](const nlohmann::json& store, std::map<std::string, const nlohmann::json*>& out) {
+        if (!store.is_array()) return false;
+        for (const auto& e : store) {
+            if (!e.is_array() || e.size() != 3 || !e[1].is_string()) return false;
+            out[e[1].get<std::string>()] = &e;
+        }
+        return true;
+    };
+    if (recorded == replayed) return {};
+    std::map<std::string, const nlohmann::json*> a, b;
+    if (!byKey(recorded, a) || !byKey(replayed, b))
+        return "  recorded: " + Cut(Dump(recorded), maxValueBytes) +
+               "\n  replayed: " + Cut(Dump(replayed), maxValueBytes);
+    auto shown = [&](const std::map<std::string, const nlohmann::json*>& m, const std::string& key) {
+        auto it = m.find(key);
+        if (it == m.end()) return std::string("(none)");
+        const nlohmann::json& e = *it->second;
+        return Cut(Dump(e[0]) + " " + Dump(e[2]), maxValueBytes);
+    };
+    std::set<std::string> keys;
+    for (const auto& [k, e] : a)
+        if (!b.contains(k) || *b[k] != *e) keys.insert(k);
+    for (const auto& [k, e] : b)
+        if (!a.contains(k)) keys.insert(k);
+    std::string out;
+    for (const std::string& k : keys)
+        out += "  " + Cut(Dump(k), maxValueBytes) + ": recorded " + shown(a, k) + ", replayed " +
+               shown(b, k) + "\n";
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
 void StoreFromJson(const nlohmann::json& entries, engine::PrefStore& store) {
-    if (!entries.is_array()) throw std::runtime_error("the store is not a list");
+    if (!entries.is_array()) throw RecordError("the store is not a list");
     for (const auto& e : entries) {
         if (!e.is_array() || e.size() != 3 || !e[0].is_string() || !e[1].is_string())
-            throw std::runtime_error("a store entry is not [kind, key, value]: " + Dump(e));
+            throw RecordError("a store entry is not [kind, key, value]: " + Cut(Dump(e), 200));
         const std::string kind = e[0], key = e[1];
         const auto& v = e[2];
         if (kind == "int" && v.is_number_integer())
@@ -67,7 +109,7 @@ void StoreFromJson(const nlohmann::json& entries, engine::PrefStore& store) {
         else if (kind == "string" && v.is_string())
             store.SetString(key, v.get<std::string>());
         else
-            throw std::runtime_error("a store entry has a bad kind or value: " + Dump(e));
+            throw RecordError("a store entry has a bad kind or value: " + Cut(Dump(e), 200));
     }
 }
 
@@ -131,12 +173,12 @@ void RunRecorder::Finish(const engine::DisplayList& last, const engine::FontPath
 
 RunRecord RunRecord::Read(const std::filesystem::path& file) {
     std::ifstream in(file);
-    if (!in) throw std::runtime_error("cannot read the record " + file.string());
+    if (!in) throw RecordError("cannot read the record " + file.string());
     RunRecord r;
     std::string line;
     int number = 0;
     auto fail = [&](const std::string& why) {
-        throw std::runtime_error(file.string() + " line " + std::to_string(number) + ": " + why);
+        throw RecordError(file.string() + " line " + std::to_string(number) + ": " + why);
     };
     bool seeded = false;
     while (std::getline(in, line)) {
@@ -154,7 +196,7 @@ RunRecord RunRecord::Read(const std::filesystem::path& file) {
             if (word == "seed") {
                 size_t used = 0;
                 r.seed = std::stoull(rest, &used);
-                if (used != rest.size()) fail("bad seed '" + rest + "'");
+                if (used != rest.size()) fail("bad seed '" + Cut(rest, 200) + "'");
                 seeded = true;
             } else if (word == "store") {
                 r.startStore.push_back(ParseStoreLine(rest, fail));
@@ -168,7 +210,7 @@ RunRecord RunRecord::Read(const std::filesystem::path& file) {
         } catch (const nlohmann::json::exception& e) {
             fail(e.what());
         } catch (const std::logic_error&) {
-            fail("bad seed '" + rest + "'");
+            fail("bad seed '" + Cut(rest, 200) + "'");
         }
     }
     if (number == 0) fail("not a numbrick record");

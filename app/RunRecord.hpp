@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,9 +28,22 @@ namespace app {
 //   end-picture HASH                               the last picture drawn by the headless renderer
 // Inputs are written as they come, so a run that crashed still leaves its record up to there.
 
+// A record file that is refused: unreadable, not a record, or a line that is not one of its
+// lines. The program exits with status 2 for it, as for a bad command line.
+struct RecordError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// `text` cut to `maxBytes`, with its length said when cut: for messages about a file.
+std::string Cut(const std::string& text, std::size_t maxBytes);
+
 // The store as [[kind, key, value], ...] ordered by key.
 nlohmann::json StoreToJson(const engine::PrefStore& store);
-// Fills an empty store from StoreToJson's form; throws std::runtime_error on a malformed entry.
+// What a replay's end store has that the recorded one has not, key by key: each key that
+// differs with both values, each cut to `maxValueBytes`.
+std::string StoreDifference(const nlohmann::json& recorded, const nlohmann::json& replayed,
+                            std::size_t maxValueBytes = 200);
+// Fills an empty store from StoreToJson's form; throws RecordError on a malformed entry.
 void StoreFromJson(const nlohmann::json& entries, engine::PrefStore& store);
 // FNV-1a of the picture the headless renderer draws for `list` (540 x 960).
 std::string PictureHash(const engine::DisplayList& list, const engine::FontPaths& fonts);
@@ -67,7 +81,7 @@ struct RunRecord {
     std::optional<nlohmann::json> endStore;
     std::optional<std::string> endPicture;
 
-    // Throws std::runtime_error naming the line when the file is not a record.
+    // Throws RecordError naming the line when the file is not a record.
     static RunRecord Read(const std::filesystem::path& file);
 };
 

@@ -2,8 +2,8 @@
 # desktop configure. Compiles the engine core, the game and the scene unchanged, with the
 # browser back end in engine/web/ and the page in web/.
 
-# The page goes to NUMBRICK_WEB_OUTPUT (make web: build-web/, with this tree in
-# build-web/.cmake), so that folder holds only what a web server needs.
+# The page goes to NUMBRICK_WEB_OUTPUT (make web: build-web/site/, with this tree in
+# build-web/cmake/), so that folder holds only what a web server needs.
 set(NUMBRICK_WEB_OUTPUT ${CMAKE_BINARY_DIR} CACHE PATH "Where index.html, numbrick.js and numbrick.wasm go")
 
 # No tail calls (-mtail-call): browsers without them (Safari before 18.2) must run the one

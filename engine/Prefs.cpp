@@ -1,11 +1,40 @@
 #include "engine/Prefs.hpp"
 
+#include <set>
 #include <stdexcept>
+#include <string>
+
+#include "engine/Log.hpp"
 
 namespace engine {
 namespace {
 PrefStore* current = nullptr;
+// Keys already told as holding another kind, for the current store.
+std::set<std::string, std::less<>> told;
+
+void TellMistyped(std::string_view key, const char* kind, const std::string& def) {
+    if (told.contains(key)) return;
+    told.emplace(key);
+    Log::Warning("prefs: \"" + std::string(key) + "\" holds no " + kind + " value; read as " + def);
+}
 }  // namespace
+
+// The stored value is unreadable when a second default shows through as well.
+int Prefs::GetInt(std::string_view key, int def) {
+    PrefStore& s = Store();
+    const int v = s.GetInt(key, def);
+    if (v == def && s.GetInt(key, def == 0 ? 1 : 0) != def && s.HasKey(key))
+        TellMistyped(key, "int", std::to_string(def));
+    return v;
+}
+
+float Prefs::GetFloat(std::string_view key, float def) {
+    PrefStore& s = Store();
+    const float v = s.GetFloat(key, def);
+    if (v == def && s.GetFloat(key, def == 0 ? 1.f : 0.f) != def && s.HasKey(key))
+        TellMistyped(key, "float", std::to_string(def));
+    return v;
+}
 
 PrefStore& Prefs::Store() {
     if (!current) throw std::logic_error("no preference store: no game::Runtime is running");
@@ -14,7 +43,10 @@ PrefStore& Prefs::Store() {
 
 bool Prefs::HasStore() { return current != nullptr; }
 
-void Prefs::SetCurrent(PrefStore* store) { current = store; }
+void Prefs::SetCurrent(PrefStore* store) {
+    current = store;
+    told.clear();
+}
 
 const char* PrefStore::KindName(Kind kind) {
     switch (kind) {

@@ -57,8 +57,10 @@ class Prefs {
     static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
     static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
     static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
-    static int GetInt(std::string_view key, int def = 0) { return Store().GetInt(key, def); }
-    static float GetFloat(std::string_view key, float def = 0) { return Store().GetFloat(key, def); }
+    // A key that holds a value of another kind (or an int out of range) reads as `def`, and
+    // the first such read of each key in a run logs one line.
+    static int GetInt(std::string_view key, int def = 0);
+    static float GetFloat(std::string_view key, float def = 0);
     static std::string GetString(std::string_view key, std::string_view def = "") {
         return Store().GetString(key, def);
     }

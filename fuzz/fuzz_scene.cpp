@@ -1,6 +1,7 @@
 // Starts the whole scene on fuzzed values for every stored key (the progress, each game's
-// record, the settings), then plays every game a little: frames, cell taps, the coin and
-// unlock shortcuts, the buy button and paging. No stored value may crash the game or make
+// record, the settings, the games service's scores and player), then plays every game a
+// little: frames, cell taps, the coin and unlock shortcuts, the buy button, paging and the
+// leaderboard. No stored value may crash the game or make
 // one of its sums overflow.
 //
 // Input: sections split by the byte 0x1e, one per key in the order of Keys() below, then
@@ -38,7 +39,8 @@ const std::vector<std::string>& Keys() {
         for (const auto& entry : app::Carousel()) k.push_back(entry.preset->name);
         for (const char* s :
              {"Sfx", "noAds", "adCount", "myAdCount", "rankCheck", "Coin ammount", "rateCheck",
-              "processCount_rate", "tutorialOn", "game_2048_save_swipe", "game_2048_save_tap"})
+              "processCount_rate", "tutorialOn", "game_2048_save_swipe", "game_2048_save_tap",
+              "sdk.games.scores", "sdk.games.player", "sdk.games.scores.unreadable"})
             k.emplace_back(s);
         return k;
     }();
@@ -87,9 +89,14 @@ class Play {
             Tap("gameOver/playAgain");
             Tap("next");
         }
+        // The leaderboard: the first press signs in, the next opens it over the stored scores.
+        Tap("leaderboardButton");
+        Frames(10);
+        Tap("leaderboardButton");
+        Tap("leaderboardClose");
         for (size_t i = 0; i < bytes_.size() && i < 64; ++i) {
             const auto b = static_cast<unsigned char>(bytes_[i]);
-            switch (b % 9) {
+            switch (b % 10) {
                 case 0:
                     Tap("next");
                     break;
@@ -114,8 +121,11 @@ class Play {
                 case 7:
                     Tap("RestartButton");
                     break;
+                case 8:
+                    Tap(b & 0x80 ? "leaderboardButton" : "leaderboardClose");
+                    break;
                 default:
-                    TapCell(b / 9 % 9, b / 81);
+                    TapCell(b / 10 % 9, b / 90);
                     break;
             }
         }

@@ -72,9 +72,11 @@ Json ReadScores() {
     std::string why = "not an object";
     Json j = engine::ParseJson<Json>(text, &why);
     if (j.is_object()) return j;
+    // One copy of each unreadable text: the same text again (a store that kept it) is there.
     std::string aside = kUnreadableKey;
-    for (int n = 2; engine::Prefs::HasKey(aside); ++n) aside = kUnreadableKey + ("." + std::to_string(n));
-    engine::Prefs::SetString(aside, text);
+    for (int n = 2; engine::Prefs::HasKey(aside) && engine::Prefs::GetString(aside) != text; ++n)
+        aside = kUnreadableKey + ("." + std::to_string(n));
+    if (!engine::Prefs::HasKey(aside)) engine::Prefs::SetString(aside, text);
     engine::Log::Write("games service stand-in: unreadable scores (" + why + ") kept aside under " + aside);
     engine::Prefs::DeleteKey(GamesService::kScoresKey);
     return Json::object();
@@ -277,7 +279,9 @@ void GamesService::ReportScore(std::int64_t score, const std::string& id, std::f
                 // Sorted and cut as on reading: the best kKept and the player's own entry.
                 all[id] = ToJson(leaders);
                 all[id] = ToJson(Standings(all, id, s.name));
-                engine::Prefs::SetString(kScoresKey, all.dump());
+                // An id is any bytes the caller chose; text that is not UTF-8 is written replaced.
+                engine::Prefs::SetString(kScoresKey,
+                                         all.dump(-1, ' ', false, Json::error_handler_t::replace));
             }
         }
         if (done) done(ok);

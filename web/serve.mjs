@@ -1,4 +1,4 @@
-// Serves a folder (build-web/) on 127.0.0.1 only: `node web/serve.mjs DIR [PORT]`.
+// Serves a folder (build-web/site/) on 127.0.0.1 only: `node web/serve.mjs DIR [PORT]`.
 // The browser test imports serve() and listens on a free port.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -66,7 +66,7 @@ export function serve(dir, port = 0, extra = {}) {
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const dir = process.argv[2] || 'build-web';
+  const dir = process.argv[2] || 'build-web/site';
   const port = Number(process.argv[3] || process.env.PORT || 8080);
   const server = await serve(dir, port);
   console.log(`numbrick: serving ${dir} on http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 
 #include "core/records/RecordJson.hpp"
@@ -17,30 +18,46 @@ constexpr const char* kProgressKey = "UserProgress";
 std::unique_ptr<UserProgress>* slot = nullptr;
 
 // Copies the value under `key` to "<key>.unreadable-<time>" before anything can write over
-// it, in the kind it was stored in, and returns the new key.
+// it, in the kind it was stored in, and returns the new key. A value kept aside already (a
+// record that stays unreadable from start to start) is not copied again: its key is returned.
 std::string KeepAside(std::string_view key) {
+    using Kind = engine::PrefStore::Kind;
+    const auto all = engine::Prefs::Store().All();
+    std::optional<engine::PrefStore::Entry> value;
+    for (const auto& e : all)
+        if (e.key == key) value = e;
+    if (!value) {  // a row of a kind this store does not list reads as its text
+        value.emplace();
+        value->kind = Kind::String;
+        value->stringValue = engine::Prefs::GetString(key);
+    }
+    const std::string prefix = std::string(key) + ".unreadable-";
+    for (const auto& e : all)
+        if (e.key.starts_with(prefix) && e.kind == value->kind && e.intValue == value->intValue &&
+            e.stringValue == value->stringValue &&
+            (e.floatValue == value->floatValue ||
+             (e.floatValue != e.floatValue && value->floatValue != value->floatValue)))
+            return e.key;
+
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string(key) + ".unreadable-" + stamp;
+    const std::string base = prefix + stamp;
     std::string aside = base;
     for (int n = 2; engine::Prefs::HasKey(aside); ++n) aside = base + "-" + std::to_string(n);
-
-    using Kind = engine::PrefStore::Kind;
-    for (const auto& e : engine::Prefs::Store().All()) {
-        if (e.key != key) continue;
-        if (e.kind == Kind::Int) {
-            engine::Prefs::SetInt(aside, static_cast<int>(e.intValue));
-            return aside;
-        }
-        if (e.kind == Kind::Float) {
-            engine::Prefs::SetFloat(aside, static_cast<float>(e.floatValue));
-            return aside;
-        }
+    switch (value->kind) {
+        case Kind::Int:
+            engine::Prefs::SetInt(aside, static_cast<int>(value->intValue));
+            break;
+        case Kind::Float:
+            engine::Prefs::SetFloat(aside, static_cast<float>(value->floatValue));
+            break;
+        case Kind::String:
+            engine::Prefs::SetString(aside, value->stringValue);
+            break;
     }
-    engine::Prefs::SetString(aside, engine::Prefs::GetString(key));
     return aside;
 }
 
@@ -57,6 +74,10 @@ void ReadRecord(std::string_view key, std::string_view name, Fill fill) {
     std::vector<std::string> problems;
     if (fill(text, problems)) {
         LogProblems(name, problems);
+        // What could not be read is replaced at the next save: the text it was is kept first.
+        if (stored && !problems.empty())
+            engine::Log::Warning(std::string(name) + " : the stored text is kept as \"" + KeepAside(key) +
+                                 "\"");
         return;
     }
     if (!stored) return;

@@ -1,6 +1,9 @@
 #include "engine/desktop/SqlitePrefStore.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -331,6 +334,17 @@ std::string ForeignShape(sqlite3* db) {
     return why;
 }
 
+// Why a file with no prefs table is another program's database rather than an empty one of
+// ours: it holds anything at all (a table, a view, an index). Empty when it is ours.
+std::string OtherTablesOnly(sqlite3* db) {
+    std::string name, any;
+    int rc = QueryText(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", name);
+    if (rc == SQLITE_OK && name == "prefs") return {};
+    if (rc == SQLITE_OK) rc = QueryText(db, "SELECT type || ' ' || name FROM sqlite_schema LIMIT 1", any);
+    if (rc != SQLITE_OK) return OpenError(db, rc, "schema");
+    return any.empty() ? std::string() : "it is another program's database (" + any + ", no prefs table)";
+}
+
 // Writes and removes a row of each kind in one transaction: a store that refuses that now
 // refuses the game's writes.
 int ProbeWrite(sqlite3* db, std::string& why) {
@@ -402,6 +416,55 @@ struct SqlitePrefStore::Impl {
     bool toldPending = false;
     // Not empty: nothing is written to the file this run.
     std::string readOnly;
+    // The file as this store last saw it. SQLite writes into the WAL through descriptors it
+    // holds, so a file deleted, replaced, cut short or overwritten by another program goes
+    // unnoticed by the writes themselves; each commit compares the file with this.
+    struct Seen {
+        bool known = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        std::string header;  // the format string and page size, once the file holds them
+    } seen;
+
+    static constexpr size_t kHeader = 18;
+
+    // Empty when the file at the store's path is still the one this store writes; otherwise
+    // what happened to it.
+    std::string FileChanged() {
+        if (!seen.known) return {};
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) return "was deleted";
+        if (st.st_dev != seen.dev || st.st_ino != seen.ino) return "was replaced by another file";
+        if (st.st_size < seen.size) return "was cut short";
+        std::string header = ReadHeader();
+        if (!seen.header.empty() && header.substr(0, kHeader) != seen.header) return "was overwritten";
+        seen.size = st.st_size;  // a checkpoint only makes it longer
+        if (seen.header.empty() && header.size() >= kHeader) seen.header = header.substr(0, kHeader);
+        return {};
+    }
+
+    void NoteFile() {
+        struct stat st {};
+        seen = {};
+        if (::stat(file.c_str(), &st) != 0) return;
+        seen.known = true;
+        seen.dev = st.st_dev;
+        seen.ino = st.st_ino;
+        seen.size = st.st_size;
+        std::string header = ReadHeader();
+        if (header.size() >= kHeader && header.starts_with(std::string_view("SQLite format 3\0", 16)))
+            seen.header = header.substr(0, kHeader);
+    }
+
+    std::string ReadHeader() const {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return {};
+        char bytes[kHeader];
+        const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
+        ::close(fd);
+        return n > 0 ? std::string(bytes, static_cast<size_t>(n)) : std::string();
+    }
 
     void ArmBusy(Clock::duration wait) {
         if (!db) return;
@@ -519,7 +582,9 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
         result.recovered = ReadRows(db);
         return failed(OpenFailure::NotAStore, "integrity check: " + check);
     }
-    if (std::string foreign = ForeignShape(db); !foreign.empty()) {
+    std::string foreign = ForeignShape(db);
+    if (foreign.empty()) foreign = OtherTablesOnly(db);
+    if (!foreign.empty()) {
         result.recovered = ReadRows(db);
         return failed(OpenFailure::NotAStore, foreign);
     }
@@ -589,6 +654,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
             if (rc != SQLITE_OK) return failed(kindOf(rc), OpenError(db, rc, "prepare"));
         }
         impl->ArmBusy(kBusyWait);
+        impl->NoteFile();
     } else {
         impl->checkpointer.reset();
         impl->db.reset();  // the rows are in memory; the file is left as it is
@@ -600,6 +666,9 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
 SqlitePrefStore::SqlitePrefStore(Key, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SqlitePrefStore::~SqlitePrefStore() {
+    // A file spoiled since the last write would lose everything at the next start.
+    if (impl_->db)
+        if (std::string what = impl_->FileChanged(); !what.empty()) Rebuild(what);
     if (HasPending() && !FlushPending(1.0))
         Log::Write("prefs: " + std::to_string(impl_->pending.size() + impl_->pendingEraseAll) +
                    " writes could not be saved: the store stayed busy");
@@ -652,11 +721,12 @@ void SqlitePrefStore::AfterWrite(int rc) {
         impl_->Committed();
         if (impl_->toldPending) Log::Write("prefs: the pending writes are saved");
         impl_->toldPending = false;
+        if (std::string what = impl_->FileChanged(); !what.empty()) Rebuild(what);
         return;
     }
     impl_->lastRetry = Clock::now();
     if (IsDamage(rc)) {
-        Rebuild();
+        Rebuild("is damaged");
         return;
     }
     if (!impl_->toldPending)
@@ -688,7 +758,7 @@ bool SqlitePrefStore::FlushPending(double seconds) {
     return !HasPending();
 }
 
-void SqlitePrefStore::Rebuild() {
+void SqlitePrefStore::Rebuild(const std::string& what) {
     std::vector<Row> all;
     for (const auto& [key, row] : impl_->rows) all.push_back(row);
     impl_->pending.clear();  // every row goes into the fresh store
@@ -699,19 +769,21 @@ void SqlitePrefStore::Rebuild() {
     impl_->eraseAll.reset();
     impl_->db.reset();
     std::string why;
+    std::error_code ec;
+    const bool there = std::filesystem::exists(impl_->file, ec);
     auto aside = MoveStoreAside(impl_->file, why);
     auto fresh = aside ? Open(impl_->file) : OpenResult{};
     if (!fresh.store) {
         impl_->readOnly = aside ? fresh.why : why;
         impl_->pending.clear();
         impl_->pendingEraseAll = false;
-        Log::Error("prefs: " + impl_->file.string() + " is damaged and no fresh store can be made (" +
+        Log::Error("prefs: " + impl_->file.string() + " " + what + " and no fresh store can be made (" +
                    impl_->readOnly + "); progress will not be kept");
         return;
     }
-    Log::Warning("prefs: " + impl_->file.string() + " is damaged; moved aside to " +
-                 aside->filename().string() + ", its " + std::to_string(all.size()) +
-                 " entries are in a fresh store");
+    Log::Warning("prefs: " + impl_->file.string() + " " + what +
+                 (there ? "; moved aside to " + aside->filename().string() + "," : ";") + " its " +
+                 std::to_string(all.size()) + " entries are in a fresh store");
     std::swap(impl_, fresh.store->impl_);
     Restore(all);
 }

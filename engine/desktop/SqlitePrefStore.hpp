@@ -83,7 +83,8 @@ class SqlitePrefStore final : public PrefStore {
     void Apply(Row row);
     void Erase(std::string_view key);
     void AfterWrite(int rc);
-    void Rebuild();
+    // Moves the file aside (`what` says what became of it) and writes every row into a fresh one.
+    void Rebuild(const std::string& what);
 
     std::unique_ptr<Impl> impl_;
 };

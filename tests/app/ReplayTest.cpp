@@ -178,22 +178,44 @@ TEST_F(Replay, ADifferentEndIsReportedAndABadRecordRefused) {
     EXPECT_NE(changed.err.find("the replay ends with another store than the recorded run"), std::string::npos)
         << changed.err;
     EXPECT_NE(changed.err.find("another picture"), std::string::npos) << changed.err;
+    // Only what differs is shown: the progress, not the counters both ends hold alike.
+    ASSERT_NE(text.find("[\"int\",\"adCount\",0]"), std::string::npos) << text;
+    EXPECT_NE(changed.err.find("\"UserProgress\": recorded \"string\""), std::string::npos) << changed.err;
+    EXPECT_EQ(changed.err.find("adCount"), std::string::npos) << changed.err;
+
+    // A huge recorded value or picture line is cut in the message.
+    {
+        std::string huge = text;
+        const auto pic = huge.find("end-picture ");
+        ASSERT_NE(pic, std::string::npos);
+        huge.replace(pic, huge.find('\n', pic) - pic, "end-picture " + std::string(1 << 20, 'f'));
+        const auto end = huge.find("end-store [");
+        ASSERT_NE(end, std::string::npos);
+        huge.insert(end + 11, "[\"string\",\"a huge key\",\"" + std::string(1 << 20, 'x') + "\"],");
+        Write(huge);
+        auto r = Play();
+        EXPECT_EQ(r.status, 3);
+        EXPECT_NE(r.err.find("a huge key"), std::string::npos);
+        EXPECT_LT(r.err.size(), 3000u) << r.err.substr(0, 3000);
+    }
 
     struct Case {
         std::string text;
         int status;
         std::string error;
     } cases[] = {
-        {"hello\n", 1, "line 1: not a numbrick record"},
-        {"numbrick-record 1\nstore [1,2]\n", 1, "line 2: the record has no seed"},
-        {"numbrick-record 1\nseed 4x\n", 1, "line 2: bad seed '4x'"},
-        {"numbrick-record 1\nseed 4\nstore [\"int\",\"Sfx\",\"on\"]\n", 1, "bad kind or value"},
+        {"hello\n", 2, "line 1: not a numbrick record"},
+        {"", 2, "line 0: not a numbrick record"},
+        {"numbrick-record 1\nseed " + std::string(5000, '9') + "\n", 2, "bad seed '99"},
+        {"numbrick-record 1\nstore [1,2]\n", 2, "line 2: the record has no seed"},
+        {"numbrick-record 1\nseed 4x\n", 2, "line 2: bad seed '4x'"},
+        {"numbrick-record 1\nseed 4\nstore [\"int\",\"Sfx\",\"on\"]\n", 2, "bad kind or value"},
         {"numbrick-record 1\nseed 4\nat 5 key C\nat 2 key C\n", 2, "line 4: frame 1 has passed (now 4)"},
-        {"numbrick-record 1\nseed 4\nstore " + std::string(100000, '[') + std::string(100000, ']') + "\n", 1,
+        {"numbrick-record 1\nseed 4\nstore " + std::string(100000, '[') + std::string(100000, ']') + "\n", 2,
          "line 3: the store is nested deeper than 64 levels"},
         {"numbrick-record 1\nseed 4\nstore [[\"int\",\"a\",1]]\nend-store [" + std::string(100000, '[') +
              std::string(100000, ']') + "]\n",
-         1, "line 4: the store is nested deeper than 64 levels"},
+         2, "line 4: the store is nested deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         Write(c.text);

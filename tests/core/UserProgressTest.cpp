@@ -269,10 +269,17 @@ TEST_F(Progress, TamperedRecordsKeepWhatCanBeRead) {
         }
         EXPECT_EQ(named, c.named);
         EXPECT_EQ(asideLines, c.keptAside ? 1 : 0);
+        // A record read in part keeps its whole text aside too: the save replaces it.
+        int partLines = 0;
+        for (const auto& line : log)
+            partLines +=
+                line.find("the stored text is kept as \"UserProgress.unreadable-") != std::string::npos;
+        EXPECT_EQ(partLines, c.named.empty() ? 0 : 1);
         std::vector<std::string> aside;
         for (const auto& e : engine::Prefs::Store().All())
             if (e.key.starts_with("UserProgress.unreadable-")) aside.push_back(e.stringValue);
-        EXPECT_EQ(aside, c.keptAside ? std::vector<std::string>{c.stored} : std::vector<std::string>{});
+        EXPECT_EQ(aside, c.keptAside || !c.named.empty() ? std::vector<std::string>{c.stored}
+                                                         : std::vector<std::string>{});
     }
 }
 
@@ -300,6 +307,29 @@ TEST_F(Progress, UnreadableRecordsOfAnyKindAreKeptAsideOnce) {
     for (const auto& e : engine::Prefs::Store().All())
         keptTap |= e.key.starts_with("tap.unreadable-") && e.stringValue == R"({"score":4,"field":[1,)";
     EXPECT_TRUE(keptTap);
+}
+
+// A record that stays unreadable (nothing was saved over it) is found again at every start;
+// each distinct text is kept once.
+TEST_F(Progress, AnUnreadableRecordIsKeptAsideOncePerDistinctText) {
+    const auto asideTexts = [] {
+        std::vector<std::string> out;
+        for (const auto& e : engine::Prefs::Store().All())
+            if (e.key.starts_with("UserProgress.unreadable-") || e.key.starts_with("tap.unreadable-"))
+                out.push_back(e.stringValue);
+        return out;
+    };
+    engine::Prefs::SetString("UserProgress", "not json");
+    engine::Prefs::SetString("tap", R"({"score":"many"})");  // read in part
+    for (int start = 0; start < 3; ++start) {
+        Restart();
+        UserProgress::Current().GetGameState<GameState>("tap");
+    }
+    EXPECT_EQ(asideTexts(), (std::vector<std::string>{"not json", R"({"score":"many"})"}));
+    engine::Prefs::SetString("UserProgress", "not json either");
+    Restart();
+    Restart();
+    EXPECT_EQ(asideTexts().size(), 3u);
 }
 
 TEST_F(Progress, ARecordNestedTooDeepIsKeptAsideUnread) {

@@ -293,6 +293,29 @@ TEST(SqliteStore, KilledWriterLosesNoAcknowledgedWrite) {
     EXPECT_EQ(missing, 0) << "of " << last + 1 << " acknowledged writes";
 }
 
+// Settings read through Prefs: a value of another kind reads as the default and is told once.
+TEST(Prefs, ASettingOfTheWrongKindReadsAsItsDefaultWithOneLogLine) {
+    MemoryPrefStore store;
+    engine::Prefs::SetCurrent(&store);
+    store.SetString("Sfx", "on");
+    store.SetFloat("adCount", 2.5f);
+    store.SetString("volume", "loud");
+    store.SetInt("noAds", 0);  // the default itself, stored: no fault
+    engine::Log::Drain();
+    EXPECT_EQ(engine::Prefs::GetInt("Sfx", 1), 1);
+    EXPECT_EQ(engine::Prefs::GetInt("Sfx", 1), 1);
+    EXPECT_EQ(engine::Prefs::GetInt("adCount"), 0);
+    EXPECT_EQ(engine::Prefs::GetFloat("volume", 0.5f), 0.5f);
+    EXPECT_EQ(engine::Prefs::GetInt("noAds", 0), 0);
+    EXPECT_EQ(engine::Prefs::GetInt("missing", 3), 3);
+    const auto log = engine::Log::Drain();
+    engine::Prefs::SetCurrent(nullptr);
+    ASSERT_EQ(log.size(), 3u) << (log.empty() ? "" : log[0]);
+    EXPECT_NE(log[0].find("\"Sfx\" holds no int value; read as 1"), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find("\"adCount\" holds no int value"), std::string::npos) << log[1];
+    EXPECT_NE(log[2].find("\"volume\" holds no float value"), std::string::npos) << log[2];
+}
+
 // ---- Opening in a folder: damaged files, unusable folders ----
 
 struct Damage {
@@ -375,6 +398,12 @@ INSTANTIATE_TEST_SUITE_P(
                            [](const fs::path& f) {
                                RawDb raw(f);
                                raw.Exec("CREATE TABLE prefs(name TEXT, data BLOB)");
+                           }},
+                    // Another program's database: ours only when it holds nothing or our table.
+                    Damage{"ForeignDatabaseWithoutAPrefsTable",
+                           [](const fs::path& f) {
+                               RawDb raw(f);
+                               raw.Exec("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('mine')");
                            }},
                     Damage{"FolderInItsPlaceWithAWal",
                            [](const fs::path& f) {

@@ -368,6 +368,76 @@ TEST(StoreFile, DamageFoundByAWriteMovesTheFileAsideAndKeepsEveryRow) {
     EXPECT_EQ(again->GetString("after"), "the damage");
 }
 
+// ---- The file spoiled by another program while the game runs ----
+
+struct Spoiling {
+    const char* name;
+    std::function<void(const fs::path& file)> spoil;
+};
+
+class SpoiledWhilePlaying : public testing::TestWithParam<Spoiling> {};
+
+// Found at the next commit, or at the end of the run when nothing is written after it: one
+// line in the log, every value in a fresh file for the next start.
+TEST_P(SpoiledWhilePlaying, IsFoundAndTheNextStartHasEveryValue) {
+    for (const bool writeAfter : {true, false}) {
+        SCOPED_TRACE(writeAfter ? "a write after the damage" : "the run ends after the damage");
+        TempDir dir;
+        const fs::path file = dir / "prefs.sqlite3";
+        {
+            auto store = engine::OpenPrefStore(dir.path());
+            ASSERT_NE(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+            Fill(*store);
+            // Let the checkpointer copy the rows into the file, as in a game played a while.
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            store->SetInt("Sfx", 0);
+            engine::Log::Drain();
+            GetParam().spoil(file);
+            if (writeAfter) {
+                store->SetString("after", "the damage");
+                EXPECT_FALSE(store->HasPending());
+            }
+            store.reset();
+            const auto log = engine::Log::Drain();
+            ASSERT_EQ(log.size(), 1u) << (log.empty() ? "nothing logged" : log[0] + " ...");
+            EXPECT_TRUE(LogHas(log, "43 entries are in a fresh store") ||
+                        LogHas(log, "44 entries are in a fresh store"))
+                << log[0];
+        }
+        auto again = engine::OpenPrefStore(dir.path());
+        ExpectFilled(*again);
+        if (writeAfter) {
+            EXPECT_EQ(again->GetString("after"), "the damage");
+        }
+        EXPECT_FALSE(LogHas(engine::Log::Drain(), "not a usable store"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpoiledWhilePlaying,
+    testing::Values(Spoiling{"Truncated", [](const fs::path& f) { fs::resize_file(f, 0); }},
+                    Spoiling{"CutInHalf",
+                             [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+                    Spoiling{"OverwrittenWithRandomBytes",
+                             [](const fs::path& f) {
+                                 std::string bytes(fs::file_size(f), '\0');
+                                 unsigned x = 12345;
+                                 for (char& c : bytes)
+                                     c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+                                 const int fd = ::open(f.c_str(), O_WRONLY);
+                                 ASSERT_GE(fd, 0);
+                                 ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0),
+                                           static_cast<ssize_t>(bytes.size()));
+                                 ::close(fd);
+                             }},
+                    Spoiling{"Deleted", [](const fs::path& f) { fs::remove(f); }},
+                    Spoiling{"AnotherFileRenamedOverIt",
+                             [](const fs::path& f) {
+                                 WriteFile(f.parent_path() / "notes.txt", "somebody's notes\n");
+                                 fs::rename(f.parent_path() / "notes.txt", f);
+                             }}),
+    [](const testing::TestParamInfo<Spoiling>& info) { return std::string(info.param.name); });
+
 // ---- Read-only files and folders (checked as an ordinary user: root writes anyway) ----
 
 // Runs `check` in a child process as the user nobody; its exit status is its verdict.

@@ -230,6 +230,20 @@ TEST(GamesService, AnUnreadableScoreRecordIsKeptAside) {
     EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{33}));
 }
 
+// An id that is not UTF-8 is the caller's choice; writing the record must not throw.
+TEST(GamesService, AScoreSentUnderAnIdThatIsNotUtf8IsKeptWithTheOthers) {
+    ServicesWorld w;
+    engine::Prefs::SetInt("rankCheck", 1);
+    w.Start();
+    w.RunFor(2.5f);
+    ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
+    sdk::GamesService::ReportScore(5, "board\xc2", nullptr);
+    sdk::GamesService::ReportScore(9, "numbrick.best", nullptr);
+    w.Step(2);
+    EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{9}));
+    EXPECT_EQ(sdk::GamesService::BestScores("board\ufffd"), (std::vector<std::int64_t>{5}));
+}
+
 // Copying or writing out a value this deep would recurse past the stack at the first report.
 TEST(GamesService, AScoreRecordNestedTooDeepIsKeptAsideNotRead) {
     ServicesWorld w;

@@ -20,7 +20,9 @@ RealWindow::RealWindow(app::Options options, FirstStart firstStart, int width, i
         env_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
         setenv(name, value, 1);
     };
-    set("SDL_VIDEODRIVER", videoDriver);
+    // A soak may ask for a real display (Xvfb) instead of the default offscreen one.
+    const char* driver = std::getenv("NUMBRICK_TEST_VIDEODRIVER");
+    set("SDL_VIDEODRIVER", driver && std::string(videoDriver) == "offscreen" ? driver : videoDriver);
     if (!options.dataDir) {
         temp_.emplace();
         options.dataDir = temp_->path().string();

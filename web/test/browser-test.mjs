@@ -7,12 +7,12 @@
 // hidden page, the installable app (manifest, icons), offline play from the service worker
 // and a new build taken at the next start, and the one request to keep the store.
 //
-//   node web/test/browser-test.mjs --web build-web --desktop build/app/numbrick
+//   node web/test/browser-test.mjs --web build-web/site --desktop build/app/numbrick
 //
 // It checks the sizes of the module too; the time to the first frame is measured apart, by
 // web/test/measure.mjs.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -24,9 +24,10 @@ import { launchChromium, launchWithProfile } from './browser.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
-const webDir = resolve(args.web || join(here, '../../build-web'));
+const webDir = resolve(args.web || join(here, '../../build-web/site'));
 const desktop = resolve(args.desktop || join(here, '../../build/app/numbrick'));
-const outDir = join(webDir, '.test');
+// Beside the served folder, never in it.
+const outDir = join(webDir, '..', 'test');
 mkdirSync(outDir, { recursive: true });
 
 const SEED = 7;
@@ -74,6 +75,9 @@ const gz = gzipSync(js, { level: 9 }).length + gzipSync(wasm, { level: 9 }).leng
 check(raw < 1536 * KB, 'numbrick.wasm + numbrick.js below 1.5 MB', `${(raw / KB).toFixed(0)} KB`);
 check(gz < 600 * KB, 'gzipped below 600 KB', `${(gz / KB).toFixed(0)} KB`);
 statSync(join(webDir, 'index.html'));
+// What a static server publishes: the page's own files, never a build tree.
+const served = readdirSync(webDir);
+check(!served.some((n) => n.startsWith('.') || /cmake/i.test(n)), 'the served folder holds no build tree', served.join(' '));
 
 // ---- no tail calls: the module runs where WebAssembly has no return_call (Safari before
 // 18.2). Chromium has no switch for them any more; node's V8 still has one, and compiling

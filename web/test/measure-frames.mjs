@@ -3,13 +3,13 @@
 // frames at all) and the falling game between its row steps (a frame or two per step). Each
 // is counted over ten seconds in a fresh browser context. Exits non-zero when a count misses.
 //
-//   node web/test/measure-frames.mjs [build-web]
+//   node web/test/measure-frames.mjs [build-web/site]
 import { resolve } from 'node:path';
 
 import { serve } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
 
-const webDir = resolve(process.argv[2] || 'build-web');
+const webDir = resolve(process.argv[2] || 'build-web/site');
 const SECONDS = 10;
 const server = await serve(webDir);
 const base = `http://127.0.0.1:${server.address().port}/?seed=1`;

@@ -3,7 +3,7 @@
 // load in a fresh browser context (nothing cached, empty storage). Exits non-zero when a
 // figure misses its target.
 //
-//   node web/test/measure.mjs [build-web] [loads]
+//   node web/test/measure.mjs [build-web/site] [loads]
 import { readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -11,7 +11,7 @@ import { gzipSync } from 'node:zlib';
 import { serve } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
 
-const webDir = resolve(process.argv[2] || 'build-web');
+const webDir = resolve(process.argv[2] || 'build-web/site');
 const loads = Number(process.argv[3] || 7);
 const KB = 1024;
 const targets = { rawKB: 1536, gzipKB: 600, firstFrameMs: 500 };
