@@ -22,8 +22,10 @@
 #include "engine/raster/TextRenderer.hpp"
 #include "games/figures/Figures1010.hpp"
 #include "games/figures/GameController1010.hpp"
+#include "sdk/Ads.hpp"
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"
+#include "sdk/VideoAds.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 #include "ui/Notice.hpp"
@@ -553,6 +555,34 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
         ExpectPanelApart(*engine::Find("howToPlay/Panel"));
         Key(engine::Key::Escape);
         Frames(5);
+        // The ad networks' full screens, drawn by their own layer.
+        {
+            sdk::Interstitial interstitial("layout");
+            interstitial.Load({});
+            sdk::RewardedVideo::Instance().Load({}, "layout");
+            Frames(120);
+            ASSERT_TRUE(interstitial.IsLoaded());
+            ASSERT_TRUE(sdk::RewardedVideo::Instance().IsLoaded());
+            interstitial.Show();
+            Frames(2);
+            ASSERT_TRUE(interstitial.Showing());
+            ExpectScreenWhole(false);
+            engine::Find("interstitialAd/interstitialClose")->GetComponent<engine::Button>()->Click();
+            Frames(2);
+            sdk::RewardedVideo::Instance().Show();
+            Frames(2);
+            ASSERT_TRUE(sdk::RewardedVideo::Instance().Showing());
+            ExpectScreenWhole(false);
+            engine::Find("rewardedVideo/rewardedVideoClose")->GetComponent<engine::Button>()->Click();
+            Frames(2);
+            ASSERT_TRUE(sdk::VideoAds::IsReady());
+            sdk::VideoAds::Show();
+            Frames(2);
+            ASSERT_NE(engine::Find("videoAd"), nullptr);
+            ExpectScreenWhole(false);
+            engine::Find("videoAd/videoAdClose")->GetComponent<engine::Button>()->Click();
+            Frames(2);
+        }
         std::printf(
             "%d x %d: logical %.0f x %.0f, %s, bars %.1f %%, smallest target %.1f px (%s), smallest text "
             "%.1f px ('%s')\n",
