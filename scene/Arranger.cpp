@@ -131,6 +131,20 @@ void Arranger::Arrange() {
     at("howToPlay/Panel/Caption", &w::HowToPlayCaption);
     at("howToPlay/Panel/howToPlayClose", &w::HowToPlayClose);
 
+    at("notice", &w::Notice);
+    // The leaderboard screen's parts keep their upright places moved as a block.
+    const auto shifted = [&](const std::string& path, Vec2 by) {
+        Object* o = engine::Find(path);
+        if (!o) return;
+        RectLayout moved = Upright(path, *o);
+        moved.anchoredPosition = moved.anchoredPosition + by;
+        Place(path, o, isWide ? &moved : nullptr, false);
+    };
+    for (const char* part : {"Title", "Board", "You", "Row1", "Row2", "Row3", "Row4", "Row5"})
+        shifted(std::string("leaderboard/") + part, w::kLeaderboardServiceShift);
+    shifted("leaderboard/gameTable", w::kLeaderboardTableShift);
+    at("leaderboard/leaderboardClose", &w::LeaderboardClose);
+
     game::BaseGameController* shown = ShownGame();
     game_ = shown ? &shown->object() : nullptr;
     if (!shown) return;

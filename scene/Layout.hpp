@@ -310,6 +310,16 @@ inline constexpr RectLayout HowToPlayTitle = At({195, 100}, {480, 50});
 inline constexpr RectLayout HowToPlayClip = At({-240, 0}, {kClipSide, kClipSide});
 inline constexpr RectLayout HowToPlayCaption = At({195, 20}, {480, 30});
 inline constexpr RectLayout HowToPlayClose = At({195, -100}, kOverlayButton);
+
+// The leaderboard screen side by side: the games service's part (built for the upright screen
+// between y 443 and 138 over the centre) on the left, the game's table (y 120 to -214) on
+// the right, both from 15 under the top of a 540-high screen, and CLOSE under them.
+inline constexpr Vec2 kLeaderboardServiceShift{-260, -188};
+inline constexpr Vec2 kLeaderboardTableShift{260, 135};
+inline constexpr RectLayout LeaderboardClose = At({0, -200}, {220, 64});
+
+// The notice over the paging row at the column's foot, clear of the board and the pieces.
+inline constexpr RectLayout Notice = At({-kColumn / 2, kPagingY}, {kColumn, 60}, kBottomRight);
 }  // namespace wide
 
 }  // namespace app::layout

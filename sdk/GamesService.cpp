@@ -221,7 +221,7 @@ void GamesService::ShowLeaderboard(const std::string& id, std::function<void(eng
     const int rank = RankOf(leaders, s.name);
     engine::Object* root = OpenOverlay("leaderboard", CloseBoard);
     Caption(root, "Title", "Leaderboard", 34, {0, 418}, {500, 50})->bold = true;
-    Caption(root, "Board", "signed in as " + Fit(s.name, 24), 18, {0, 382}, {500, 26},
+    Caption(root, "Board", "signed in as " + Fit(s.name, 24), 18, {0, 380}, {500, 26},
             {0.8f, 0.8f, 0.85f, 1});
 
     // The player's own standing first, then the leaders, the player's row marked.

@@ -57,7 +57,7 @@ void PlayService::AuthenticateCallback(bool sucess) {
     boardAsked = false;
     if (!sucess) {
         // The player pressed for the board and waits for it: say why nothing opens.
-        if (open) Notice::Say("Could not sign in", "Press the leaderboard button to try again");
+        if (open) Notice::Say("Could not sign in", "Tap the leaderboard to try again");
         return;
     }
     StartRoutine(UserPictureLoad());

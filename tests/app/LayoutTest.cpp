@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/App.hpp"
+#include "core/records/FinishedGames.hpp"
 #include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -21,8 +22,13 @@
 #include "engine/raster/TextRenderer.hpp"
 #include "games/figures/Figures1010.hpp"
 #include "games/figures/GameController1010.hpp"
+#include "sdk/Ads.hpp"
+#include "sdk/GamesService.hpp"
+#include "sdk/Settings.hpp"
+#include "sdk/VideoAds.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
+#include "ui/Notice.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace {
@@ -549,11 +555,112 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
         ExpectPanelApart(*engine::Find("howToPlay/Panel"));
         Key(engine::Key::Escape);
         Frames(5);
+        // The ad networks' full screens, drawn by their own layer.
+        {
+            sdk::Interstitial interstitial("layout");
+            interstitial.Load({});
+            sdk::RewardedVideo::Instance().Load({}, "layout");
+            Frames(120);
+            ASSERT_TRUE(interstitial.IsLoaded());
+            ASSERT_TRUE(sdk::RewardedVideo::Instance().IsLoaded());
+            interstitial.Show();
+            Frames(2);
+            ASSERT_TRUE(interstitial.Showing());
+            ExpectScreenWhole(false);
+            engine::Find("interstitialAd/interstitialClose")->GetComponent<engine::Button>()->Click();
+            Frames(2);
+            sdk::RewardedVideo::Instance().Show();
+            Frames(2);
+            ASSERT_TRUE(sdk::RewardedVideo::Instance().Showing());
+            ExpectScreenWhole(false);
+            engine::Find("rewardedVideo/rewardedVideoClose")->GetComponent<engine::Button>()->Click();
+            Frames(2);
+            ASSERT_TRUE(sdk::VideoAds::IsReady());
+            sdk::VideoAds::Show();
+            Frames(2);
+            ASSERT_NE(engine::Find("videoAd"), nullptr);
+            ExpectScreenWhole(false);
+            engine::Find("videoAd/videoAdClose")->GetComponent<engine::Button>()->Click();
+            Frames(2);
+        }
         std::printf(
             "%d x %d: logical %.0f x %.0f, %s, bars %.1f %%, smallest target %.1f px (%s), smallest text "
             "%.1f px ('%s')\n",
             c.w, c.h, s.x, s.y, session->State().value("arrangement", "").c_str(), std::max(0.f, bars) * 100,
             smallestTarget, smallestTargetName.c_str(), smallestText, smallestTextName.c_str());
+    }
+}
+
+// The leaderboard screen with its fullest lists (ten long names at the largest score, the
+// player's own entry below them, ten finished games at the largest int) and the notice strip
+// at every window size: on the screen, parts apart. The board stays open across the sizes,
+// so a change of arrangement re-places it, and is opened anew at each.
+TEST_F(LayoutPerWindow, TheLeaderboardAndTheNoticeFitEveryWindowSize) {
+    constexpr int kLargest = 2147483647;
+    nlohmann::json leaders = nlohmann::json::array();
+    for (int i = 0; i < 10; ++i)
+        leaders.push_back({{"player", "Maximiliana Wolkenstein-" + std::to_string(i)}, {"score", kLargest}});
+    leaders.push_back({{"player", "Bartholomew Oppenheimer-Lang"}, {"score", kLargest - 1}});
+    Store("sdk.games.scores", nlohmann::json{{"numbrick.best", leaders}}.dump());
+    engine::OpenPrefStore(dir->path())->SetInt("rankCheck", 1);  // signs in by itself
+    Start();
+    sdk::Settings::Current().playerName = "Bartholomew Oppenheimer-Lang";
+    for (const char* id : {"hex", "path", "tap", "falling", "figures"})
+        for (int i = 0; i < game::FinishedGames::kKept; ++i)
+            game::FinishedGames::Record(id, kLargest, "2026-12-31");
+    Frames(180);
+    ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
+    const auto open = [&] {
+        engine::Find("leaderboardButton")->GetComponent<engine::Button>()->Click();
+        Frames(5);
+        ASSERT_NE(engine::Find("leaderboard"), nullptr);
+    };
+    // Every part of both lists and the close button, pairwise apart.
+    const auto expectBoard = [&] {
+        engine::Object* board = engine::Find("leaderboard");
+        ASSERT_NE(board, nullptr);
+        ASSERT_NE(engine::Find("leaderboard/gameTable/Row10"), nullptr);
+        ASSERT_NE(engine::Find("leaderboard/Row5"), nullptr);
+        ExpectScreenWhole(false);
+        std::vector<std::pair<std::string, Box>> parts;
+        for (engine::Object* parent : {board, board->FindChild("gameTable")})
+            for (auto& child : parent->children())
+                if (child->activeInHierarchy() && child->name() != "gameTable")
+                    parts.emplace_back(parent->name() + "/" + child->name(), WorldBox(*child));
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+                    << parts[i].first << " " << Show(parts[i].second) << " overlaps " << parts[j].first << " "
+                    << Show(parts[j].second);
+    };
+    open();
+    for (const WindowCase& c : kWindows) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        Resize(c);
+        expectBoard();
+        engine::Find("leaderboard/leaderboardClose")->GetComponent<engine::Button>()->Click();
+        Frames(3);
+        ASSERT_EQ(engine::Find("leaderboard"), nullptr);
+
+        // The notice: on the screen, clear of the chrome it does not replace.
+        // The longest of the notices the game says.
+        game::Notice::Say("Progress will not be kept", "Tap the leaderboard to try again");
+        Frames(2);
+        engine::Object* notice = engine::Find("notice");
+        ASSERT_TRUE(notice && notice->activeInHierarchy());
+        ExpectDrawnOnScreen(true);
+        std::vector<std::pair<std::string, Box>> chrome;
+        for (auto& [name, box] : ShownChrome())
+            if (name != "navigation" && name != "gameOver" && name != "banner")
+                chrome.emplace_back(name, box);
+        ExpectApart({{"notice", WorldBox(*notice)}}, chrome);
+        // Upright it lies over the board's foot; wide it has the column's foot.
+        if (session->State().value("arrangement", "") == "wide")
+            ExpectApart(GamePictures(), {{"notice", WorldBox(*notice)}});
+        Frames(static_cast<int>(game::Notice::kSeconds * 60) + 10);
+
+        open();
+        expectBoard();
     }
 }
 
