@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/shell/GameSelector.hpp"
@@ -40,6 +41,19 @@ inline bool PageTo(testing_support::RealWindow& w, const std::string& id) {
             if (w.loop().RunOnce(app::WindowLoop::Until::Idle) != app::WindowLoop::Result::Ran) break;
     }
     return w.session().State()["game"] == id;
+}
+
+// This process's resident memory in kB, from /proc.
+inline long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+    return 0;
 }
 
 }  // namespace realloop

@@ -9,21 +9,10 @@
 #include "window/RealLoopChecks.hpp"
 
 using realloop::PageTo;
+using realloop::ResidentKb;
 using testing_support::RealWindow;
 
 namespace {
-
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-    return 0;
-}
 
 std::string Overlay(RealWindow& w) { return w.session().State()["overlay"].get<std::string>(); }
 
