@@ -131,8 +131,10 @@ bool RealWindow::RunFor(double seconds) {
 }
 
 engine::RgbaImage RealWindow::Expected() {
-    if (!headless_) {
-        const engine::ScreenFit fit = window_->PixelFit();
+    const engine::ScreenFit fit = window_->PixelFit();
+    // A turned or resized window draws at its new size.
+    if (!headless_ || headless_->width() != static_cast<int>(fit.width) ||
+        headless_->height() != static_cast<int>(fit.height)) {
         headless_ = std::make_unique<engine::HeadlessRenderer>(static_cast<int>(fit.width),
                                                                static_cast<int>(fit.height));
     }

@@ -196,3 +196,60 @@ TEST(RealLoopGames, AFigureDraggedByTheMouseIsPlacedAndTheLoopGoesIdle) {
     EXPECT_FALSE(w.engine().HasPendingWork());
     EXPECT_TRUE(ShowsTheState(w)) << "placed";
 }
+
+// Turning the real window in the middle of play: a falling brick goes on falling from its
+// row, and a figure held across the turn stays held and is placed on the turned board.
+TEST(RealLoopGames, TurningTheWindowMidFallAndMidDragKeepsTheGameGoing) {
+    testing_support::TempDir dir;
+    engine::OpenPrefStore(dir.path())
+        ->SetString("UserProgress", R"({"coins":0,"purchasedItems":["falling","figures"]})");
+    RealWindow w(SeededIn(dir));
+    if (!w.ok()) GTEST_SKIP() << w.why();
+    ASSERT_TRUE(w.RunUntilIdle());
+    ASSERT_TRUE(PageTo(w, "falling"));
+    const game::BaseGameController* falling = Selector(w.engine())->CurrentGame();
+    const int entered = BrickY(w), column = BrickX(w);
+    for (double t = 0; t < 3 && BrickY(w) == entered; t += 0.1) ASSERT_TRUE(w.RunFor(0.1));
+    const int row = BrickY(w);
+    ASSERT_LT(row, entered);
+    SDL_SetWindowSize(w.window().window(), 844, 390);
+    ASSERT_TRUE(w.RunFor(0.1));
+    EXPECT_EQ(w.session().State()["arrangement"], "wide");
+    EXPECT_EQ(Selector(w.engine())->CurrentGame(), falling);
+    EXPECT_EQ(BrickX(w), column);
+    for (double t = 0; t < 3 && BrickY(w) == row; t += 0.1) ASSERT_TRUE(w.RunFor(0.1));
+    EXPECT_EQ(BrickY(w), row - 1) << "the brick falls on from its row after the turn";
+    EXPECT_TRUE(ShowsTheState(w)) << "falling, turned";
+
+    ASSERT_TRUE(PageTo(w, "figures"));
+    ASSERT_TRUE(w.RunUntilIdle());
+    auto* game = dynamic_cast<game::GameController1010*>(Selector(w.engine())->CurrentGame());
+    ASSERT_NE(game, nullptr);
+    game::FigureController* slot = game->Slot(0);
+    ASSERT_NE(slot, nullptr);
+    const auto bricks = slot->bricks.size();
+    std::optional<game::Cell> target;
+    const game::Cell size = game->BoardSize();
+    for (int y = 0; y < size.y && !target; ++y)
+        for (int x = 0; x < size.x && !target; ++x)
+            if (game->IsCanPlaceFigure(x, y, *slot)) target = game::Cell{x, y};
+    ASSERT_TRUE(target.has_value());
+    const int score = w.session().State()["score"].get<int>();
+    w.Press(game->PressPoint(*slot));
+    ASSERT_TRUE(w.RunUntilIdle());
+    ASSERT_TRUE(slot->IsHeld());
+    SDL_SetWindowSize(w.window().window(), 540, 960);
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_EQ(w.session().State()["arrangement"], "tall");
+    EXPECT_TRUE(slot->IsHeld()) << "the turn does not drop the held figure";
+    // Where the target cell is now, on the upright board.
+    const engine::Vec2 release = game->ReleasePoint(*slot, *target);
+    w.Move(release);
+    ASSERT_TRUE(w.RunUntilIdle());
+    w.Release(release);
+    ASSERT_TRUE(w.RunUntilIdle());
+    EXPECT_FALSE(slot->IsHeld());
+    EXPECT_TRUE(slot->bricks.empty()) << "the slot's figure went onto the board";
+    EXPECT_GE(w.session().State()["score"].get<int>(), score + static_cast<int>(bricks));
+    EXPECT_TRUE(ShowsTheState(w)) << "placed, turned back";
+}
