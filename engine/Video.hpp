@@ -20,8 +20,26 @@ struct VideoClip {
     float fps = 12;
     int frameCount = 0;
     std::function<void(int frame, std::vector<std::uint8_t>& rgba)> draw;
+    // Optional: the part of every frame that never changes, drawn once per player; `draw`
+    // then draws each frame over a copy of it.
+    std::function<void(std::vector<std::uint8_t>& rgba)> background;
 };
 using VideoClipRef = std::shared_ptr<const VideoClip>;
+
+// Makes the frames of a clip as sprites. Each frame is a new sprite, so back ends and damage
+// see the change, but its pixels reuse those of an earlier frame that nothing shows any more,
+// and the clip's background is drawn once and copied.
+class ClipFrames {
+  public:
+    SpriteRef Draw(const VideoClipRef& clip, int frame);
+    // Lets go of the background and the kept frames.
+    void Clear();
+
+  private:
+    std::weak_ptr<const VideoClip> backgroundOf_;
+    std::vector<std::uint8_t> background_;
+    std::vector<std::shared_ptr<Sprite>> recent_;  // the last frames made, oldest first
+};
 
 // Plays a clip on real time (it runs on while game time is frozen) into a raw image.
 class VideoPlayer : public Component {
@@ -51,6 +69,7 @@ class VideoPlayer : public Component {
     int frame_ = 0;
     double clock_ = 0;
     SpriteRef texture_;
+    ClipFrames frames_;
 };
 
 }  // namespace engine

@@ -46,12 +46,16 @@ std::pair<float, float> Along(float f, float start, float end, std::pair<float, 
     return {from.first + (to.first - from.first) * t, from.second + (to.second - from.second) * t};
 }
 
-engine::VideoClipRef Make(std::string name, void (*draw)(int, std::vector<std::uint8_t>&)) {
+// `background` draws what every frame shows under the moving parts; `draw` draws a frame
+// over it.
+engine::VideoClipRef Make(std::string name, void (*background)(std::vector<std::uint8_t>&),
+                          void (*draw)(int, std::vector<std::uint8_t>&)) {
     auto c = std::make_shared<engine::VideoClip>();
     c->name = std::move(name);
     c->width = c->height = clip::kSize;
     c->fps = 12;
     c->frameCount = kFrames;
+    c->background = background;
     c->draw = draw;
     return c;
 }
@@ -74,7 +78,7 @@ void HexBrick(Canvas& c, float cx, float cy, int n, float scale = 1, float a = 1
 
 // The lone 2 travels over free cells next to three 2s that touch the cell it lands on; the
 // four merge into an 8.
-void DrawHex(int f, std::vector<std::uint8_t>& px) {
+void HexBackground(std::vector<std::uint8_t>& px) {
     Canvas c(px);
     c.Fill(clip::kScreen);
     c.Box(120, 120, 4 * kHexStepX + 2 * kHexR + 6, 4.5f * kHexStepY + 6, clip::kBoard);
@@ -82,6 +86,10 @@ void DrawHex(int f, std::vector<std::uint8_t>& px) {
         for (int y = 0; y < 4; ++y) c.Hexagon(HexX(x), HexY(x, y), kHexR - 3, clip::kEmpty);
     HexBrick(c, HexX(0), HexY(0, 3), 4);
     HexBrick(c, HexX(0), HexY(0, 0), 8);
+}
+
+void DrawHex(int f, std::vector<std::uint8_t>& px) {
+    Canvas c(px);
 
     static const float path[][2] = {{4, 3}, {4, 2}, {4, 1}, {3, 0}, {2, 1}};
     auto at = [](float x, float y) { return std::pair<float, float>{HexX(x), HexY(x, y)}; };
@@ -128,12 +136,16 @@ void TapBrick(Canvas& c, float x, float y, int n, float scale = 1, float a = 1, 
 
 // A tap on a 2 of a group of three: the group merges into the tapped brick, now a 3; the
 // bricks above fall into the gaps and new ones come in from the top.
-void DrawTap(int f, std::vector<std::uint8_t>& px) {
+void TapBackground(std::vector<std::uint8_t>& px) {
     Canvas c(px);
     c.Fill(clip::kScreen);
     c.Tile(120, 120, 5 * kTapCell + 8, clip::kBoard);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x) c.Tile(TapX(x), TapY(y), kTapCell - 6, clip::kEmpty);
+}
+
+void DrawTap(int f, std::vector<std::uint8_t>& px) {
+    Canvas c(px);
     // Top row last; column by column from the bottom.
     static const int board[5][5] = {
         {4, 1, 3, 4, 1}, {2, 3, 4, 1, 3}, {2, 2, 1, 3, 1}, {1, 4, 3, 2, 4}, {3, 4, 1, 3, 2}};
@@ -188,7 +200,7 @@ void FallBrick(Canvas& c, float x, float y, int n, float scale = 1, float a = 1,
 
 // A 4 enters at the top, is swiped one column left and dropped by a tap onto a 4: the two
 // become an 8, which falls onto the 8 below, and those two become a 16.
-void DrawFalling(int f, std::vector<std::uint8_t>& px) {
+void FallingBackground(std::vector<std::uint8_t>& px) {
     Canvas c(px);
     c.Fill(clip::kScreen);
     c.Box(120, kFallTop + 3 * kFallCell, 5 * kFallCell + 8, 6 * kFallCell + 8, clip::kBoard);
@@ -199,6 +211,10 @@ void DrawFalling(int f, std::vector<std::uint8_t>& px) {
     FallBrick(c, 3, 0, 2);
     FallBrick(c, 3, 1, 8);
     FallBrick(c, 4, 0, 8);
+}
+
+void DrawFalling(int f, std::vector<std::uint8_t>& px) {
+    Canvas c(px);
 
     const float fx = 2 - Ease((f - 14) / 4.f);
     if (f < 28) {
@@ -242,7 +258,7 @@ constexpr Rgb kOrange{247, 137, 85}, kTeal{4, 111, 135}, kGreen{11, 118, 67}, kR
 
 // A bar of two is dragged from the tray into the gap of a row; the full row lights up and
 // clears.
-void DrawFigures(int f, std::vector<std::uint8_t>& px) {
+void FiguresBackground(std::vector<std::uint8_t>& px) {
     Canvas c(px);
     c.Fill(clip::kScreen);
     c.Box(120, kFigTop + 3 * kFigCell, 6 * kFigCell + 8, 6 * kFigCell + 8, clip::kBoard);
@@ -255,6 +271,10 @@ void DrawFigures(int f, std::vector<std::uint8_t>& px) {
     static const Cell fixed[] = {{0, 0, kTeal}, {1, 0, kTeal}, {0, 1, kTeal}, {5, 0, kGreen},
                                  {2, 3, kRed},  {3, 3, kRed},  {3, 4, kRed},  {5, 4, kOrange}};
     for (const Cell& k : fixed) c.Tile(FigX(k.x), FigY(k.y), kFigCell - 4, k.color);
+}
+
+void DrawFigures(int f, std::vector<std::uint8_t>& px) {
+    Canvas c(px);
 
     // Row 2: four cells of an earlier figure and the gap the bar fills.
     const bool placed = f >= 32;
@@ -299,11 +319,14 @@ const HelpClip& HelpFor(const std::string& gameId) {
     static const std::map<std::string, HelpClip> help = [] {
         std::map<std::string, HelpClip> m;
         m["path"] = {MakeTutorialClip(), "Send a brick along a free path: four alike merge."};
-        m["hex"] = {Make("help hex", DrawHex), "Each cell touches six: four alike that touch merge."};
-        m["tap"] = {Make("help tap", DrawTap), "Tap a group of equal bricks: it merges, one higher."};
-        m["falling"] = {Make("help falling", DrawFalling),
+        m["hex"] = {Make("help hex", HexBackground, DrawHex),
+                    "Each cell touches six: four alike that touch merge."};
+        m["tap"] = {Make("help tap", TapBackground, DrawTap),
+                    "Tap a group of equal bricks: it merges, one higher."};
+        m["falling"] = {Make("help falling", FallingBackground, DrawFalling),
                         "Steer the falling brick: equal ones it meets merge."};
-        m["figures"] = {Make("help figures", DrawFigures), "Drag figures onto the board: full lines clear."};
+        m["figures"] = {Make("help figures", FiguresBackground, DrawFigures),
+                        "Drag figures onto the board: full lines clear."};
         return m;
     }();
     const auto it = help.find(gameId);

@@ -44,7 +44,8 @@ void Brick(Canvas& c, float x, float y, int n, float scale = 1, float a = 1, flo
 
 using clip::Ease;
 
-void DrawFrame(int f, std::vector<std::uint8_t>& px) {
+// What every frame shows under the moving bricks.
+void DrawBackground(std::vector<std::uint8_t>& px) {
     Canvas c(px);
     c.Fill({250, 247, 240});
     c.Tile(kSize / 2.f, kSize / 2.f, 5 * kCell + 8, {190, 180, 165});
@@ -54,6 +55,10 @@ void DrawFrame(int f, std::vector<std::uint8_t>& px) {
     // The rest of the board stays put.
     Brick(c, 0, 4, 4);
     Brick(c, 3, 0, 8);
+}
+
+void DrawFrame(int f, std::vector<std::uint8_t>& px) {
+    Canvas c(px);
 
     // The moving 2: picked at (4,4), sent over (3,4), (2,4), (2,3) to (2,2).
     static const float path[][2] = {{4, 4}, {3, 4}, {2, 4}, {2, 3}, {2, 2}};
@@ -101,6 +106,7 @@ engine::VideoClipRef MakeTutorialClip() {
     clip->width = clip->height = kSize;
     clip->fps = 12;
     clip->frameCount = kFrames;
+    clip->background = DrawBackground;
     clip->draw = DrawFrame;
     return clip;
 }

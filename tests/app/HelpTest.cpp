@@ -18,10 +18,10 @@ using app_test::AppRun;
 
 const std::vector<std::string> kGames{"hex", "path", "tap", "falling", "figures"};
 
-std::vector<std::uint8_t> Frame(const engine::VideoClip& clip, int frame) {
-    std::vector<std::uint8_t> px(static_cast<size_t>(clip.width) * clip.height * 4, 0);
-    clip.draw(frame, px);
-    return px;
+// A frame as the player makes it, over the clip's background.
+std::vector<std::uint8_t> Frame(const engine::VideoClipRef& clip, int frame) {
+    engine::ClipFrames frames;
+    return frames.Draw(clip, frame)->rgba;
 }
 
 }  // namespace
@@ -39,16 +39,16 @@ TEST(HelpClips, EachGameHasItsOwnMovingClipAndOneLineRule) {
         EXPECT_LE(help.caption.size(), 56u) << "one line under the clip";
         EXPECT_EQ(help.caption.find('\n'), std::string::npos);
         std::set<std::vector<std::uint8_t>> frames;
-        for (int f = 0; f < help.clip->frameCount; ++f) frames.insert(Frame(*help.clip, f));
+        for (int f = 0; f < help.clip->frameCount; ++f) frames.insert(Frame(help.clip, f));
         EXPECT_GE(frames.size(), 20u) << "the clip moves";
-        EXPECT_TRUE(middles.insert(Frame(*help.clip, help.clip->frameCount / 2)).second)
+        EXPECT_TRUE(middles.insert(Frame(help.clip, help.clip->frameCount / 2)).second)
             << "looks like another game's clip";
     }
     EXPECT_EQ(&game::HelpFor("no such game"), &game::HelpFor("path"));
     // The path game's help is the first-start tutorial's turn.
     const auto tutorial = game::MakeTutorialClip();
     for (int f = 0; f < tutorial->frameCount; f += 7)
-        EXPECT_EQ(Frame(*game::HelpFor("path").clip, f), Frame(*tutorial, f)) << "frame " << f;
+        EXPECT_EQ(Frame(game::HelpFor("path").clip, f), Frame(tutorial, f)) << "frame " << f;
 }
 
 TEST(HelpClips, TheHelpButtonPlaysTheShownGamesClipWithItsRule) {
