@@ -67,4 +67,11 @@ std::optional<PrefStore::Kind> PrefStore::KindNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::string Prefs::KeepTextAside(const std::string& base, const std::string& text) {
+    std::string aside = base;
+    for (int n = 2; HasKey(aside) && GetString(aside) != text; ++n) aside = base + "." + std::to_string(n);
+    if (!HasKey(aside)) SetString(aside, text);
+    return aside;
+}
+
 }  // namespace engine

@@ -67,6 +67,10 @@ class Prefs {
     static bool HasKey(std::string_view key) { return Store().HasKey(key); }
     static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
     static void DeleteAll() { Store().DeleteAll(); }
+    // Keeps `text` (a stored value that cannot be read) under `base`, or `base.2`, `base.3`
+    // ...: the first free key, or the one that holds the same text already, so a value that
+    // stays unreadable from start to start is kept once. Returns the key.
+    static std::string KeepTextAside(const std::string& base, const std::string& text);
 };
 
 }  // namespace engine

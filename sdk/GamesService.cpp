@@ -72,11 +72,7 @@ Json ReadScores() {
     std::string why = "not an object";
     Json j = engine::ParseJson<Json>(text, &why);
     if (j.is_object()) return j;
-    // One copy of each unreadable text: the same text again (a store that kept it) is there.
-    std::string aside = kUnreadableKey;
-    for (int n = 2; engine::Prefs::HasKey(aside) && engine::Prefs::GetString(aside) != text; ++n)
-        aside = kUnreadableKey + ("." + std::to_string(n));
-    if (!engine::Prefs::HasKey(aside)) engine::Prefs::SetString(aside, text);
+    const std::string aside = engine::Prefs::KeepTextAside(kUnreadableKey, text);
     engine::Log::Write("games service stand-in: unreadable scores (" + why + ") kept aside under " + aside);
     engine::Prefs::DeleteKey(GamesService::kScoresKey);
     return Json::object();

@@ -23,9 +23,7 @@ Json ReadAll() {
     std::string why = "not an object";
     Json j = engine::ParseJson<Json>(text, &why);
     if (j.is_object()) return j;
-    std::string aside = kUnreadableKey;
-    for (int n = 2; engine::Prefs::HasKey(aside); ++n) aside = kUnreadableKey + ("." + std::to_string(n));
-    engine::Prefs::SetString(aside, text);
+    const std::string aside = engine::Prefs::KeepTextAside(kUnreadableKey, text);
     engine::Log::Write("finished games: unreadable table (" + why + ") kept aside under " + aside);
     engine::Prefs::DeleteKey(FinishedGames::kKey);
     return Json::object();

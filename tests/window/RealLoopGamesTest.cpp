@@ -30,6 +30,15 @@ app::Options SeededIn(const testing_support::TempDir& dir) {
 int BrickX(RealWindow& w) { return w.session().State()["currentBrick"][0].get<int>(); }
 int BrickY(RealWindow& w) { return w.session().State()["currentBrick"][1].get<int>(); }
 
+// The first cell, bottom-up, where the slot's figure fits as turned.
+std::optional<game::Cell> FirstFit(const game::GameController1010& game, const game::FigureController& slot) {
+    const game::Cell size = game.BoardSize();
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+            if (game.IsCanPlaceFigure(x, y, slot)) return game::Cell{x, y};
+    return std::nullopt;
+}
+
 }  // namespace
 
 TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePauseScreen) {
@@ -140,12 +149,7 @@ TEST(RealLoopGames, AFigureDraggedByTheMouseIsPlacedAndTheLoopGoesIdle) {
     ASSERT_NE(slot, nullptr);
     const auto bricks = static_cast<int>(slot->bricks.size());
     ASSERT_GT(bricks, 0);
-    // The first cell, bottom-up, where the figure fits as turned.
-    std::optional<game::Cell> target;
-    const game::Cell size = game->BoardSize();
-    for (int y = 0; y < size.y && !target; ++y)
-        for (int x = 0; x < size.x && !target; ++x)
-            if (game->IsCanPlaceFigure(x, y, *slot)) target = game::Cell{x, y};
+    const std::optional<game::Cell> target = FirstFit(*game, *slot);
     ASSERT_TRUE(target.has_value());
     const auto filled = [&] {
         const auto f = game->FieldNumbers();
@@ -228,11 +232,7 @@ TEST(RealLoopGames, TurningTheWindowMidFallAndMidDragKeepsTheGameGoing) {
     game::FigureController* slot = game->Slot(0);
     ASSERT_NE(slot, nullptr);
     const auto bricks = slot->bricks.size();
-    std::optional<game::Cell> target;
-    const game::Cell size = game->BoardSize();
-    for (int y = 0; y < size.y && !target; ++y)
-        for (int x = 0; x < size.x && !target; ++x)
-            if (game->IsCanPlaceFigure(x, y, *slot)) target = game::Cell{x, y};
+    const std::optional<game::Cell> target = FirstFit(*game, *slot);
     ASSERT_TRUE(target.has_value());
     const int score = w.session().State()["score"].get<int>();
     w.Press(game->PressPoint(*slot));
