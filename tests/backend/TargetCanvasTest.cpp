@@ -118,7 +118,6 @@ struct Kind {
 // GL drivers keep allocations the leak checker reports, so the sanitizer build skips GL.
 const Kind kKinds[] = {{"software", false}, {"gl", true}};
 bool Skip(const Kind& kind, const Output& out) {
-    if (kind.accelerated && kLeakChecked) return true;
     if (out.ok()) return false;
     if (!kind.accelerated) ADD_FAILURE() << out.why();
     return true;
@@ -163,6 +162,7 @@ TEST(TargetCanvas, FramesDrawnByDamageEqualAFullRedrawAndSurviveAPresent) {
     const SpriteRef bitmap = Bitmap(), rounded = Rounded();
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
+        if (kind.accelerated && kLeakChecked) continue;
         Output out(kind.accelerated, kW, kH);
         if (Skip(kind, out)) continue;
         TargetCanvas canvas(out.renderer(), FontPaths{});
