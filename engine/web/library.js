@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     running: false,
     hidden: false,      // the page is hidden: game time stands still, no frames run
     timer: 0,           // setTimeout id while the loop sleeps on a timer
+    frameId: 0,         // requestAnimationFrame id while a frame is asked for
     last: 0,
     pointer: null,      // the one pointer followed: its pointerId while pressed
     bitmaps: null,      // sprite id -> {width, height, source, pixels, tinted: Map}
@@ -43,33 +44,41 @@ mergeInto(LibraryManager.library, {
       if (query.addEventListener) query.addEventListener('change', changed);
       else if (query.addListener) query.addListener(changed);  // Safari before 14
     },
+    // One frame or one timer waits at a time: a second would run a loop of its own beside
+    // the first, each waking the page between the other's frames.
+    stopTimer: function () {
+      if (NB.timer) clearTimeout(NB.timer);
+      NB.timer = 0;
+    },
     wake: function () {
-      if (NB.timer) {
-        clearTimeout(NB.timer);
-        NB.timer = 0;
-      }
+      NB.stopTimer();
       if (NB.running || NB.hidden) return;
       NB.running = true;
       NB.last = 0;
-      requestAnimationFrame(NB.tick);
+      NB.frameId = requestAnimationFrame(NB.tick);
     },
     // What a frame asked for: the next animation frame (0), none until a timer is due (its
     // milliseconds), or none until input (-1).
     next: function (wanted) {
+      NB.stopTimer();
       if (wanted === 0) {
-        requestAnimationFrame(NB.tick);
+        NB.frameId = requestAnimationFrame(NB.tick);
         return;
       }
       NB.running = false;
       if (wanted > 0) NB.timer = setTimeout(function () { NB.timer = 0; NB.wake(); }, wanted);
     },
-    // The first frame is drawn at once, not at the next animation frame.
+    // The first frame is drawn at once, not at the next animation frame (which one asked for
+    // before the start no longer runs).
     runNow: function () {
+      if (NB.frameId) cancelAnimationFrame(NB.frameId);
+      NB.frameId = 0;
       NB.running = true;
       NB.last = 0;
       NB.next(_nb_frame(1 / 60));
     },
     tick: function (t) {
+      NB.frameId = 0;
       if (NB.hidden) {
         NB.running = false;
         return;
@@ -147,8 +156,7 @@ mergeInto(LibraryManager.library, {
       document.addEventListener('visibilitychange', function () {
         if (document.hidden) {
           NB.hidden = true;
-          if (NB.timer) clearTimeout(NB.timer);
-          NB.timer = 0;
+          NB.stopTimer();
           return;
         }
         if (!NB.hidden) return;
