@@ -261,6 +261,7 @@ mergeInto(LibraryManager.library, {
     hooks.frames = frames;
     hooks.drawnFrames = drawn;
     hooks.drawnPixels = pixels;
+    if (hooks.onFrame) hooks.onFrame();  // a test following each frame
   },
 
 
