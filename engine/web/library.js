@@ -354,15 +354,24 @@ mergeInto(LibraryManager.library, {
 
   // align: 0 left, 1 centre, 2 right. Lines split at '\n', the block centred vertically.
   nb_text__deps: ['$NB'],
-  nb_text: function (ptr, len, tlx, tly, trx, try_, blx, bly, w, h, size, bold, align, r, g, b, a) {
+  // Glyphs `size` tall scaled by `scale`: the font stays one as an element's scale animates,
+  // so the canvas neither looks it up nor has it measured anew each frame.
+  nb_text: function (ptr, len, tlx, tly, trx, try_, blx, bly, w, h, size, scale, bold, align, r, g, b, a) {
     var c = NB.ctx;
     var lines = UTF8ToString(ptr, len).split('\n');
     NB.frame(tlx, tly, trx, try_, blx, bly, w, h);
+    if (scale !== 1) {
+      c.transform(scale, 0, 0, scale, 0, 0);
+      w /= scale;
+      h /= scale;
+    }
     var font = (bold ? 'bold ' : '') + size + 'px ' + NB.fontFamily;
     c.font = font;
     c.fillStyle = NB.color(r, g, b, a);
     c.textBaseline = 'alphabetic';
-    c.textAlign = 'left';
+    // The canvas aligns each line itself: measuring it here cost more than drawing it.
+    c.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
+    var x = align === 0 ? 0 : align === 2 ? w : w / 2;
     var m = NB.metrics.get(font);
     if (!m) {
       var t = c.measureText('Hg');
@@ -372,11 +381,7 @@ mergeInto(LibraryManager.library, {
     }
     var ascent = m[0], lineHeight = m[0] + m[1];
     var top = (h - lineHeight * lines.length) / 2;
-    for (var i = 0; i < lines.length; ++i) {
-      var lw = c.measureText(lines[i]).width;
-      var x = align === 0 ? 0 : align === 2 ? w - lw : (w - lw) / 2;
-      c.fillText(lines[i], x, top + i * lineHeight + ascent);
-    }
+    for (var i = 0; i < lines.length; ++i) c.fillText(lines[i], x, top + i * lineHeight + ascent);
   },
 
   // ---- sound
