@@ -1,7 +1,8 @@
-// Follows the page's frames where little moves, in headless chromium: the first-start
-// tutorial's clip (a frame for each of its 12 changes a second, none that draws nothing), a
-// paused game with a brick selected (no frames at all) and the falling game (a frame for each
-// row step and none between steps; a landing's animation gets its frames). Each is followed
+// Follows the page's frames in headless chromium: the first-start tutorial's clip (a frame
+// for each of its 12 changes a second, none that draws nothing), a paused game with a brick
+// selected (no frames at all), a path-game move (a frame each frame while it moves) and the
+// falling game (a frame for each row step and none between steps; a landing's animation gets
+// its frames). Each is followed
 // for `seconds` in a fresh browser context. Run alone it prints the figures over ten seconds
 // and exits non-zero when one misses; the browser test runs the same checks for less time.
 //
@@ -67,6 +68,30 @@ function rowSteps(log) {
   return { steps, landings, between };
 }
 
+// A path-game move that takes a while: a brick and the empty cell farthest from it.
+function longMove(s) {
+  const free = (x, y) => x >= 0 && y >= 0 && x < s.w && y < s.h && s.field[x * s.h + y] === 0;
+  for (let x = 0; x < s.w; ++x)
+    for (let y = 0; y < s.h; ++y) {
+      if (free(x, y)) continue;
+      const seen = new Set([`${x},${y}`]);
+      let wave = [[x, y]], far = null;
+      while (wave.length) {
+        const next = [];
+        for (const [cx, cy] of wave)
+          for (const [nx, ny] of [[cx + 1, cy], [cx - 1, cy], [cx, cy + 1], [cx, cy - 1]])
+            if (free(nx, ny) && !seen.has(`${nx},${ny}`)) {
+              seen.add(`${nx},${ny}`);
+              next.push([nx, ny]);
+            }
+        if (next.length) far = next[0];
+        wave = next;
+      }
+      if (far) return { from: [x, y], to: far };
+    }
+  return null;
+}
+
 // Rows of [what, figures, ok, target].
 export async function measureFrames(browser, base, seconds) {
   const rows = [];
@@ -90,6 +115,26 @@ export async function measureFrames(browser, base, seconds) {
     await sleep(1000);
     const c = counts(await follow(page, seconds, false));
     rows.push(['paused with a brick selected', `${c.frames} frames in ${seconds} s`, c.frames === 0, '0 frames']);
+    await context.close();
+  }
+  {
+    // A move animates every frame; the page's own script time per frame is shown beside it.
+    const { context, page } = await open(browser, base, true);
+    const move = longMove(await page.evaluate(() => window.numbrick.state()));
+    const point = ([x, y]) => page.evaluate(([x, y]) => window.numbrick.cell(x, y), [x, y]);
+    const from = await point(move.from), to = await point(move.to);
+    await page.mouse.click(from.x, from.y);
+    await sleep(500);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const script = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ScriptDuration').value;
+    const s0 = await script();
+    await page.mouse.click(to.x, to.y);
+    const c = counts(await follow(page, 2, false));
+    const ms = (await script()) - s0;
+    rows.push(['a move', `${c.frames} frames in 2 s, ${c.drawn} drawn, ${c.empty} drawing nothing; ` +
+               `${(ms * 1000).toFixed(0)} ms of script, ${(ms * 1e6 / Math.max(1, c.frames)).toFixed(0)} us a frame`,
+               c.drawn >= 30 && c.empty <= 5, 'every frame while it moves, few that draw nothing']);
     await context.close();
   }
   {
