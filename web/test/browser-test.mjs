@@ -624,6 +624,14 @@ try {
       return { build: window.numbrick.build, waiting: !!reg.waiting, oldScript: !js.includes('the next build') };
     });
     await app.close();
+    // The waiting build takes over once its last page is gone, which the browser notes a
+    // moment after the close: a player's next start comes later than this test's would.
+    for (let i = 0; i < 100; ++i) {
+      const taken = await Promise.all(appContext.serviceWorkers().map((w) =>
+        w.evaluate(() => !self.registration.waiting && self.registration.active?.state === 'activated').catch(() => false)));
+      if (taken.some(Boolean)) break;
+      await new Promise((ok) => setTimeout(ok, 50));
+    }
     app = await start();
     const next = await app.evaluate(async () => ({
       build: window.numbrick.build,
