@@ -141,6 +141,7 @@ void Object::SetParent(Object* newParent) {
     auto self = std::move(*it);
     from.erase(it);
     parent_ = newParent;
+    Rect::Changed();
     (newParent ? newParent->children_ : roots).push_back(std::move(self));
     if (Engine::Current().building()) return;
     if (!wasActive && activeInHierarchy())
@@ -173,6 +174,7 @@ Engine::Engine() {
     assert(!current && "one engine at a time");
     current = this;
     Time::Reset();
+    Rect::Changed();  // roots measure against this engine's screen
 }
 
 Engine::~Engine() {
@@ -182,6 +184,7 @@ Engine::~Engine() {
     routines_.clear();
     graveyard_.clear();
     current = nullptr;
+    Rect::Changed();
 }
 
 Engine& Engine::Current() {
@@ -533,7 +536,9 @@ DisplayList Engine::Draw() const {
 }
 
 void Engine::SetScreenSize(Vec2 size) {
-    if (size.x > 0 && size.y > 0) screen_ = size;
+    if (!(size.x > 0 && size.y > 0) || (size.x == screen_.x && size.y == screen_.y)) return;
+    screen_ = size;
+    Rect::Changed();
 }
 
 Vec2 ScreenSize() {
