@@ -39,6 +39,9 @@ class Engine {
     void Destroy(Object* obj, float delaySeconds);
     void DontDestroyOnLoad(Object* obj);
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    // Changes whenever a root is added, removed or moved among the roots (never repeats,
+    // across engines too), so a check of the roots' order can be skipped while it holds.
+    std::uint64_t rootsVersion() const { return rootsChanges_; }
 
     void RegisterScene(std::string name, std::function<void()> builder);
     // Builds the named scene now (start-up), replacing what is not kept alive.
@@ -129,11 +132,15 @@ class Engine {
     void ClearScene(bool keepAlive);
 
     std::vector<std::unique_ptr<Object>> roots_;
+    static inline std::uint64_t rootsChanges_ = 1;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<Component*> components_;  // creation order; dead ones pruned at frame end
     std::vector<Component*> pendingBuild_;
     std::vector<Component*> unstarted_;  // registered and not started yet, creation order
+    std::vector<Component*> updaters_;   // those that may have an Update, creation order
     std::vector<Component*> updating_;   // this frame's Update list (kept for its storage)
+    std::vector<Component*> starting_;   // StartPending's list (kept for its storage)
+    std::uint64_t startsSeen_ = 0;       // Object::activity() when the unstarted were last looked at
     mutable size_t lastCommands_ = 0;    // the last display list's length
     int buildDepth_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
