@@ -56,6 +56,8 @@ class Engine {
     void PushKey(Key k) { keyQueue_.push_back(k); }
     bool KeyDown(Key k) const;
     DisplayList Draw() const;
+    // The same, each command naming the object that drew it (tests, debugging).
+    DisplayList DrawNamed() const;
     Color clearColor() const;
     // The logical screen the roots fill: the window's shape decides it (LogicalScreenFor).
     // A change takes effect for the next layout read; the scene rearranges itself.
@@ -123,6 +125,7 @@ class Engine {
         Vec2 pressPosition, lastPosition;
     };
 
+    DisplayList DrawList(bool named) const;
     void DispatchPointer(const PointerInput& p);
     void StartPending();
     void RunRoutines();

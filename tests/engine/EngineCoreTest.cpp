@@ -509,7 +509,7 @@ TEST_F(EngineCore, DisplayListWalksTheTreeInDrawOrderWithGroupAlpha) {
     Object* off = CreateObject("off", panel);
     off->AddComponent<Image>()->setEnabled(false);
 
-    DisplayList list = eng.Draw();
+    DisplayList list = eng.DrawNamed();
     ASSERT_EQ(list.commands.size(), 2u);
     EXPECT_EQ(list.commands[0].objectName, "panel");
     EXPECT_EQ(list.commands[0].kind, DrawKind::Quad);
