@@ -357,7 +357,10 @@ void Engine::Step(float dt) {
     // Those a frame's Updates create wait for the next frame; the copy keeps its storage.
     updating_.assign(updaters_.begin(), updaters_.end());
     for (Component* c : updating_)
-        if (!c->noUpdate_ && c->alive() && c->started_ && c->isActiveAndEnabled()) c->Update();
+        if (!c->noUpdate_ && c->alive() && c->started_ && c->isActiveAndEnabled()) {
+            c->Update();
+            updatersToDrop_ = updatersToDrop_ || c->noUpdate_;
+        }
     updating_.clear();
 
     RunRoutines();
@@ -414,9 +417,15 @@ void Engine::EndOfFrame() {
         }
         return false;
     });
-    std::erase_if(components_, [](Component* c) { return !c->alive(); });
-    std::erase_if(updaters_, [](Component* c) { return !c->alive() || c->noUpdate_; });
-    std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
+    // Components die only with their objects, which wait in the graveyard until now.
+    if (!graveyard_.empty()) {
+        std::erase_if(components_, [](Component* c) { return !c->alive(); });
+        std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
+    }
+    if (!graveyard_.empty() || updatersToDrop_) {
+        std::erase_if(updaters_, [](Component* c) { return !c->alive() || c->noUpdate_; });
+        updatersToDrop_ = false;
+    }
     graveyard_.clear();
 }
 

@@ -142,6 +142,7 @@ class Engine {
     std::vector<Component*> unstarted_;  // registered and not started yet, creation order
     std::vector<Component*> updaters_;   // those that may have an Update, creation order
     std::vector<Component*> updating_;   // this frame's Update list (kept for its storage)
+    bool updatersToDrop_ = false;        // a component found it has no Update this frame
     std::vector<Component*> starting_;   // StartPending's list (kept for its storage)
     std::uint64_t startsSeen_ = 0;       // Object::activity() when the unstarted were last looked at
     mutable size_t lastCommands_ = 0;    // the last display list's length
