@@ -135,6 +135,7 @@ void DamageTracker::Remember(DisplayList list, std::vector<PixelBox> boxes, int 
     valid_ = true;
     width_ = outputWidth;
     height_ = outputHeight;
+    RecycleDisplayList(std::move(last_));
     last_ = std::move(list);
     lastBoxes_ = std::move(boxes);
 }

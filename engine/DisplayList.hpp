@@ -31,7 +31,7 @@ struct DrawCommand {
     float textScale = 1;  // Text: the element's world scale (glyphs are fontSize * textScale)
     TextAlign align = TextAlign::Center;
     bool bold = false;
-    std::string objectName;  // for tests and debugging
+    std::string objectName;  // for tests and debugging: only Engine::DrawNamed fills it in
 };
 
 struct DisplayList {
@@ -39,5 +39,10 @@ struct DisplayList {
     Vec2 screen{kScreenWidth, kScreenHeight};  // the logical screen the corners are in
     std::vector<DrawCommand> commands;
 };
+
+// A list done with hands its storage back; the next list drawn reuses it, so a frame does not
+// allocate its commands anew.
+void RecycleDisplayList(DisplayList&& list);
+std::vector<DrawCommand> RecycledCommands();
 
 }  // namespace engine

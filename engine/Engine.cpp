@@ -27,6 +27,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    Object::ActivityChanged();
     if (!alive() || !awoken_ || !object_->activeInHierarchy()) return;
     if (on && !live_) {
         live_ = true;
@@ -46,9 +47,11 @@ Object::Object(std::string name) : name_(std::move(name)) {}
 Object::~Object() = default;
 
 bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return alive();
+    if (activeAt_ != activity_) {
+        activeChain_ = active_ && (!parent_ || (parent_->activeInHierarchy(), parent_->activeChain_));
+        activeAt_ = activity_;
+    }
+    return activeChain_ && alive();
 }
 
 void Object::Attach(std::unique_ptr<Component> c) {
@@ -65,6 +68,7 @@ void Object::Activate() {
         if (!c->alive() || !activeInHierarchy()) continue;
         if (!c->awoken_) {
             c->awoken_ = true;
+            ActivityChanged();
             c->Awake();
         }
         if (c->alive() && c->enabled_ && !c->live_ && activeInHierarchy()) {
@@ -88,6 +92,7 @@ void Object::SetActive(bool on) {
     if (active_ == on) return;
     const bool wasActive = activeInHierarchy();
     active_ = on;
+    ActivityChanged();
     if (Engine::Current().building()) return;  // woken when the build ends
     if (!wasActive && activeInHierarchy())
         Activate();
@@ -122,6 +127,7 @@ void Object::SetSiblingIndex(int index) {
     auto& list = parent_ ? parent_->children_ : Engine::Current().roots_;
     const int from = siblingIndex();
     if (from < 0) return;
+    if (!parent_) ++Engine::rootsChanges_;
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     auto self = std::move(list[static_cast<size_t>(from)]);
     list.erase(list.begin() + from);
@@ -138,9 +144,12 @@ void Object::SetParent(Object* newParent) {
     auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
     if (it == from.end()) return;
     const bool wasActive = activeInHierarchy();
+    if (!parent_ || !newParent) ++Engine::rootsChanges_;
     auto self = std::move(*it);
     from.erase(it);
     parent_ = newParent;
+    Rect::Changed();
+    ActivityChanged();
     (newParent ? newParent->children_ : roots).push_back(std::move(self));
     if (Engine::Current().building()) return;
     if (!wasActive && activeInHierarchy())
@@ -173,6 +182,7 @@ Engine::Engine() {
     assert(!current && "one engine at a time");
     current = this;
     Time::Reset();
+    Rect::Changed();  // roots measure against this engine's screen
 }
 
 Engine::~Engine() {
@@ -182,6 +192,7 @@ Engine::~Engine() {
     routines_.clear();
     graveyard_.clear();
     current = nullptr;
+    Rect::Changed();
 }
 
 Engine& Engine::Current() {
@@ -194,6 +205,7 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
     auto obj = std::make_unique<Object>(std::move(name));
     Object* raw = obj.get();
     raw->parent_ = parent;
+    if (!parent) ++rootsChanges_;
     (parent ? parent->children_ : roots_).push_back(std::move(obj));
     return raw;
 }
@@ -219,6 +231,8 @@ Object* Engine::Find(std::string_view nameOrPath) const {
 void Engine::Register(Component* c) {
     components_.push_back(c);
     unstarted_.push_back(c);
+    updaters_.push_back(c);
+    Object::ActivityChanged();
     if (buildDepth_ > 0) {
         pendingBuild_.push_back(c);
         return;
@@ -226,6 +240,7 @@ void Engine::Register(Component* c) {
     Object& o = c->object();
     if (o.activeInHierarchy()) {
         c->awoken_ = true;
+        Object::ActivityChanged();
         c->Awake();
         if (c->alive() && c->enabled_ && o.activeInHierarchy()) {
             c->live_ = true;
@@ -244,6 +259,7 @@ void Engine::EndBuild() {
         if (!o.activeInHierarchy()) continue;
         if (!c->awoken_) {
             c->awoken_ = true;
+            Object::ActivityChanged();
             c->Awake();
         }
         if (c->alive() && c->enabled_ && !c->live_ && o.activeInHierarchy()) {
@@ -263,6 +279,7 @@ void Engine::DestroyNow(Object* obj) {
     auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
     auto it = std::find_if(list.begin(), list.end(), [obj](auto& p) { return p.get() == obj; });
     if (it != list.end()) {
+        if (!obj->parent_) ++rootsChanges_;
         graveyard_.push_back(std::move(*it));
         list.erase(it);
     }
@@ -338,9 +355,12 @@ void Engine::Step(float dt) {
 
     StartPending();
     // Those a frame's Updates create wait for the next frame; the copy keeps its storage.
-    updating_.assign(components_.begin(), components_.end());
+    updating_.assign(updaters_.begin(), updaters_.end());
     for (Component* c : updating_)
-        if (c->alive() && c->started_ && c->isActiveAndEnabled()) c->Update();
+        if (!c->noUpdate_ && c->alive() && c->started_ && c->isActiveAndEnabled()) {
+            c->Update();
+            updatersToDrop_ = updatersToDrop_ || c->noUpdate_;
+        }
     updating_.clear();
 
     RunRoutines();
@@ -354,15 +374,18 @@ void Engine::Step(float dt) {
 void Engine::StartPending() {
     // Only those never started are looked at (most of a scene started long ago); those a
     // Start creates wait for the next call, as they would in a copy of the whole list.
-    if (unstarted_.empty()) return;
-    const std::vector<Component*> pending = unstarted_;
+    // Nor are they when nothing that decides who may start changed since the last look.
+    if (unstarted_.empty() || startsSeen_ == Object::activity()) return;
+    startsSeen_ = Object::activity();  // what the Starts below change is looked at next time
+    starting_.assign(unstarted_.begin(), unstarted_.end());
     bool started = false;
-    for (Component* c : pending)
+    for (Component* c : starting_)
         if (c->alive() && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
             started = true;
             c->Start();
         }
+    starting_.clear();
     if (started) std::erase_if(unstarted_, [](Component* c) { return c->started_; });
 }
 
@@ -394,8 +417,15 @@ void Engine::EndOfFrame() {
         }
         return false;
     });
-    std::erase_if(components_, [](Component* c) { return !c->alive(); });
-    std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
+    // Components die only with their objects, which wait in the graveyard until now.
+    if (!graveyard_.empty()) {
+        std::erase_if(components_, [](Component* c) { return !c->alive(); });
+        std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
+    }
+    if (!graveyard_.empty() || updatersToDrop_) {
+        std::erase_if(updaters_, [](Component* c) { return !c->alive() || c->noUpdate_; });
+        updatersToDrop_ = false;
+    }
     graveyard_.clear();
 }
 
@@ -485,13 +515,20 @@ Object* NewObject(std::string name, Object* parent) {
 // ---------------------------------------------------------------- drawing and pointers
 
 namespace {
-void Walk(const Object& o, float alpha, DisplayList& out) {
+void Walk(const Object& o, float alpha, DisplayList& out, bool named) {
     if (!o.alive() || !o.activeSelf()) return;
     alpha *= o.alpha();
     for (auto& c : o.components())
-        if (auto* g = c->AsGraphic(); g && g->isActiveAndEnabled()) g->Emit(out, alpha);
-    for (auto& ch : o.children()) Walk(*ch, alpha, out);
+        if (auto* g = c->AsGraphic(); g && g->isActiveAndEnabled()) {
+            const size_t from = out.commands.size();
+            g->Emit(out, alpha);
+            if (named)
+                for (size_t i = from; i < out.commands.size(); ++i) out.commands[i].objectName = o.name();
+        }
+    for (auto& ch : o.children()) Walk(*ch, alpha, out, named);
 }
+
+thread_local std::vector<DrawCommand> spareCommands;
 
 void Hits(const Object& o, Vec2 p, Object*& top) {
     if (!o.alive() || !o.activeSelf()) return;
@@ -521,19 +558,38 @@ void Send(Object* o, F&& f) {
 
 }  // namespace
 
-DisplayList Engine::Draw() const {
+void RecycleDisplayList(DisplayList&& list) {
+    if (list.commands.capacity() <= spareCommands.capacity()) return;
+    spareCommands = std::move(list.commands);
+    spareCommands.clear();  // lets go of the sprites now
+}
+
+std::vector<DrawCommand> RecycledCommands() {
+    std::vector<DrawCommand> out = std::move(spareCommands);
+    spareCommands = {};
+    out.clear();
+    return out;
+}
+
+DisplayList Engine::Draw() const { return DrawList(false); }
+DisplayList Engine::DrawNamed() const { return DrawList(true); }
+
+DisplayList Engine::DrawList(bool named) const {
     DisplayList out;
     out.clear = clearColor();
     out.screen = screen_;
+    out.commands = RecycledCommands();
     // About as many commands as the last frame's: no regrowing on the way.
     out.commands.reserve(lastCommands_);
-    for (auto& r : roots_) Walk(*r, 1.f, out);
+    for (auto& r : roots_) Walk(*r, 1.f, out, named);
     lastCommands_ = out.commands.size();
     return out;
 }
 
 void Engine::SetScreenSize(Vec2 size) {
-    if (size.x > 0 && size.y > 0) screen_ = size;
+    if (!(size.x > 0 && size.y > 0) || (size.x == screen_.x && size.y == screen_.y)) return;
+    screen_ = size;
+    Rect::Changed();
 }
 
 Vec2 ScreenSize() {
@@ -627,6 +683,7 @@ bool Engine::HasPendingWork() const {
     if (Time::timeScale() != stepScale_) return true;
     for (auto& e : routines_)
         if (e->wait == RoutineEntry::Wait::Frame && !e->owner.expired()) return true;
+    if (startsSeen_ == Object::activity()) return false;  // looked at since the last change
     for (Component* c : unstarted_)
         if (c->alive() && !c->started_ && c->isActiveAndEnabled()) return true;
     return false;

@@ -39,6 +39,9 @@ class Engine {
     void Destroy(Object* obj, float delaySeconds);
     void DontDestroyOnLoad(Object* obj);
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    // Changes whenever a root is added, removed or moved among the roots (never repeats,
+    // across engines too), so a check of the roots' order can be skipped while it holds.
+    std::uint64_t rootsVersion() const { return rootsChanges_; }
 
     void RegisterScene(std::string name, std::function<void()> builder);
     // Builds the named scene now (start-up), replacing what is not kept alive.
@@ -53,6 +56,8 @@ class Engine {
     void PushKey(Key k) { keyQueue_.push_back(k); }
     bool KeyDown(Key k) const;
     DisplayList Draw() const;
+    // The same, each command naming the object that drew it (tests, debugging).
+    DisplayList DrawNamed() const;
     Color clearColor() const;
     // The logical screen the roots fill: the window's shape decides it (LogicalScreenFor).
     // A change takes effect for the next layout read; the scene rearranges itself.
@@ -120,6 +125,7 @@ class Engine {
         Vec2 pressPosition, lastPosition;
     };
 
+    DisplayList DrawList(bool named) const;
     void DispatchPointer(const PointerInput& p);
     void StartPending();
     void RunRoutines();
@@ -129,11 +135,16 @@ class Engine {
     void ClearScene(bool keepAlive);
 
     std::vector<std::unique_ptr<Object>> roots_;
+    static inline std::uint64_t rootsChanges_ = 1;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<Component*> components_;  // creation order; dead ones pruned at frame end
     std::vector<Component*> pendingBuild_;
     std::vector<Component*> unstarted_;  // registered and not started yet, creation order
+    std::vector<Component*> updaters_;   // those that may have an Update, creation order
     std::vector<Component*> updating_;   // this frame's Update list (kept for its storage)
+    bool updatersToDrop_ = false;        // a component found it has no Update this frame
+    std::vector<Component*> starting_;   // StartPending's list (kept for its storage)
+    std::uint64_t startsSeen_ = 0;       // Object::activity() when the unstarted were last looked at
     mutable size_t lastCommands_ = 0;    // the last display list's length
     int buildDepth_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,24 +38,31 @@ class Component : public Lifetime {
     // Ends every routine of this component's object silently.
     void StopRoutines();
     // This component as a drawn element, or null (a cheap test for the per-frame walks).
-    virtual const Graphic* AsGraphic() const { return nullptr; }
+    const Graphic* AsGraphic() const { return graphic_; }
 
   protected:
+    // A drawn element names itself at construction.
+    void SetGraphic(const Graphic* g) { graphic_ = g; }
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
   private:
     friend class Object;
     friend class Engine;
+    // Overridden by components that act every frame. Reaching this one means the component
+    // has none, so the engine stops calling it (private: an override cannot call it).
+    virtual void Update() { noUpdate_ = true; }
+
     Object* object_ = nullptr;
+    const Graphic* graphic_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;  // OnEnable delivered and OnDisable not yet
+    bool noUpdate_ = false;
 };
 
 // What a pointer handler is told.
@@ -171,6 +179,11 @@ class Object : public Lifetime {
 
     bool keptAlive() const { return keepAlive_; }
 
+    // Counts changes to what decides which components are active and may start (active
+    // flags, parents, enabled flags, wake-ups, new components): equal counts, same answers.
+    static std::uint64_t activity() { return activity_; }
+    static void ActivityChanged() { ++activity_; }
+
   private:
     friend class Engine;
     friend class Component;
@@ -185,6 +198,10 @@ class Object : public Lifetime {
     bool keepAlive_ = false;
     float alpha_ = 1;
     Object* parent_ = nullptr;
+    // Whether this object and all above it are active, as of activeAt_ (the walks ask often).
+    mutable std::uint64_t activeAt_ = 0;
+    mutable bool activeChain_ = false;
+    static inline std::uint64_t activity_ = 1;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Rect rect_{*this};

@@ -11,12 +11,14 @@ Vec2 Rect::parentSize() const {
 }
 
 Vec2 Rect::size() const {
-    return layout_.sizeDelta + parentSize().Scale(layout_.anchorMax - layout_.anchorMin);
+    if (sizeAt_ != generation_) {
+        size_ = layout_.sizeDelta + parentSize().Scale(layout_.anchorMax - layout_.anchorMin);
+        sizeAt_ = generation_;
+    }
+    return size_;
 }
 
-void Rect::setSize(Vec2 s) {
-    layout_.sizeDelta = s - parentSize().Scale(layout_.anchorMax - layout_.anchorMin);
-}
+void Rect::setSize(Vec2 s) { setSizeDelta(s - parentSize().Scale(layout_.anchorMax - layout_.anchorMin)); }
 
 Vec2 Rect::localPosition() const {
     const Object* p = owner_.parent();
@@ -28,10 +30,14 @@ Vec2 Rect::localPosition() const {
 }
 
 Affine Rect::worldTransform() const {
-    const Object* p = owner_.parent();
-    const Affine parent = p ? p->rect().worldTransform() : Affine{};
-    return parent * Affine::Translate(localPosition()) * Affine::Rotate(layout_.localRotation) *
-           Affine::Scale(layout_.localScale);
+    if (worldAt_ != generation_) {
+        const Object* p = owner_.parent();
+        const Affine parent = p ? p->rect().worldTransform() : Affine{};
+        world_ = parent * Affine::Translate(localPosition()) * Affine::Rotate(layout_.localRotation) *
+                 Affine::Scale(layout_.localScale);
+        worldAt_ = generation_;
+    }
+    return world_;
 }
 
 Vec2 Rect::localMin() const { return (size().Scale(layout_.pivot)) * -1.f; }

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/Math.hpp"
 
@@ -38,7 +40,10 @@ class Rect {
   public:
     explicit Rect(Object& owner) : owner_(owner) {}
 
-    void Apply(const RectLayout& l) { layout_ = l; }
+    void Apply(const RectLayout& l) {
+        layout_ = l;
+        Changed();
+    }
     const RectLayout& layout() const { return layout_; }
 
     Vec2 anchorMin() const { return layout_.anchorMin; }
@@ -49,14 +54,21 @@ class Rect {
     Vec2 localScale() const { return layout_.localScale; }
     float localRotation() const { return layout_.localRotation; }
 
-    void setAnchorMin(Vec2 v) { layout_.anchorMin = v; }
-    void setAnchorMax(Vec2 v) { layout_.anchorMax = v; }
-    void setAnchors(Vec2 v) { layout_.anchorMin = layout_.anchorMax = v; }
-    void setPivot(Vec2 v) { layout_.pivot = v; }
-    void setAnchoredPosition(Vec2 v) { layout_.anchoredPosition = v; }
-    void setSizeDelta(Vec2 v) { layout_.sizeDelta = v; }
-    void setLocalScale(Vec2 v) { layout_.localScale = v; }
-    void setLocalRotation(float degrees) { layout_.localRotation = degrees; }
+    void setAnchorMin(Vec2 v) { Set(layout_.anchorMin, v); }
+    void setAnchorMax(Vec2 v) { Set(layout_.anchorMax, v); }
+    void setAnchors(Vec2 v) {
+        Set(layout_.anchorMin, v);
+        Set(layout_.anchorMax, v);
+    }
+    void setPivot(Vec2 v) { Set(layout_.pivot, v); }
+    void setAnchoredPosition(Vec2 v) { Set(layout_.anchoredPosition, v); }
+    void setSizeDelta(Vec2 v) { Set(layout_.sizeDelta, v); }
+    void setLocalScale(Vec2 v) { Set(layout_.localScale, v); }
+    void setLocalRotation(float degrees) { Set(layout_.localRotation, degrees); }
+
+    // Sizes and world transforms are kept until any rect, parent or the screen changes; this
+    // says one did (a re-parent, a new screen size), so every kept value is measured again.
+    static void Changed() { ++generation_; }
 
     // The parent's size, or the screen's for a root.
     Vec2 parentSize() const;
@@ -80,8 +92,21 @@ class Rect {
     Vec2 worldCenter() const;
 
   private:
+    // Stores `v`; only a change of its bits drops the kept values, so a layout set again to
+    // what it was (every frame, by a layout component) keeps them.
+    template <class T>
+    void Set(T& field, const T& v) {
+        if (std::memcmp(&field, &v, sizeof(T)) != 0) Changed();
+        field = v;
+    }
+
     Object& owner_;
     RectLayout layout_;
+    // A frame's walk asks for the same parents' values again and again.
+    mutable std::uint64_t sizeAt_ = 0, worldAt_ = 0;  // the generation they were measured in
+    mutable Vec2 size_;
+    mutable Affine world_;
+    static inline std::uint64_t generation_ = 1;
 };
 
 }  // namespace engine

@@ -4,14 +4,16 @@
 
 namespace engine {
 namespace {
-DrawCommand Base(const Graphic& g, DrawKind kind, float groupAlpha) {
-    DrawCommand c;
+// The command `g` draws, added to `out`; none when it would not show.
+DrawCommand* Add(const Graphic& g, DrawKind kind, float groupAlpha, DisplayList& out) {
+    Color color = g.color;
+    color.a *= groupAlpha;
+    if (color.a <= 0) return nullptr;
+    DrawCommand& c = out.commands.emplace_back();
     c.kind = kind;
     c.corners = g.rect().worldCorners();
-    c.color = g.color;
-    c.color.a *= groupAlpha;
-    c.objectName = g.name();
-    return c;
+    c.color = color;
+    return &c;
 }
 }  // namespace
 
@@ -31,31 +33,25 @@ void Button::Release() {
 bool Graphic::Raycast(Vec2 screen) const { return rect().ContainsScreenPoint(screen); }
 
 void Image::Emit(DisplayList& out, float groupAlpha) const {
-    DrawCommand c = Base(*this, sprite ? DrawKind::Sprite : DrawKind::Quad, groupAlpha);
-    if (c.color.a <= 0) return;
-    c.sprite = sprite;
-    out.commands.push_back(std::move(c));
+    if (DrawCommand* c = Add(*this, sprite ? DrawKind::Sprite : DrawKind::Quad, groupAlpha, out))
+        c->sprite = sprite;
 }
 
 void RawImage::Emit(DisplayList& out, float groupAlpha) const {
     if (!texture) return;
-    DrawCommand c = Base(*this, DrawKind::Sprite, groupAlpha);
-    if (c.color.a <= 0) return;
-    c.sprite = texture;
-    out.commands.push_back(std::move(c));
+    if (DrawCommand* c = Add(*this, DrawKind::Sprite, groupAlpha, out)) c->sprite = texture;
 }
 
 void Text::Emit(DisplayList& out, float groupAlpha) const {
     if (text.empty()) return;
-    DrawCommand c = Base(*this, DrawKind::Text, groupAlpha);
-    if (c.color.a <= 0) return;
-    c.text = text;
-    c.fontSize = fontSize;
+    DrawCommand* c = Add(*this, DrawKind::Text, groupAlpha, out);
+    if (!c) return;
+    c->text = text;
+    c->fontSize = fontSize;
     const Affine m = rect().worldTransform();
-    c.textScale = std::sqrt(m.a * m.a + m.b * m.b);
-    c.align = align;
-    c.bold = bold;
-    out.commands.push_back(std::move(c));
+    c->textScale = std::sqrt(m.a * m.a + m.b * m.b);
+    c->align = align;
+    c->bold = bold;
 }
 
 }  // namespace engine

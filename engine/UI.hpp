@@ -19,7 +19,7 @@ class Graphic : public Component {
     virtual void Emit(DisplayList& out, float groupAlpha) const = 0;
     // Whether a screen point is on this element for taps (its rect, unless a shape says less).
     virtual bool Raycast(Vec2 screen) const;
-    const Graphic* AsGraphic() const override { return this; }
+    Graphic() { SetGraphic(this); }
 };
 
 // A sprite (or a plain quad when there is none) filling the rect.

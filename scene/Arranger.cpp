@@ -19,12 +19,6 @@ Arrangement ArrangementFor(Vec2 screen) {
 
 namespace {
 
-game::BaseGameController* ShownGame() {
-    Object* o = engine::Find("GameSelector");
-    auto* selector = o ? o->GetComponent<game::GameSelector>() : nullptr;
-    return selector ? selector->CurrentGame() : nullptr;
-}
-
 // A game's pieces: on the board's side or in the column's band beside it.
 struct Piece {
     const char* path;
@@ -46,6 +40,15 @@ Vec2 Drawn(const Object& o, const RectLayout& upright) {
 }
 
 }  // namespace
+
+game::BaseGameController* Arranger::ShownGame() {
+    // Looked for again only once the one kept is gone (a new scene, a test's own).
+    if (!selector_) {
+        Object* o = engine::Find("GameSelector");
+        selector_ = o ? o->GetComponent<game::GameSelector>() : nullptr;
+    }
+    return selector_ ? selector_->CurrentGame() : nullptr;
+}
 
 void Arranger::Update() {
     const Vec2 screen = engine::ScreenSize();

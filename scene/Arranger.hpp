@@ -6,6 +6,11 @@
 #include "engine/Rect.hpp"
 #include "engine/Ref.hpp"
 
+namespace game {
+class BaseGameController;
+class GameSelector;
+}  // namespace game
+
 namespace app {
 
 // The two ways the scene is laid out: upright (the design of Layout.hpp) and wide (the
@@ -28,6 +33,7 @@ class Arranger : public engine::Component {
     void Update() override;
 
   private:
+    game::BaseGameController* ShownGame();
     // The upright layout of `o` as built, kept the first time it is seen; `key` names it
     // across instances (a game's pieces by the game's name).
     const engine::RectLayout& Upright(const std::string& key, engine::Object& o);
@@ -37,6 +43,7 @@ class Arranger : public engine::Component {
     Arrangement applied_ = Arrangement::Tall;
     engine::Vec2 screen_{};
     engine::Ref<engine::Object> game_;
+    engine::Ref<game::GameSelector> selector_;
     std::size_t roots_ = 0;
 };
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/Object.hpp"
 
 namespace app {
@@ -12,7 +14,11 @@ class KeepOnTop : public engine::Component {
 
   protected:
     void OnEnable() override { RaiseAll(); }
-    void Update() override { RaiseAll(); }
+    // Raising again changes nothing until the roots change (the selector adds a game).
+    void Update() override;
+
+  private:
+    static inline std::uint64_t raisedAt_ = 0;  // the roots' version RaiseAll last left
 };
 
 }  // namespace app

@@ -275,7 +275,7 @@ TEST_F(Layout, TheTitleRowKeepsItsGaps) {
     for (int page = 0; page < 5; ++page) {
         const engine::Object* text = engine::Find("title")->FindChild("Text");
         ASSERT_NE(text, nullptr);
-        const DrawnText title = TextOf(session->engine().Draw(), *text);
+        const DrawnText title = TextOf(session->engine().DrawNamed(), *text);
         ASSERT_TRUE(title.found);
         SCOPED_TRACE(text->GetComponent<engine::Text>()->text);
         ASSERT_GT(title.box.x1 - title.box.x0, 100) << "measured";
@@ -381,7 +381,7 @@ class LayoutPerWindow : public Layout {
         std::vector<engine::Text*> texts;
         if (!gameText) Selector()->CurrentGame()->object().GetComponentsInChildren(texts);
         for (engine::Text* t : texts) skipped.push_back(t->rect().worldCorners()[0]);
-        const engine::DisplayList list = session->engine().Draw();
+        const engine::DisplayList list = session->engine().DrawNamed();
         const engine::Vec2 s = Screen();
         for (const auto& c : list.commands) {
             if (c.color.a <= 0) continue;

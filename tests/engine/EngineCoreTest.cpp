@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,62 @@ TEST_F(EngineCore, RectLayoutFollowsAnchorsPivotScaleAndTurn) {
     EXPECT_NEAR(local.y, 0, 1e-3);
 }
 
+// Sizes and transforms are kept between reads: a change anywhere up the tree shows at once.
+TEST_F(EngineCore, RectReadsFollowEveryChangeUpTheTree) {
+    Object* outer = CreateObject("outer");
+    outer->rect().Apply(RectLayout::Sized({400, 300}));
+    Object* board = CreateObject("board", outer);
+    board->rect().Apply(RectLayout::Stretch());
+    Object* cell = CreateObject("cell", board);
+    cell->rect().Apply(RectLayout::Sized({10, 10}));
+    cell->rect().setAnchors({1, 1});  // the board's top-right corner
+    Object* other = CreateObject("other");
+    other->rect().Apply(RectLayout::Sized({100, 100}));
+    other->rect().setAnchoredPosition({-100, 0});
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Vec2 centre;
+    };
+    const Case cases[] = {
+        {"as built", [] {}, {470, 630}},
+        {"outer moved",
+         [&] {
+             outer->rect().setAnchoredPosition({10, 0});
+         },
+         {480, 630}},
+        {"outer resized",
+         [&] {
+             outer->rect().setSizeDelta({200, 300});
+         },
+         {380, 630}},
+        {"outer scaled",
+         [&] {
+             outer->rect().setLocalScale({2, 2});
+         },
+         {480, 780}},
+        {"board re-parented", [&] { board->SetParent(other); }, {220, 530}},
+        {"screen resized",
+         [&] {
+             eng.SetScreenSize({1080, 960});
+         },
+         {490, 530}},
+        {"new parent sized",
+         [&] {
+             other->rect().setSize({50, 50});
+         },
+         {465, 505}},
+        {"new parent turned", [&] { other->rect().setLocalRotation(90); }, {415, 505}},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        const Vec2 at = cell->rect().worldCenter();
+        EXPECT_NEAR(at.x, c.centre.x, 1e-3) << c.change;
+        EXPECT_NEAR(at.y, c.centre.y, 1e-3) << c.change;
+        EXPECT_TRUE(cell->rect().ContainsScreenPoint(c.centre)) << c.change;
+    }
+}
+
 // ---------------------------------------------------------------- pointer events
 
 namespace {
@@ -452,7 +509,7 @@ TEST_F(EngineCore, DisplayListWalksTheTreeInDrawOrderWithGroupAlpha) {
     Object* off = CreateObject("off", panel);
     off->AddComponent<Image>()->setEnabled(false);
 
-    DisplayList list = eng.Draw();
+    DisplayList list = eng.DrawNamed();
     ASSERT_EQ(list.commands.size(), 2u);
     EXPECT_EQ(list.commands[0].objectName, "panel");
     EXPECT_EQ(list.commands[0].kind, DrawKind::Quad);
