@@ -28,8 +28,10 @@ BENCHMARK(BM_Icons)->Unit(benchmark::kMillisecond);
 void BM_GlyphSets(benchmark::State& state) {
     const auto numbers = Powers();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(game::MakeGlyphCollection("Linear", game::GlyphStyle::Solid, numbers));
-        benchmark::DoNotOptimize(game::MakeGlyphCollection("Parallel", game::GlyphStyle::Dots, numbers));
+        benchmark::DoNotOptimize(
+            game::MakeGlyphCollection("Linear", game::GlyphStyle::Solid, numbers)->sprites());
+        benchmark::DoNotOptimize(
+            game::MakeGlyphCollection("Parallel", game::GlyphStyle::Dots, numbers)->sprites());
     }
 }
 BENCHMARK(BM_GlyphSets)->Unit(benchmark::kMillisecond);

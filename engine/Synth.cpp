@@ -55,20 +55,28 @@ AudioClipRef Render(const char* name, double seconds, std::initializer_list<Note
 }
 }  // namespace
 
-AudioClipRef Synth::Click() { return Render("click", 0.06, {{0, 0.012, {{1800, 1}, {3600, 0.25}}}}); }
+AudioClipRef Synth::Click() {
+    static const AudioClipRef clip = Render("click", 0.06, {{0, 0.012, {{1800, 1}, {3600, 0.25}}}});
+    return clip;
+}
 
 AudioClipRef Synth::Landing() {
-    return Render("landing", 0.16, {{0, 0.045, {{190, 1, 95}, {420, 0.3, 260}}}});
+    static const AudioClipRef clip = Render("landing", 0.16, {{0, 0.045, {{190, 1, 95}, {420, 0.3, 260}}}});
+    return clip;
 }
 
 AudioClipRef Synth::Merging() {
-    return Render("merging", 0.3,
-                  {{0, 0.07, {{659.25, 1}, {1318.5, 0.3}}}, {0.07, 0.1, {{987.77, 1}, {1975.5, 0.25}}}});
+    static const AudioClipRef clip =
+        Render("merging", 0.3,
+               {{0, 0.07, {{659.25, 1}, {1318.5, 0.3}}}, {0.07, 0.1, {{987.77, 1}, {1975.5, 0.25}}}});
+    return clip;
 }
 
 AudioClipRef Synth::Coin() {
-    return Render("coin", 0.35,
-                  {{0, 0.05, {{987.77, 0.8}, {2963.3, 0.1}}}, {0.075, 0.12, {{1318.5, 1}, {3955.5, 0.12}}}});
+    static const AudioClipRef clip =
+        Render("coin", 0.35,
+               {{0, 0.05, {{987.77, 0.8}, {2963.3, 0.1}}}, {0.075, 0.12, {{1318.5, 1}, {3955.5, 0.12}}}});
+    return clip;
 }
 
 }  // namespace engine

@@ -3,9 +3,9 @@
 
 namespace engine {
 
-// The game's sound effects, made from sine partials and envelopes at start instead of
-// shipped as files. Each call builds a fresh clip (44100 Hz mono, peak 0.8, a few hundred
-// milliseconds) and gives the same samples every time.
+// The game's sound effects, made from sine partials and envelopes instead of shipped as
+// files (44100 Hz mono, peak 0.8, a few hundred milliseconds). Each sound is made at its
+// first call and shared after: every game asks for the same few.
 class Synth {
   public:
     static constexpr int kSampleRate = 44100;

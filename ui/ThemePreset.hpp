@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.hpp"
@@ -11,10 +14,29 @@ namespace game {
 
 enum class LabelType { Text = 0, Sprite = 1 };
 
-// One glyph picture per colour index (looked up clamped).
-struct SpritesCollection {
-    std::string name;
-    std::vector<engine::SpriteRef> sprites;
+// One glyph picture per colour index (looked up clamped). A set given a builder draws its
+// pictures at the first look: most themes are never shown in a run.
+class SpritesCollection {
+  public:
+    using Builder = std::function<std::vector<engine::SpriteRef>()>;
+    SpritesCollection(std::string name, std::vector<engine::SpriteRef> sprites)
+        : name_(std::move(name)), sprites_(std::move(sprites)) {}
+    SpritesCollection(std::string name, Builder build) : name_(std::move(name)), build_(std::move(build)) {}
+
+    const std::string& name() const { return name_; }
+    const std::vector<engine::SpriteRef>& sprites() const {
+        std::call_once(built_, [this] {
+            if (build_) sprites_ = build_();
+            build_ = nullptr;
+        });
+        return sprites_;
+    }
+
+  private:
+    std::string name_;
+    mutable Builder build_;
+    mutable std::vector<engine::SpriteRef> sprites_;
+    mutable std::once_flag built_;
 };
 using SpritesCollectionRef = std::shared_ptr<const SpritesCollection>;
 

@@ -141,11 +141,12 @@ std::shared_ptr<ThemePreset> Arcade() {
 
 SpritesCollectionRef MakeGlyphCollection(std::string name, GlyphStyle style,
                                          const std::vector<int>& numbers) {
-    auto set = std::make_shared<SpritesCollection>();
-    set->name = std::move(name);
-    set->sprites.reserve(numbers.size());
-    for (int n : numbers) set->sprites.push_back(Art::NumberGlyph(n, style));
-    return set;
+    return std::make_shared<SpritesCollection>(std::move(name), [style, numbers] {
+        std::vector<engine::SpriteRef> sprites;
+        sprites.reserve(numbers.size());
+        for (int n : numbers) sprites.push_back(Art::NumberGlyph(n, style));
+        return sprites;
+    });
 }
 
 std::shared_ptr<const ThemesCollection> BuiltInThemes() {

@@ -8,8 +8,8 @@
 
 namespace game {
 
-// Registers the built-in themes as the "ThemesCollection" resource. The collection (with its
-// generated glyphs) is built on the first call; every call registers that same collection,
+// Registers the built-in themes as the "ThemesCollection" resource. The collection is built
+// on the first call (its glyph sets at their first look); every call registers that same collection,
 // so calling it again changes nothing.
 void RegisterThemes();
 
@@ -17,7 +17,8 @@ void RegisterThemes();
 // fallback. Built once and shared.
 std::shared_ptr<const ThemesCollection> BuiltInThemes();
 
-// One glyph per colour index: entry i shows numbers[i] in the given style.
+// One glyph per colour index: entry i shows numbers[i] in the given style, drawn at the
+// set's first look.
 SpritesCollectionRef MakeGlyphCollection(std::string name, GlyphStyle style, const std::vector<int>& numbers);
 
 }  // namespace game

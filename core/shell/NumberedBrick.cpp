@@ -61,7 +61,7 @@ void NumberedBrick::UpdateColors(const ThemePreset& theme) {
                                               ? theme.label.linearCollection
                                               : theme.label.parallelCollection;
         if (set) {
-            if (const auto* glyph = Clamped(set->sprites, c)) labelImage->sprite = *glyph;
+            if (const auto* glyph = Clamped(set->sprites(), c)) labelImage->sprite = *glyph;
             if (const auto* color = Clamped(theme.labelColors, c)) labelImage->color = *color;
         }
         labelImage->setEnabled(set != nullptr);

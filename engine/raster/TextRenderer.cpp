@@ -1,7 +1,11 @@
 #include "engine/raster/TextRenderer.hpp"
 
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "engine/raster/BackendError.hpp"
 
@@ -11,30 +15,57 @@ constexpr std::size_t kMaxOpenSizes = 12;
 constexpr std::uint64_t kKeepFrames = 240;
 constexpr std::size_t kMaxStrings = 2048;
 
-// No font of ours comes near this; a larger "file" is not one (a folder reports 2^63-1 bytes).
-constexpr std::streamoff kMaxFontBytes = 64 << 20;
+// No font of ours comes near this; a larger "file" is not one.
+constexpr off_t kMaxFontBytes = 64 << 20;
 
-std::vector<unsigned char> ReadFont(const std::string& path, const char* setting) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-        throw BackendError("font is not a regular file: " + path + " (set " + std::string(setting) +
-                           " to the path of a TrueType font)");
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw BackendError("font file not found: " + path + " (install fonts-dejavu-core, or set " + setting +
-                           " to the path of a TrueType font)");
-    // One read of the whole file: a byte-by-byte copy cost milliseconds at start.
-    const std::streamoff size = in.tellg();
-    if (size > kMaxFontBytes)
-        throw BackendError("font file is too large: " + path + " (set " + std::string(setting) +
-                           " to the path of a TrueType font)");
-    std::vector<unsigned char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
-    in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
-    if (bytes.empty())
-        throw BackendError("font file is empty: " + path + " (set " + std::string(setting) +
-                           " to the path of a TrueType font)");
-    return bytes;
+// Maps the file rather than reading it: FreeType reads a few tables and the glyphs drawn,
+// so most of the file never takes memory, and what does is the page cache's, shared.
+FontBytes ReadFont(const std::string& path, const char* setting) {
+    auto fail = [&](const std::string& what, const char* hint) {
+        return BackendError(what + path + " (" + hint + std::string(setting) +
+                            " to the path of a TrueType font)");
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw fail("font is not a regular file: ", "set ");
+        throw fail("font file not found: ", "install fonts-dejavu-core, or set ");
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        throw fail("font is not a regular file: ", "set ");
+    }
+    const off_t size = st.st_size;
+    if (size > kMaxFontBytes || size <= 0) {
+        close(fd);
+        throw fail(size > 0 ? "font file is too large: " : "font file is empty: ", "set ");
+    }
+    const auto bytes = static_cast<std::size_t>(size);
+    FontBytes font;
+    font.size = bytes;
+    void* map = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map != MAP_FAILED) {
+        close(fd);
+        font.data = static_cast<const unsigned char*>(map);
+        font.owner =
+            std::shared_ptr<const void>(map, [bytes](const void* p) { munmap(const_cast<void*>(p), bytes); });
+        return font;
+    }
+    // A file system that cannot map files: a copy in memory does the same.
+    auto copy = std::make_shared<std::vector<unsigned char>>(bytes);
+    std::size_t got = 0;
+    while (got < bytes) {
+        const ssize_t n = read(fd, copy->data() + got, bytes - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    if (got < bytes) throw fail("font file unreadable: ", "set ");
+    font.data = copy->data();
+    font.owner = std::move(copy);
+    return font;
 }
 }  // namespace
 
@@ -77,8 +108,8 @@ TTF_Font* TextRenderer::Font(int pixelSize, bool bold) {
             return fonts_.front().font.get();
         }
     }
-    const auto& data = fontData_[bold ? 1 : 0];
-    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    const FontBytes& data = fontData_[bold ? 1 : 0];
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data, static_cast<int>(data.size));
     sdl::FontPtr font(TTF_OpenFontRW(rw, 1, pixelSize));
     if (!font) return nullptr;
     TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);

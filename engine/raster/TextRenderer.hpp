@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,13 +19,21 @@ struct FontPaths {
     std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
+// A font file's bytes, mapped read-only: only the pages FreeType reads take memory, and
+// those are shared with every other program using the font.
+struct FontBytes {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::shared_ptr<const void> owner;  // unmaps (or frees a copy) when the last user goes
+};
+
 // Turns strings into white, alpha-blended textures at an exact pixel size, so text stays
 // crisp at any window scale. Whole strings are cached (labels and numbers repeat from frame
 // to frame); entries not used for a while are dropped at EndFrame.
 class TextRenderer {
   public:
-    // Reads both font files; a missing or unreadable one throws BackendError naming the
-    // path and the setting that overrides it.
+    // Maps both font files and opens each once; a missing one, or one that is not a font,
+    // throws BackendError naming the path and the setting that overrides it.
     TextRenderer(SDL_Renderer* renderer, const FontPaths& paths);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -60,7 +69,7 @@ class TextRenderer {
     TTF_Font* Font(int pixelSize, bool bold);
 
     SDL_Renderer* renderer_;
-    std::vector<unsigned char> fontData_[2];  // regular, bold: read once, opened per size
+    FontBytes fontData_[2];  // regular, bold: each mapped once, opened per size
     struct SizedFont {
         int pixelSize;
         bool bold;

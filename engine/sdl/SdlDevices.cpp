@@ -9,9 +9,11 @@
 
 namespace engine {
 
-SdlHaptic::SdlHaptic() {
+void* SdlHaptic::Device() {
+    if (searched_) return device_;
+    searched_ = true;
     subsystem_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
-    if (!subsystem_) return;
+    if (!subsystem_) return nullptr;
     for (int i = 0; i < SDL_NumHaptics() && !device_; ++i) {
         SDL_Haptic* h = SDL_HapticOpen(i);
         if (!h) continue;
@@ -23,6 +25,7 @@ SdlHaptic::SdlHaptic() {
             SDL_HapticClose(h);
         }
     }
+    return device_;
 }
 
 SdlHaptic::~SdlHaptic() {
@@ -31,7 +34,7 @@ SdlHaptic::~SdlHaptic() {
 }
 
 bool SdlHaptic::Rumble(int ms, int amplitude) {
-    if (!device_ || ms <= 0) return false;
+    if (ms <= 0 || !Device()) return false;
     const float strength = static_cast<float>(std::clamp(amplitude, 1, 255)) / 255.f;
     return SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(device_), strength, static_cast<Uint32>(ms)) == 0;
 }

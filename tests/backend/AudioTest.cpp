@@ -42,7 +42,7 @@ TEST(Synth, EverySoundIsShortAudibleAndClean) {
         EXPECT_GT(peak, 0.5f);
         EXPECT_LT(std::fabs(clip->samples.front()), 0.05f) << "starts without a click";
         EXPECT_LT(std::fabs(clip->samples.back()), 0.01f) << "ends without a click";
-        EXPECT_EQ(clip->samples, c.make()->samples) << "the same samples every time";
+        EXPECT_EQ(clip, c.make()) << "made once and shared";
     }
 }
 

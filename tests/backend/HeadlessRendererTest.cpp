@@ -270,6 +270,8 @@ TEST_F(HeadlessRendererTest, AClipsReplacedFramesLeaveNoTexturesBehind) {
 TEST(HeadlessFonts, AMissingOrBrokenFontNamesThePathAndTheSetting) {
     const std::string notAFont = testing::TempDir() + "numbrick_not_a_font.ttf";
     std::ofstream(notAFont) << "this is not a font";
+    const std::string empty = testing::TempDir() + "numbrick_empty.ttf";
+    std::ofstream{empty};
     struct Case {
         FontPaths paths;
         std::string path, setting;
@@ -278,7 +280,8 @@ TEST(HeadlessFonts, AMissingOrBrokenFontNamesThePathAndTheSetting) {
         {{"/nowhere/Regular.ttf", FontPaths{}.bold}, "/nowhere/Regular.ttf", "NUMBRICK_FONT"},
         {{FontPaths{}.regular, "/nowhere/Bold.ttf"}, "/nowhere/Bold.ttf", "NUMBRICK_FONT_BOLD"},
         {{notAFont, FontPaths{}.bold}, notAFont, "NUMBRICK_FONT"},
-        {{"/tmp", FontPaths{}.bold}, "/tmp", "NUMBRICK_FONT"},  // a folder reads as a huge size
+        {{"/tmp", FontPaths{}.bold}, "/tmp", "NUMBRICK_FONT"},
+        {{FontPaths{}.regular, empty}, empty, "NUMBRICK_FONT_BOLD"},  // nothing to map
     };
     for (const Case& c : cases) {
         try {
@@ -291,6 +294,7 @@ TEST(HeadlessFonts, AMissingOrBrokenFontNamesThePathAndTheSetting) {
         }
     }
     std::remove(notAFont.c_str());
+    std::remove(empty.c_str());
 }
 
 }  // namespace

@@ -40,11 +40,10 @@ std::vector<Color> Table(Color (*f)(int), int n) {
 }
 
 game::SpritesCollectionRef Glyphs(const std::string& name, int n) {
-    auto set = std::make_shared<game::SpritesCollection>();
-    set->name = name;
+    std::vector<engine::SpriteRef> sprites;
     for (int i = 0; i < n; ++i)
-        set->sprites.push_back(engine::MakeShapeSprite(name + std::to_string(i), engine::SpriteShape::Rect));
-    return set;
+        sprites.push_back(engine::MakeShapeSprite(name + std::to_string(i), engine::SpriteShape::Rect));
+    return std::make_shared<game::SpritesCollection>(name, std::move(sprites));
 }
 
 struct Themes {
@@ -172,10 +171,10 @@ TEST_F(NumberedBrickTest, SpriteLabelsShowTheGlyphOfTheBricksCollectionTintedAnd
     Use(themes.glyphs);
     EXPECT_FALSE(linear->label->enabled());
     ASSERT_TRUE(linear->labelImage->enabled());
-    EXPECT_EQ(linear->labelImage->sprite, themes.glyphs->label.linearCollection->sprites[1]);
+    EXPECT_EQ(linear->labelImage->sprite, themes.glyphs->label.linearCollection->sprites()[1]);
     EXPECT_EQ(linear->labelImage->color, L(1));
     ASSERT_TRUE(parallel->labelImage->enabled());
-    EXPECT_EQ(parallel->labelImage->sprite, themes.glyphs->label.parallelCollection->sprites.back());
+    EXPECT_EQ(parallel->labelImage->sprite, themes.glyphs->label.parallelCollection->sprites().back());
     EXPECT_EQ(parallel->labelImage->color, L(4));
     const auto list = world.engine().Draw();
     for (const auto& c : list.commands) EXPECT_NE(c.kind, engine::DrawKind::Text) << c.text;

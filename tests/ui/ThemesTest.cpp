@@ -234,8 +234,8 @@ TEST(Themes, SpriteThemeCarriesTwoGlyphSetsForEveryIndex) {
         SCOPED_TRACE(t->name);
         ASSERT_TRUE(t->label.linearCollection);
         ASSERT_TRUE(t->label.parallelCollection);
-        const auto& linear = t->label.linearCollection->sprites;
-        const auto& parallel = t->label.parallelCollection->sprites;
+        const auto& linear = t->label.linearCollection->sprites();
+        const auto& parallel = t->label.parallelCollection->sprites();
         EXPECT_GE(linear.size(), kIndexesNeeded);
         EXPECT_EQ(linear.size(), parallel.size());
         for (size_t i = 0; i < linear.size(); ++i) {
@@ -248,6 +248,24 @@ TEST(Themes, SpriteThemeCarriesTwoGlyphSetsForEveryIndex) {
                 EXPECT_NE(linear[i]->rgba, linear[i - 1]->rgba) << "indexes " << i - 1 << " and " << i;
             }
         }
+    }
+}
+
+// The sets are drawn at their first look, long after the theme was made: they must show
+// the same numbers as when drawn at once, and be drawn only once.
+TEST(Themes, GlyphSetDrawnLateShowsTheNumbersItWasMadeFor) {
+    for (auto& t : Themes()) {
+        if (t->label.labelType != game::LabelType::Sprite) continue;
+        SCOPED_TRACE(t->name);
+        const auto& linear = t->label.linearCollection->sprites();
+        const auto& parallel = t->label.parallelCollection->sprites();
+        for (size_t i = 0; i < linear.size(); ++i) {
+            const int n = static_cast<int>(i);
+            EXPECT_EQ(linear[i]->rgba, game::Art::NumberGlyph(1 << n, game::GlyphStyle::Solid)->rgba) << i;
+            EXPECT_EQ(parallel[i]->rgba, game::Art::NumberGlyph(n + 1, game::GlyphStyle::Dots)->rgba) << i;
+        }
+        const engine::SpriteRef first = linear.front();
+        EXPECT_EQ(t->label.linearCollection->sprites().front(), first) << "drawn again";
     }
 }
 
