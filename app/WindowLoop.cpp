@@ -37,7 +37,7 @@ WindowLoop::Plan WindowLoop::NextPlan() const {
         p.deadline = screen_.Now();
     } else if (hidden_) {
         // Nothing steps until the window is back.
-    } else if (changed_ || engine_.HasPendingWork()) {
+    } else if (engine_.HasPendingWork()) {
         p.deadline = nextFrame_;
     } else if (auto due = engine_.FramesUntilDue(static_cast<float>(kFrame))) {
         p.dueFrames = *due;

@@ -160,11 +160,11 @@ TEST(RealLoop, ASelectedBrickRedrawsOnlyItsOwnBox) {
         largest = std::max(largest, w.window().lastPresentPixels());
     }
     EXPECT_GT(w.loop().steps() - steps, 40) << "game time runs on while it blinks";
-    // A step of the blink a tenth of a second, each with the frame after it; a loaded
-    // machine may wake less often, never more.
+    // A step of the blink a tenth of a second; a loaded machine may wake less often, never
+    // more. Each wake-up shows a step and goes back to sleep: no turn after it for nothing.
     EXPECT_LE(w.loop().framesDrawn() - drawn, 11);
     EXPECT_GE(w.loop().framesDrawn() - drawn, 3);
-    EXPECT_LE(w.loop().turns() - turns, 24) << "the loop sleeps between the blink's steps";
+    EXPECT_LE(w.loop().turns() - turns, w.loop().framesDrawn() - drawn + 1) << "one turn per blink step";
     EXPECT_LT(largest, 540 * 960 / 50) << "only the brick's box";
     EXPECT_TRUE(ShowsTheState(w));
 
