@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
@@ -252,8 +254,19 @@ void SdlWindow::Take(const SDL_Event& e, WindowEvents& out) {
 }
 
 void SdlWindow::Drain(WindowEvents& out) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Take(e, out);
+    // One look at the system's queue, then what it brought in batches: each SDL_PollEvent
+    // would ask the display server again.
+    SDL_PumpEvents();
+    TakeQueued(out);
+}
+
+void SdlWindow::TakeQueued(WindowEvents& out) {
+    SDL_Event batch[32];
+    for (;;) {
+        const int n = SDL_PeepEvents(batch, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (int i = 0; i < n; ++i) Take(batch[i], out);
+        if (n < 32) return;
+    }
 }
 
 void SdlWindow::Finish(WindowEvents& out) {
@@ -268,34 +281,32 @@ WindowEvents SdlWindow::Poll() {
     return out;
 }
 
+// A wait that returns an event has just looked at the system's queue: what came with it is
+// in SDL's queue already.
 WindowEvents SdlWindow::Wait(int timeoutMs) {
     WindowEvents out;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, std::max(0, timeoutMs))) {
         Take(e, out);
-        Drain(out);
+        TakeQueued(out);
         Finish(out);
     }
     return out;
 }
 
 WindowEvents SdlWindow::WaitUntil(double deadline) {
-    WindowEvents out;
-    SDL_Event e;
-    for (double now = Now(); now < deadline; now = Now()) {
-        const int ms = static_cast<int>(std::ceil((deadline - now) * 1000.0));
-        if (SDL_WaitEventTimeout(&e, ms)) Take(e, out);
-    }
-    Drain(out);
-    Finish(out);
-    return out;
+    // A plain sleep: a wait on SDL's queue would ask the display server several times per
+    // wake-up. What arrives meanwhile is taken at the deadline, with one look.
+    for (double left = deadline - Now(); left > 0; left = deadline - Now())
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    return Poll();
 }
 
 WindowEvents SdlWindow::Wait() {
     WindowEvents out;
     SDL_Event e;
     if (SDL_WaitEvent(&e)) Take(e, out);
-    Drain(out);
+    TakeQueued(out);
     Finish(out);
     return out;
 }

@@ -74,7 +74,7 @@ class SdlWindow {
     WindowEvents Wait(int timeoutMs);
     // Sleeps until something happens, with no timeout.
     WindowEvents Wait();
-    // Collects events until the clock (Now) reaches `deadline`, sleeping in between.
+    // Sleeps until the clock (Now) reaches `deadline`, then takes what arrived meanwhile.
     WindowEvents WaitUntil(double deadline);
     // Brings the window up to the list, drawing only what changed; false when nothing did.
     // The window keeps the list to redraw itself after a resize or when uncovered. The
@@ -108,6 +108,7 @@ class SdlWindow {
   private:
     void Take(const SDL_Event& e, WindowEvents& out);
     void Drain(WindowEvents& out);
+    void TakeQueued(WindowEvents& out);
     void NoteWindowed();
     void Finish(WindowEvents& out);
     void Redraw();
