@@ -109,6 +109,8 @@ TextRenderer::Texture TextRenderer::Get(const std::string& text, int pixelSize, 
         } else {
             surface.reset(TTF_RenderUTF8_Blended(font, text.c_str(), white));
         }
+        if (surface && format_ && surface->format->format != format_)
+            surface.reset(SDL_ConvertSurfaceFormat(surface.get(), format_, 0));
         if (surface) {
             entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
             if (entry.texture) {

@@ -172,7 +172,7 @@ SdlWindow::SdlWindow(const Options& options) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface)
             throw BackendError(std::string("window: cannot draw into the window (") + SDL_GetError() + ")");
-        canvas_ = std::make_unique<DamageCanvas>(surface->w, surface->h, options.fonts);
+        canvas_ = std::make_unique<DamageCanvas>(surface, options.fonts);
     }
     Platform::SetOpenUrlHandler(OpenUrl);
 }
@@ -334,31 +334,32 @@ bool SdlWindow::Present(DisplayList list) {
     return true;
 }
 
-bool SdlWindow::PresentSoftware(DisplayList list) {
+// The software path draws straight into the window's surface. SDL makes a new one when the
+// window's size changes (and frees the old), so each use looks it up and follows it.
+SDL_Surface* SdlWindow::CanvasSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (!surface) return false;
-    canvas_->Resize(surface->w, surface->h);
+    if (surface && !canvas_->Targets(surface)) canvas_->Retarget(surface);
+    return surface;
+}
+
+bool SdlWindow::PresentSoftware(DisplayList list) {
+    if (!CanvasSurface()) return false;
     const std::vector<PixelBox>& boxes = canvas_->Draw(std::move(list));
     lastPixels_ = canvas_->lastPixels();
     if (boxes.empty()) return false;
-    CopyToWindow(boxes);
     if (!shown_ && canvas_->lastDamage().full) {
         Show();
-        CopyToWindow({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
+        ShowBoxes({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
+    } else {
+        ShowBoxes(boxes);
     }
     return true;
 }
 
-void SdlWindow::CopyToWindow(const std::vector<PixelBox>& boxes) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (!surface || surface->w != canvas_->width() || surface->h != canvas_->height()) return;
+void SdlWindow::ShowBoxes(const std::vector<PixelBox>& boxes) {
     std::vector<SDL_Rect> rects;
-    for (const PixelBox& b : boxes) {
-        SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
-        SDL_Rect dst = r;
-        SDL_BlitSurface(canvas_->surface(), &r, surface, &dst);
-        rects.push_back(r);
-    }
+    rects.reserve(boxes.size());
+    for (const PixelBox& b : boxes) rects.push_back(SDL_Rect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
     SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
 }
 
@@ -394,12 +395,13 @@ void SdlWindow::Redraw() {
     if (canvas_) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface) return;
-        if (surface->w != canvas_->width() || surface->h != canvas_->height()) {
+        if (!canvas_->Targets(surface)) {
+            // A new surface: draw the last picture into it whole.
             DisplayList last = canvas_->last();
-            canvas_->Resize(surface->w, surface->h);
+            canvas_->Retarget(surface);
             canvas_->Draw(std::move(last));
         }
-        CopyToWindow({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
+        ShowBoxes({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
         return;
     }
     int w = 0, h = 0;

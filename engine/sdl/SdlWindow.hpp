@@ -23,9 +23,9 @@ class DisplayListRenderer;
 // pointers, keys, and the close button as quit. While it exists, Platform::OpenURL opens
 // pages in the browser.
 //
-// Two ways to draw. Software (the default): the frame is drawn in memory redrawing only
-// what changed since the last one, and just those boxes go to the window's surface; no GPU
-// driver is loaded. Gpu: SDL's accelerated renderer redraws the whole frame, and only when
+// Two ways to draw. Software (the default): the frame is drawn straight into the window's
+// surface, redrawing only what changed since the last one, and just those boxes are shown;
+// no GPU driver is loaded. Gpu: SDL's accelerated renderer redraws the whole frame, and only when
 // something changed. The window stays hidden until its first complete picture.
 //
 // The main loop lives in app::WindowLoop; it steps the engine, hands the display list to
@@ -114,7 +114,8 @@ class SdlWindow {
     void Redraw();
     void Show();
     bool PresentSoftware(DisplayList list);
-    void CopyToWindow(const std::vector<PixelBox>& boxes);
+    SDL_Surface* CanvasSurface();
+    void ShowBoxes(const std::vector<PixelBox>& boxes);
 
     struct VideoInit {
         VideoInit();

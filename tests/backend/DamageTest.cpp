@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,8 +165,20 @@ TEST(Damage, ANewClearColourOrSizeRedrawsEverything) {
     EXPECT_TRUE(t.Next(l, Boxes(l), kW + 1, kH).full) << "invalidated";
 }
 
-TEST(DamageCanvas, PartialRedrawsMatchFullOnesWithTextBitmapsAndOverlaps) {
-    DamageCanvas canvas(kW, kH, FontPaths{});
+// Its own picture, or a surface of the layouts windows have (drawn straight into).
+class CanvasTarget : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(CanvasTarget, PartialRedrawsMatchFullOnesWithTextBitmapsAndOverlaps) {
+    sdl::SurfacePtr target;
+    std::unique_ptr<DamageCanvas> owned;
+    if (GetParam() == SDL_PIXELFORMAT_UNKNOWN) {
+        owned = std::make_unique<DamageCanvas>(kW, kH, FontPaths{});
+    } else {
+        target.reset(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, GetParam()));
+        ASSERT_TRUE(target);
+        owned = std::make_unique<DamageCanvas>(target.get(), FontPaths{});
+    }
+    DamageCanvas& canvas = *owned;
     HeadlessRenderer full(kW, kH, FontPaths{});
     auto bitmap = std::make_shared<Sprite>();
     bitmap->shape = SpriteShape::Bitmap;
@@ -192,6 +205,10 @@ TEST(DamageCanvas, PartialRedrawsMatchFullOnesWithTextBitmapsAndOverlaps) {
         ASSERT_TRUE(testing_support::SamePicture(canvas.Image(), full.Render(l), &where)) << where;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DamageCanvas, CanvasTarget,
+                         ::testing::Values(SDL_PIXELFORMAT_UNKNOWN, SDL_PIXELFORMAT_XRGB8888,
+                                           SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32));
 
 namespace {
 
