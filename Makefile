@@ -101,9 +101,11 @@ serve: web
 web-test: web build
 	@node web/test/browser-test.mjs --web $(WEB_SITE) --desktop $(BUILD)/app/numbrick
 
-# Module size and time from navigation to the first frame, against their targets.
+# Module size, time from navigation to the first frame and the frames where little moves,
+# against their targets.
 web-measure: web
 	@node web/test/measure.mjs $(WEB_SITE)
+	@node web/test/measure-frames.mjs $(WEB_SITE)
 
 # The long soak: every game 10,000 turns under the sanitizers, then the release build's
 # memory check (peak RSS at the end within 10 % of that after 1,000 turns).

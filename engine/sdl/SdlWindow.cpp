@@ -11,7 +11,6 @@
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
 #include "engine/raster/BackendError.hpp"
-#include "engine/raster/DisplayListRenderer.hpp"
 
 namespace engine {
 namespace {
@@ -167,7 +166,7 @@ SdlWindow::SdlWindow(const Options& options) {
         if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!renderer_)
             throw BackendError(std::string("window: cannot create a renderer (") + SDL_GetError() + ")");
-        drawer_ = std::make_unique<DisplayListRenderer>(renderer_.get(), options.fonts);
+        gpu_ = std::make_unique<TargetCanvas>(renderer_.get(), options.fonts);
     } else {
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface)
@@ -179,7 +178,7 @@ SdlWindow::SdlWindow(const Options& options) {
 
 SdlWindow::~SdlWindow() {
     Platform::SetOpenUrlHandler(nullptr);
-    drawer_.reset();
+    gpu_.reset();
     canvas_.reset();
 }
 
@@ -247,6 +246,14 @@ void SdlWindow::Take(const SDL_Event& e, WindowEvents& out) {
         return;
     }
     if (e.type == SDL_KEYUP && e.key.keysym.sym == SDLK_F11) return;
+    if (gpu_ && (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)) {
+        if (e.type == SDL_RENDER_DEVICE_RESET)
+            gpu_->Reset();
+        else
+            gpu_->Invalidate();
+        out.redraw = true;
+        return;
+    }
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
         NoteWindowed();
@@ -319,17 +326,10 @@ void SdlWindow::Show() {
 
 bool SdlWindow::Present(DisplayList list) {
     if (canvas_) return PresentSoftware(std::move(list));
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    const Vec2 screen = list.screen;
-    const Damage damage = tracker_.Next(
-        std::move(list), [&](const DrawCommand& c) { return drawer_->Bounds(c, w, h, screen); }, w, h);
     lastPixels_ = 0;
-    if (damage.None()) return false;
-    // The accelerated renderer's back buffer is undefined after a present: always whole.
-    drawer_->Draw(tracker_.last(), w, h);
+    if (!gpu_->Draw(std::move(list))) return false;
     SDL_RenderPresent(renderer_.get());
-    lastPixels_ = std::int64_t{w} * h;
+    lastPixels_ = gpu_->lastPixels();
     Show();
     return true;
 }
@@ -381,7 +381,7 @@ RgbaImage SdlWindow::Capture() {
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    drawer_->Draw(tracker_.last(), w, h);
+    gpu_->Repaint();
     image.width = w;
     image.height = h;
     image.rgba.resize(static_cast<std::size_t>(w) * h * 4);
@@ -404,9 +404,7 @@ void SdlWindow::Redraw() {
         ShowBoxes({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
         return;
     }
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    drawer_->Draw(tracker_.last(), w, h);
+    gpu_->Repaint();
     SDL_RenderPresent(renderer_.get());
 }
 

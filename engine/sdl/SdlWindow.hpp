@@ -11,12 +11,11 @@
 #include "engine/raster/DamageCanvas.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
 #include "engine/raster/SdlHandles.hpp"
+#include "engine/raster/TargetCanvas.hpp"
 #include "engine/raster/TextRenderer.hpp"
 #include "engine/sdl/SdlEvents.hpp"
 
 namespace engine {
-
-class DisplayListRenderer;
 
 // The desktop window: portrait logical screen scaled to fit a resizable, high-DPI aware
 // window with bars (in the clear colour) where the shape differs, mouse and touch as
@@ -25,7 +24,9 @@ class DisplayListRenderer;
 //
 // Two ways to draw. Software (the default): the frame is drawn straight into the window's
 // surface, redrawing only what changed since the last one, and just those boxes are shown;
-// no GPU driver is loaded. Gpu: SDL's accelerated renderer redraws the whole frame, and only when
+// no GPU driver is loaded. Gpu: SDL's accelerated renderer keeps the picture in a texture,
+// redraws only what changed there and copies it whole to the window (whose own pixels do
+// not last past a present); with no such texture it redraws whole frames, and only when
 // something changed. The window stays hidden until its first complete picture.
 //
 // The main loop lives in app::WindowLoop; it steps the engine, hands the display list to
@@ -123,9 +124,8 @@ class SdlWindow {
     } video_;
     sdl::WindowPtr window_;
     sdl::RendererPtr renderer_;
-    std::unique_ptr<DisplayListRenderer> drawer_;  // Gpu
-    DamageTracker tracker_;                        // Gpu
-    std::unique_ptr<DamageCanvas> canvas_;         // Software
+    std::unique_ptr<TargetCanvas> gpu_;     // Gpu
+    std::unique_ptr<DamageCanvas> canvas_;  // Software
     SdlEventTranslator translator_;
     bool shown_ = false;
     std::int64_t lastPixels_ = 0;

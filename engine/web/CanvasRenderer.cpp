@@ -148,12 +148,12 @@ void CanvasRenderer::DrawCommand(const engine::DrawCommand& cmd) {
 
 void CanvasRenderer::DrawText(const engine::DrawCommand& cmd, Vec2 tl, Vec2 tr, Vec2 bl, float w, float h) {
     if (cmd.text.empty()) return;
-    const float size = cmd.fontSize * std::fabs(cmd.textScale);
-    if (!(size > 0)) return;
+    const float scale = std::fabs(cmd.textScale);
+    if (!(cmd.fontSize * scale > 0)) return;
     const int align = cmd.align == TextAlign::Left ? 0 : cmd.align == TextAlign::Right ? 2 : 1;
     nb_text(cmd.text.data(), static_cast<int>(cmd.text.size()), tl.x, tl.y, tr.x, tr.y, bl.x, bl.y, w, h,
-            size, cmd.bold ? 1 : 0, align, Channel(cmd.color.r), Channel(cmd.color.g), Channel(cmd.color.b),
-            Alpha(cmd.color.a));
+            cmd.fontSize, scale, cmd.bold ? 1 : 0, align, Channel(cmd.color.r), Channel(cmd.color.g),
+            Channel(cmd.color.b), Alpha(cmd.color.a));
 }
 
 }  // namespace engine::web

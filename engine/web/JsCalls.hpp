@@ -23,7 +23,7 @@ void nb_bitmap(double id, const std::uint8_t* rgba, int width, int height, float
                float try_, float blx, float bly, float w, float h, int r, int g, int b, float a);
 void nb_forget_bitmap(double id);
 void nb_text(const char* text, int length, float tlx, float tly, float trx, float try_, float blx, float bly,
-             float w, float h, float size, int bold, int align, int r, int g, int b, float a);
+             float w, float h, float size, float scale, int bold, int align, int r, int g, int b, float a);
 
 int nb_audio_play(int id, const float* samples, int count, int sampleRate, float pitch, float volume);
 void nb_audio_forget(int id);

@@ -198,9 +198,11 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
     const double now = nb_now_ms();
     // Woken after sleeping while a timer waited: step the frames that passed, as if every
     // frame had been stepped, so the timer is due when it should be.
+    constexpr double kFrameMs = 1000.0 * kFrame;
+    const bool woke = b.dueFrames > 0;
     long steps = 1;
-    if (b.dueFrames > 0)
-        steps = std::clamp(static_cast<long>(std::floor((now - b.lastStepMs) / (1000 * kFrame) + 1e-6)), 1L,
+    if (woke)
+        steps = std::clamp(static_cast<long>(std::floor((now - b.lastStepMs) / kFrameMs + 1e-6)), 1L,
                            b.dueFrames);
     b.dueFrames = 0;
     b.engine->SetScreenSize(b.pageFit.logical);
@@ -208,12 +210,15 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
     // A frame after a pause (hidden tab, slow device) advances at most a tenth of a second.
     const float dt = static_cast<float>(std::clamp(seconds, 0.0, 0.1));
     b.engine->Step(dt > 0 ? dt : kFrame);
-    b.lastStepMs = now;
+    // After a sleep, game time stands where the steps took it: how late the wake-up came (the
+    // timer's grain, the wait for the animation frame) shortens the next sleep instead of
+    // slowing a clip or a falling brick down. Far behind (a stalled page), it starts afresh.
+    b.lastStepMs = woke ? b.lastStepMs + static_cast<double>(steps) * kFrameMs : now;
+    if (b.lastStepMs > now || now - b.lastStepMs > 100) b.lastStepMs = now;
     const engine::ScreenFit& fit = b.renderer.Fit();
     const engine::Damage damage = b.shown.Next(
         b.engine->Draw(), [&](const engine::DrawCommand& c) { return b.renderer.BoxOf(c); },
         static_cast<int>(fit.width), static_cast<int>(fit.height));
-    const bool changed = !damage.None();
     const long long pixels = b.renderer.Draw(b.shown.last(), b.shown.lastBoxes(), damage);
     ++b.frames;
     if (pixels > 0) {
@@ -225,12 +230,15 @@ EMSCRIPTEN_KEEPALIVE int nb_frame(double seconds) {
         b.pixels += pixels;
     }
     nb_frame_drawn(b.frames, b.drawn, static_cast<double>(b.pixels));
-    // One more frame after a change: the loop sleeps once a step changes nothing.
-    if (changed || b.renderer.NeedsFullRedraw() || b.engine->HasPendingWork()) return 0;
+    // A change alone asks for no next frame: what changes every frame (a tween, input still
+    // queued) says so through HasPendingWork, and what changes later through FramesUntilDue.
+    if (b.renderer.NeedsFullRedraw() || b.engine->HasPendingWork()) return 0;
     const auto due = b.engine->FramesUntilDue(kFrame);
     if (!due) return -1;
+    if (*due <= 1) return 0;  // the next animation frame is the one due
     b.dueFrames = *due;
-    return static_cast<int>(std::clamp(std::ceil(static_cast<double>(*due) * 1000 * kFrame), 1.0, 1e9));
+    const double wait = b.lastStepMs + static_cast<double>(*due) * kFrameMs - now;
+    return static_cast<int>(std::clamp(std::ceil(wait), 1.0, 1e9));
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     running: false,
     hidden: false,      // the page is hidden: game time stands still, no frames run
     timer: 0,           // setTimeout id while the loop sleeps on a timer
+    frameId: 0,         // requestAnimationFrame id while a frame is asked for
     last: 0,
     pointer: null,      // the one pointer followed: its pointerId while pressed
     bitmaps: null,      // sprite id -> {width, height, source, pixels, tinted: Map}
@@ -43,33 +44,41 @@ mergeInto(LibraryManager.library, {
       if (query.addEventListener) query.addEventListener('change', changed);
       else if (query.addListener) query.addListener(changed);  // Safari before 14
     },
+    // One frame or one timer waits at a time: a second would run a loop of its own beside
+    // the first, each waking the page between the other's frames.
+    stopTimer: function () {
+      if (NB.timer) clearTimeout(NB.timer);
+      NB.timer = 0;
+    },
     wake: function () {
-      if (NB.timer) {
-        clearTimeout(NB.timer);
-        NB.timer = 0;
-      }
+      NB.stopTimer();
       if (NB.running || NB.hidden) return;
       NB.running = true;
       NB.last = 0;
-      requestAnimationFrame(NB.tick);
+      NB.frameId = requestAnimationFrame(NB.tick);
     },
     // What a frame asked for: the next animation frame (0), none until a timer is due (its
     // milliseconds), or none until input (-1).
     next: function (wanted) {
+      NB.stopTimer();
       if (wanted === 0) {
-        requestAnimationFrame(NB.tick);
+        NB.frameId = requestAnimationFrame(NB.tick);
         return;
       }
       NB.running = false;
       if (wanted > 0) NB.timer = setTimeout(function () { NB.timer = 0; NB.wake(); }, wanted);
     },
-    // The first frame is drawn at once, not at the next animation frame.
+    // The first frame is drawn at once, not at the next animation frame (which one asked for
+    // before the start no longer runs).
     runNow: function () {
+      if (NB.frameId) cancelAnimationFrame(NB.frameId);
+      NB.frameId = 0;
       NB.running = true;
       NB.last = 0;
       NB.next(_nb_frame(1 / 60));
     },
     tick: function (t) {
+      NB.frameId = 0;
       if (NB.hidden) {
         NB.running = false;
         return;
@@ -147,8 +156,7 @@ mergeInto(LibraryManager.library, {
       document.addEventListener('visibilitychange', function () {
         if (document.hidden) {
           NB.hidden = true;
-          if (NB.timer) clearTimeout(NB.timer);
-          NB.timer = 0;
+          NB.stopTimer();
           return;
         }
         if (!NB.hidden) return;
@@ -253,6 +261,7 @@ mergeInto(LibraryManager.library, {
     hooks.frames = frames;
     hooks.drawnFrames = drawn;
     hooks.drawnPixels = pixels;
+    if (hooks.onFrame) hooks.onFrame();  // a test following each frame
   },
 
 
@@ -345,15 +354,24 @@ mergeInto(LibraryManager.library, {
 
   // align: 0 left, 1 centre, 2 right. Lines split at '\n', the block centred vertically.
   nb_text__deps: ['$NB'],
-  nb_text: function (ptr, len, tlx, tly, trx, try_, blx, bly, w, h, size, bold, align, r, g, b, a) {
+  // Glyphs `size` tall scaled by `scale`: the font stays one as an element's scale animates,
+  // so the canvas neither looks it up nor has it measured anew each frame.
+  nb_text: function (ptr, len, tlx, tly, trx, try_, blx, bly, w, h, size, scale, bold, align, r, g, b, a) {
     var c = NB.ctx;
     var lines = UTF8ToString(ptr, len).split('\n');
     NB.frame(tlx, tly, trx, try_, blx, bly, w, h);
+    if (scale !== 1) {
+      c.transform(scale, 0, 0, scale, 0, 0);
+      w /= scale;
+      h /= scale;
+    }
     var font = (bold ? 'bold ' : '') + size + 'px ' + NB.fontFamily;
     c.font = font;
     c.fillStyle = NB.color(r, g, b, a);
     c.textBaseline = 'alphabetic';
-    c.textAlign = 'left';
+    // The canvas aligns each line itself: measuring it here cost more than drawing it.
+    c.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
+    var x = align === 0 ? 0 : align === 2 ? w : w / 2;
     var m = NB.metrics.get(font);
     if (!m) {
       var t = c.measureText('Hg');
@@ -363,11 +381,7 @@ mergeInto(LibraryManager.library, {
     }
     var ascent = m[0], lineHeight = m[0] + m[1];
     var top = (h - lineHeight * lines.length) / 2;
-    for (var i = 0; i < lines.length; ++i) {
-      var lw = c.measureText(lines[i]).width;
-      var x = align === 0 ? 0 : align === 2 ? w - lw : (w - lw) / 2;
-      c.fillText(lines[i], x, top + i * lineHeight + ascent);
-    }
+    for (var i = 0; i < lines.length; ++i) c.fillText(lines[i], x, top + i * lineHeight + ascent);
   },
 
   // ---- sound

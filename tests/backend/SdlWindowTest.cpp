@@ -105,7 +105,7 @@ TEST_F(OffscreenWindow, PresentsTheListLetterboxed) {
 }
 
 // Both renderers: hidden until the first picture, which shows it; a frame like the last
-// changes nothing; a changed one shows.
+// changes nothing; a changed one shows, drawing only what changed.
 TEST(OffscreenRenderers, ShowOnTheFirstPictureAndPresentOnlyChanges) {
     Env env;
     env.Set("SDL_VIDEODRIVER", "offscreen");
@@ -137,6 +137,7 @@ TEST(OffscreenRenderers, ShowOnTheFirstPictureAndPresentOnlyChanges) {
         EXPECT_EQ(window->lastPresentPixels(), 0);
         list.commands.push_back(backend_test::Box(100, 500, 50, 50, Color{0, 1, 0, 1}));
         EXPECT_TRUE(window->Present(list));
+        EXPECT_LT(window->lastPresentPixels(), 60 * 60) << "only the new box is drawn";
         const RgbaImage shot = window->Capture();
         EXPECT_TRUE(backend_test::Near(shot.At(125, 960 - 525), 0, 255, 0)) << "the new box";
         EXPECT_TRUE(backend_test::Near(shot.At(270, 910), 255, 0, 0)) << "the strip, kept";

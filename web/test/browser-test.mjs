@@ -2,7 +2,8 @@
 // page, compares its first picture with the desktop's headless picture of the same seed,
 // plays a path-game turn, flips a page, reloads and finds the progress restored from
 // localStorage, and checks that a second tab waits for the first and that the playing tab
-// keeps the game across its reload. It checks the module has no tail calls, the
+// keeps the game across its reload, and that frames follow the picture (a clip, a pause, the
+// falling game: web/test/measure-frames.mjs). It checks the module has no tail calls, the
 // precompressed copies and their serving, a device-pixel-ratio change, the pause of a
 // hidden page, the installable app (manifest, icons), offline play from the service worker
 // and a new build taken at the next start, and the one request to keep the store.
@@ -20,6 +21,7 @@ import { brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 
 import { serve } from '../serve.mjs';
 import { launchChromium, launchWithProfile } from './browser.mjs';
+import { measureFrames } from './measure-frames.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(
@@ -45,9 +47,9 @@ function check(ok, what, detail = '') {
 }
 
 const deadline = setTimeout(() => {
-  console.log('FAIL the browser test ran out of time (90 s)');
+  console.log('FAIL the browser test ran out of time (120 s)');
   process.exit(1);
-}, 90_000);
+}, 120_000);
 
 // The desktop's picture of the same seed: the headless driver on an empty data folder.
 function desktopPicture() {
@@ -340,6 +342,11 @@ try {
         'while only a timer waits no frames run, and it ends on time',
         `${timer.waiting} frames in its first half second, gone after ${timer.ms.toFixed(0)} ms, ${timer.frames} frames in all`);
 
+  // Frames follow the picture: a clip's frames at its pace, none paused, one per row step
+  // (make web-measure follows them for longer).
+  for (const [what, figures, ok, target] of await measureFrames(browser, `${base}?seed=1`, 4))
+    check(ok, `${what}: ${target}`, figures);
+
   // ---- a page cannot close itself: its pause screen has RESUME and no QUIT
   const pauseButton = await page.evaluate(() => window.numbrick.object('pauseButton'));
   await page.mouse.click(pauseButton.x, pauseButton.y);
@@ -617,6 +624,14 @@ try {
       return { build: window.numbrick.build, waiting: !!reg.waiting, oldScript: !js.includes('the next build') };
     });
     await app.close();
+    // The waiting build takes over once its last page is gone, which the browser notes a
+    // moment after the close: a player's next start comes later than this test's would.
+    for (let i = 0; i < 100; ++i) {
+      const taken = await Promise.all(appContext.serviceWorkers().map((w) =>
+        w.evaluate(() => !self.registration.waiting && self.registration.active?.state === 'activated').catch(() => false)));
+      if (taken.some(Boolean)) break;
+      await new Promise((ok) => setTimeout(ok, 50));
+    }
     app = await start();
     const next = await app.evaluate(async () => ({
       build: window.numbrick.build,
