@@ -17,10 +17,11 @@ engine::WindowEvents SdlLoopScreen::Wait(std::optional<double> deadline) {
         if (left <= 0) return window_.Poll();
         // Within a frame, gather everything until the frame is due; a longer sleep (a timer
         // far off) ends at the first input. A timeout that ends a little early (the system
-        // timer's grain) sleeps the rest, so the wake-up finds what it woke for due.
+        // timer's grain) sleeps the rest, so the wake-up finds what it woke for due; a
+        // millisecond more makes that rare (each look at the queue costs).
         if (left <= WindowLoop::kFrame * 1.5) return window_.WaitUntil(*deadline);
-        engine::WindowEvents ev = window_.Wait(static_cast<int>(std::ceil(left * 1000.0)));
-        if (ev.Any()) return ev;
+        engine::WindowEvents ev = window_.Wait(static_cast<int>(std::ceil(left * 1000.0)) + 1);
+        if (ev.Any() || Now() >= *deadline) return ev;
     }
 }
 
@@ -37,7 +38,7 @@ WindowLoop::Plan WindowLoop::NextPlan() const {
         p.deadline = screen_.Now();
     } else if (hidden_) {
         // Nothing steps until the window is back.
-    } else if (changed_ || engine_.HasPendingWork()) {
+    } else if (engine_.HasPendingWork()) {
         p.deadline = nextFrame_;
     } else if (auto due = engine_.FramesUntilDue(static_cast<float>(kFrame))) {
         p.dueFrames = *due;

@@ -45,10 +45,10 @@ class SdlLoopScreen : public LoopScreen {
 };
 
 // The window's main loop. It steps the engine in fixed 1/60 s frames and draws after each,
-// and sleeps only when the last frame changed nothing on screen and the engine has no
-// pending work: then it waits with no timeout, or, when a timer or routine waits, until
-// that is due, and steps the frames that passed in one go (so game time runs the same as
-// when every frame is stepped).
+// and sleeps whenever the engine has no work for the next frame (what animates every frame
+// asks for frames; what changes in steps says when the next is due): then it waits with no
+// timeout, or, when a timer or routine waits, until that is due, and steps the frames that
+// passed in one go (so game time runs the same as when every frame is stepped).
 //
 // Tests drive the real loop step by step:
 //     WindowLoop loop(engine, screen);

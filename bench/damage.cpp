@@ -83,6 +83,32 @@ void BM_MovingBrickWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_MovingBrickWhole)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond);
 
+// A brick landing with a pop (scale 0.6 -> 1 over ten frames) on the board, each pop with a
+// number not seen for a while, so every frame of it draws its label at a new size.
+void BM_PoppingBrickByDamage(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    DamageCanvas canvas(w, h);
+    std::vector<DisplayList> frames;
+    for (int pop = 0; pop < 60; ++pop)
+        for (int f = 0; f < 10; ++f) {
+            DisplayList list = Frame(0);
+            const float scale = 0.6f + 0.04f * static_cast<float>(f + 1), half = 26 * scale;
+            list.commands.push_back(Box(274 - half, 400 - half, 2 * half, 2 * half, Color::Rgb(0xe8a25a)));
+            DrawCommand t =
+                Number(274 - half, 400 - half, 2 * half, 2 * half, std::to_string(1000 + pop * 7));
+            t.textScale = scale;
+            list.commands.push_back(std::move(t));
+            frames.push_back(std::move(list));
+        }
+    canvas.Draw(frames[0]);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % frames.size();
+        canvas.Draw(frames[next]);
+    }
+}
+BENCHMARK(BM_PoppingBrickByDamage)->Args({540, 960})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -10,6 +10,12 @@ DamageCanvas::DamageCanvas(int width, int height, const FontPaths& fonts)
     Build();
 }
 
+DamageCanvas::DamageCanvas(SDL_Surface* target, const FontPaths& fonts)
+    : width_(target ? target->w : 1), height_(target ? target->h : 1), fonts_(fonts), target_(target) {
+    if (!target) throw BackendError("canvas: no surface to draw into");
+    Build();
+}
+
 DamageCanvas::~DamageCanvas() {
     drawer_.reset();  // its textures belong to the renderer
     renderer_.reset();
@@ -18,20 +24,38 @@ DamageCanvas::~DamageCanvas() {
 void DamageCanvas::Build() {
     drawer_.reset();
     renderer_.reset();
-    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!surface_) throw BackendError(std::string("canvas: cannot create a surface: ") + SDL_GetError());
-    SDL_SetSurfaceBlendMode(surface_.get(), SDL_BLENDMODE_NONE);  // copied out as it is
-    renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+    if (!target_ || surface_) {
+        surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32));
+        if (!surface_) throw BackendError(std::string("canvas: cannot create a surface: ") + SDL_GetError());
+        SDL_SetSurfaceBlendMode(surface_.get(), SDL_BLENDMODE_NONE);  // copied out as it is
+        target_ = surface_.get();
+    }
+    pixels_ = target_->pixels;
+    renderer_.reset(SDL_CreateSoftwareRenderer(target_));
     if (!renderer_)
         throw BackendError(std::string("canvas: cannot create the software renderer: ") + SDL_GetError());
     drawer_ = std::make_unique<DisplayListRenderer>(renderer_.get(), fonts_);
+    drawer_->BlendLikeRgba32(target_->format->format);
     tracker_.Invalidate();
 }
 
 void DamageCanvas::Resize(int width, int height) {
+    if (!surface_) return;  // a target's size is its own
     width = std::max(1, width), height = std::max(1, height);
     if (width == width_ && height == height_) return;
     width_ = width, height_ = height;
+    Build();
+}
+
+void DamageCanvas::Retarget(SDL_Surface* target) {
+    if (!target) throw BackendError("canvas: no surface to draw into");
+    // The renderer has no queued work (each Draw flushes), so dropping it reads nothing from
+    // the old surface.
+    drawer_.reset();
+    renderer_.reset();
+    surface_.reset();
+    target_ = target;
+    width_ = target->w, height_ = target->h;
     Build();
 }
 
@@ -59,7 +83,7 @@ RgbaImage DamageCanvas::Image() const {
     image.height = height_;
     image.rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
     SDL_RenderFlush(renderer_.get());
-    SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels, surface_->pitch,
+    SDL_ConvertPixels(width_, height_, target_->format->format, target_->pixels, target_->pitch,
                       SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4);
     return image;
 }

@@ -69,6 +69,14 @@ DisplayListRenderer::DisplayListRenderer(SDL_Renderer* renderer, const FontPaths
         wholePixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string_view(info.name) == "software";
 }
 
+void DisplayListRenderer::BlendLikeRgba32(std::uint32_t format) {
+    if (format == SDL_PIXELFORMAT_RGBA32) return;
+    // Into RGBA32, text (ARGB8888) takes SDL's exact blend and bitmaps (RGBA32) its fast one;
+    // into another 32-bit layout the same happens with the formats swapped.
+    text_.SetTextureFormat(SDL_PIXELFORMAT_RGBA32);
+    bitmapFormat_ = SDL_PIXELFORMAT_ARGB8888;
+}
+
 Vec2 DisplayListRenderer::Snap(Vec2 p) const {
     return wholePixels_ ? Vec2{std::floor(p.x + 0.5f), std::floor(p.y + 0.5f)} : p;
 }
@@ -514,6 +522,9 @@ SDL_Texture* DisplayListRenderer::ScaledBitmap(const Sprite& sprite, Bitmap& bit
     } else if (SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0) {
         SDL_SoftStretch(src.get(), nullptr, dst.get(), nullptr);
     }
+    if (dst->format->format != bitmapFormat_)
+        dst.reset(SDL_ConvertSurfaceFormat(dst.get(), bitmapFormat_, 0));
+    if (!dst) return nullptr;
     bitmap.scaled.reset(SDL_CreateTextureFromSurface(renderer_, dst.get()));
     if (!bitmap.scaled) return nullptr;
     SDL_SetTextureBlendMode(bitmap.scaled.get(), SDL_BLENDMODE_BLEND);

@@ -50,6 +50,11 @@ class DisplayListRenderer {
     std::vector<PixelBox> DrawDamage(const DisplayList& list, const std::vector<PixelBox>& bounds,
                                      const Damage& damage, int outputWidth, int outputHeight);
 
+    // Software drawing into a surface of `format`: textures take formats that blend the same,
+    // to the pixel, as they do into the RGBA32 picture of HeadlessRenderer (SDL blends a
+    // texture of the target's own layout with other rounding than one of another layout).
+    void BlendLikeRgba32(std::uint32_t format);
+
     const ScreenFit& Fit() const { return fit_; }
     std::size_t CachedTextures() const { return bitmaps_.size() + text_.CachedStrings(); }
     std::size_t CachedBitmapBytes() const { return bitmaps_.bytes(); }
@@ -77,7 +82,8 @@ class DisplayListRenderer {
     Vec2 Snap(Vec2 p) const;
 
     SDL_Renderer* renderer_;
-    bool wholePixels_ = false;  // the software renderer
+    bool wholePixels_ = false;                             // the software renderer
+    std::uint32_t bitmapFormat_ = SDL_PIXELFORMAT_RGBA32;  // of the scaled bitmaps
     TextRenderer text_;
     ScreenFit fit_;
     std::vector<SDL_Vertex> vertices_;

@@ -108,6 +108,17 @@ TTF_Font* TextRenderer::Font(int pixelSize, bool bold) {
             return fonts_.front().font.get();
         }
     }
+    // With every slot taken, the face used longest ago of the same weight takes the new size:
+    // opening a face anew (parsing the file, making its shaper) costs far more than sizing
+    // one, and a size that changes from frame to frame (a popping label) would open one each.
+    if (fonts_.size() >= kMaxOpenSizes) {
+        for (auto it = fonts_.rbegin(); it != fonts_.rend(); ++it) {
+            if (it->bold != bold || TTF_SetFontSize(it->font.get(), pixelSize) != 0) continue;
+            it->pixelSize = pixelSize;
+            fonts_.splice(fonts_.begin(), fonts_, std::next(it).base());
+            return fonts_.front().font.get();
+        }
+    }
     const FontBytes& data = fontData_[bold ? 1 : 0];
     SDL_RWops* rw = SDL_RWFromConstMem(data.data, static_cast<int>(data.size));
     sdl::FontPtr font(TTF_OpenFontRW(rw, 1, pixelSize));
@@ -140,6 +151,8 @@ TextRenderer::Texture TextRenderer::Get(const std::string& text, int pixelSize, 
         } else {
             surface.reset(TTF_RenderUTF8_Blended(font, text.c_str(), white));
         }
+        if (surface && format_ && surface->format->format != format_)
+            surface.reset(SDL_ConvertSurfaceFormat(surface.get(), format_, 0));
         if (surface) {
             entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
             if (entry.texture) {

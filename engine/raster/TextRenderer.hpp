@@ -46,6 +46,8 @@ class TextRenderer {
     // `align` matters only for text with line breaks (lines are aligned inside the block).
     Texture Get(const std::string& text, int pixelSize, bool bold, TextAlign align);
     void EndFrame();
+    // The pixel format new textures take (0: the one text is rendered in).
+    void SetTextureFormat(std::uint32_t format) { format_ = format; }
     std::size_t CachedStrings() const { return strings_.size(); }
 
     static constexpr int kMaxPixelSize = 512;
@@ -78,6 +80,7 @@ class TextRenderer {
     std::list<SizedFont> fonts_;  // most recently used first
     std::unordered_map<Key, Entry, KeyHash> strings_;
     std::uint64_t frame_ = 0;
+    std::uint32_t format_ = 0;
 };
 
 }  // namespace engine

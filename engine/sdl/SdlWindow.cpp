@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
@@ -169,7 +171,7 @@ SdlWindow::SdlWindow(const Options& options) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface)
             throw BackendError(std::string("window: cannot draw into the window (") + SDL_GetError() + ")");
-        canvas_ = std::make_unique<DamageCanvas>(surface->w, surface->h, options.fonts);
+        canvas_ = std::make_unique<DamageCanvas>(surface, options.fonts);
     }
     Platform::SetOpenUrlHandler(OpenUrl);
 }
@@ -259,8 +261,19 @@ void SdlWindow::Take(const SDL_Event& e, WindowEvents& out) {
 }
 
 void SdlWindow::Drain(WindowEvents& out) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Take(e, out);
+    // One look at the system's queue, then what it brought in batches: each SDL_PollEvent
+    // would ask the display server again.
+    SDL_PumpEvents();
+    TakeQueued(out);
+}
+
+void SdlWindow::TakeQueued(WindowEvents& out) {
+    SDL_Event batch[32];
+    for (;;) {
+        const int n = SDL_PeepEvents(batch, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (int i = 0; i < n; ++i) Take(batch[i], out);
+        if (n < 32) return;
+    }
 }
 
 void SdlWindow::Finish(WindowEvents& out) {
@@ -275,34 +288,32 @@ WindowEvents SdlWindow::Poll() {
     return out;
 }
 
+// A wait that returns an event has just looked at the system's queue: what came with it is
+// in SDL's queue already.
 WindowEvents SdlWindow::Wait(int timeoutMs) {
     WindowEvents out;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, std::max(0, timeoutMs))) {
         Take(e, out);
-        Drain(out);
+        TakeQueued(out);
         Finish(out);
     }
     return out;
 }
 
 WindowEvents SdlWindow::WaitUntil(double deadline) {
-    WindowEvents out;
-    SDL_Event e;
-    for (double now = Now(); now < deadline; now = Now()) {
-        const int ms = static_cast<int>(std::ceil((deadline - now) * 1000.0));
-        if (SDL_WaitEventTimeout(&e, ms)) Take(e, out);
-    }
-    Drain(out);
-    Finish(out);
-    return out;
+    // A plain sleep: a wait on SDL's queue would ask the display server several times per
+    // wake-up. What arrives meanwhile is taken at the deadline, with one look.
+    for (double left = deadline - Now(); left > 0; left = deadline - Now())
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    return Poll();
 }
 
 WindowEvents SdlWindow::Wait() {
     WindowEvents out;
     SDL_Event e;
     if (SDL_WaitEvent(&e)) Take(e, out);
-    Drain(out);
+    TakeQueued(out);
     Finish(out);
     return out;
 }
@@ -323,31 +334,32 @@ bool SdlWindow::Present(DisplayList list) {
     return true;
 }
 
-bool SdlWindow::PresentSoftware(DisplayList list) {
+// The software path draws straight into the window's surface. SDL makes a new one when the
+// window's size changes (and frees the old), so each use looks it up and follows it.
+SDL_Surface* SdlWindow::CanvasSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (!surface) return false;
-    canvas_->Resize(surface->w, surface->h);
+    if (surface && !canvas_->Targets(surface)) canvas_->Retarget(surface);
+    return surface;
+}
+
+bool SdlWindow::PresentSoftware(DisplayList list) {
+    if (!CanvasSurface()) return false;
     const std::vector<PixelBox>& boxes = canvas_->Draw(std::move(list));
     lastPixels_ = canvas_->lastPixels();
     if (boxes.empty()) return false;
-    CopyToWindow(boxes);
     if (!shown_ && canvas_->lastDamage().full) {
         Show();
-        CopyToWindow({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
+        ShowBoxes({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
+    } else {
+        ShowBoxes(boxes);
     }
     return true;
 }
 
-void SdlWindow::CopyToWindow(const std::vector<PixelBox>& boxes) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (!surface || surface->w != canvas_->width() || surface->h != canvas_->height()) return;
+void SdlWindow::ShowBoxes(const std::vector<PixelBox>& boxes) {
     std::vector<SDL_Rect> rects;
-    for (const PixelBox& b : boxes) {
-        SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
-        SDL_Rect dst = r;
-        SDL_BlitSurface(canvas_->surface(), &r, surface, &dst);
-        rects.push_back(r);
-    }
+    rects.reserve(boxes.size());
+    for (const PixelBox& b : boxes) rects.push_back(SDL_Rect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
     SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
 }
 
@@ -383,12 +395,13 @@ void SdlWindow::Redraw() {
     if (canvas_) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface) return;
-        if (surface->w != canvas_->width() || surface->h != canvas_->height()) {
+        if (!canvas_->Targets(surface)) {
+            // A new surface: draw the last picture into it whole.
             DisplayList last = canvas_->last();
-            canvas_->Resize(surface->w, surface->h);
+            canvas_->Retarget(surface);
             canvas_->Draw(std::move(last));
         }
-        CopyToWindow({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
+        ShowBoxes({PixelBox{0, 0, canvas_->width(), canvas_->height()}});
         return;
     }
     gpu_->Repaint();

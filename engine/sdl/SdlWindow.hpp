@@ -22,12 +22,12 @@ namespace engine {
 // pointers, keys, and the close button as quit. While it exists, Platform::OpenURL opens
 // pages in the browser.
 //
-// Two ways to draw. Software (the default): the frame is drawn in memory redrawing only
-// what changed since the last one, and just those boxes go to the window's surface; no GPU
-// driver is loaded. Gpu: SDL's accelerated renderer keeps the picture in a texture, redraws
-// only what changed there and copies it whole to the window (whose own pixels do not last
-// past a present); with no such texture it redraws whole frames, and only when something
-// changed. The window stays hidden until its first complete picture.
+// Two ways to draw. Software (the default): the frame is drawn straight into the window's
+// surface, redrawing only what changed since the last one, and just those boxes are shown;
+// no GPU driver is loaded. Gpu: SDL's accelerated renderer keeps the picture in a texture,
+// redraws only what changed there and copies it whole to the window (whose own pixels do
+// not last past a present); with no such texture it redraws whole frames, and only when
+// something changed. The window stays hidden until its first complete picture.
 //
 // The main loop lives in app::WindowLoop; it steps the engine, hands the display list to
 // Present and sleeps in Wait while nothing changes.
@@ -75,7 +75,7 @@ class SdlWindow {
     WindowEvents Wait(int timeoutMs);
     // Sleeps until something happens, with no timeout.
     WindowEvents Wait();
-    // Collects events until the clock (Now) reaches `deadline`, sleeping in between.
+    // Sleeps until the clock (Now) reaches `deadline`, then takes what arrived meanwhile.
     WindowEvents WaitUntil(double deadline);
     // Brings the window up to the list, drawing only what changed; false when nothing did.
     // The window keeps the list to redraw itself after a resize or when uncovered. The
@@ -109,12 +109,14 @@ class SdlWindow {
   private:
     void Take(const SDL_Event& e, WindowEvents& out);
     void Drain(WindowEvents& out);
+    void TakeQueued(WindowEvents& out);
     void NoteWindowed();
     void Finish(WindowEvents& out);
     void Redraw();
     void Show();
     bool PresentSoftware(DisplayList list);
-    void CopyToWindow(const std::vector<PixelBox>& boxes);
+    SDL_Surface* CanvasSurface();
+    void ShowBoxes(const std::vector<PixelBox>& boxes);
 
     struct VideoInit {
         VideoInit();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,8 +165,20 @@ TEST(Damage, ANewClearColourOrSizeRedrawsEverything) {
     EXPECT_TRUE(t.Next(l, Boxes(l), kW + 1, kH).full) << "invalidated";
 }
 
-TEST(DamageCanvas, PartialRedrawsMatchFullOnesWithTextBitmapsAndOverlaps) {
-    DamageCanvas canvas(kW, kH, FontPaths{});
+// Its own picture, or a surface of the layouts windows have (drawn straight into).
+class CanvasTarget : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(CanvasTarget, PartialRedrawsMatchFullOnesWithTextBitmapsAndOverlaps) {
+    sdl::SurfacePtr target;
+    std::unique_ptr<DamageCanvas> owned;
+    if (GetParam() == SDL_PIXELFORMAT_UNKNOWN) {
+        owned = std::make_unique<DamageCanvas>(kW, kH, FontPaths{});
+    } else {
+        target.reset(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, GetParam()));
+        ASSERT_TRUE(target);
+        owned = std::make_unique<DamageCanvas>(target.get(), FontPaths{});
+    }
+    DamageCanvas& canvas = *owned;
     HeadlessRenderer full(kW, kH, FontPaths{});
     auto bitmap = std::make_shared<Sprite>();
     bitmap->shape = SpriteShape::Bitmap;
@@ -192,6 +205,10 @@ TEST(DamageCanvas, PartialRedrawsMatchFullOnesWithTextBitmapsAndOverlaps) {
         ASSERT_TRUE(testing_support::SamePicture(canvas.Image(), full.Render(l), &where)) << where;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DamageCanvas, CanvasTarget,
+                         ::testing::Values(SDL_PIXELFORMAT_UNKNOWN, SDL_PIXELFORMAT_XRGB8888,
+                                           SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32));
 
 namespace {
 
@@ -344,4 +361,33 @@ TEST_F(SceneDamage, ATurnOfEachGameDrawsTheSameByDamageAsInFull) {
             MoveTurn();
     }
     EXPECT_GT(partialFrames, 100) << "most frames were drawn from their damage, not whole";
+}
+
+// Labels popping (0.6 -> 1.15 -> 1, as bricks land and merge) pass through more sizes than
+// the renderer keeps fonts open for; at rest they are exactly what a fresh renderer draws.
+TEST(DamageCanvas, PoppingLabelsEndExactlyAsAFreshPictureOfTheRest) {
+    DamageCanvas canvas(kW, kH, FontPaths{});
+    auto frameAt = [](float scale) {
+        DisplayList l;
+        l.clear = Color::Rgb(0x1d2533);
+        const char* texts[] = {"2", "128", "4096", "SCORE 512"};
+        for (int i = 0; i < 4; ++i) {
+            const float cx = 70.f + 130 * i, cy = 500, half = 40 * scale;
+            l.commands.push_back(Box(cx - half, cy - half, 2 * half, 2 * half, Color::Rgb(0xe8a25a)));
+            DrawCommand t = Label(cx - half, cy - half, 2 * half, 2 * half, texts[i], 22);
+            t.textScale = scale;
+            t.bold = i % 2 == 0;
+            l.commands.push_back(std::move(t));
+        }
+        return l;
+    };
+    for (int f = 0; f <= 24; ++f) {
+        const float t = f / 24.f;
+        canvas.Draw(frameAt(t < 0.5f ? 0.6f + 1.1f * t : 1.15f - 0.3f * (t - 0.5f)));
+    }
+    const DisplayList rest = frameAt(1);
+    canvas.Draw(rest);
+    HeadlessRenderer fresh(kW, kH, FontPaths{});
+    std::string where;
+    EXPECT_TRUE(testing_support::SamePicture(canvas.Image(), fresh.Render(rest), &where)) << where;
 }

@@ -61,8 +61,10 @@ TEST(RealLoopGames, AFallingBrickDescendsAloneStepsLeftAtOnceAndStopsUnderThePau
     EXPECT_LE(BrickY(w), 5) << "after " << w.loop().steps() - steps << " frames";
     EXPECT_GE(w.loop().steps() - steps, 60) << "every frame of game time is stepped";
     EXPECT_LE(w.loop().turns() - fallTurns, 30) << "a turn per row and a few more, not one per frame";
-    for (int i = 0; i < 4 && w.loop().lastFrameChanged(); ++i) w.loop().RunOnce(app::WindowLoop::Until::Idle);
-    ASSERT_FALSE(w.loop().lastFrameChanged());
+    // Right after the frame that shows a row, the loop sleeps until the next row is due.
+    for (int i = 0; i < 4 && !w.loop().lastFrameChanged(); ++i)
+        w.loop().RunOnce(app::WindowLoop::Until::Idle);
+    ASSERT_TRUE(w.loop().lastFrameChanged());
     EXPECT_GE(w.loop().NextPlan().dueFrames, 20) << "asleep until the next row is due";
     EXPECT_EQ(BrickX(w), column);
     EXPECT_TRUE(ShowsTheState(w)) << "falling";

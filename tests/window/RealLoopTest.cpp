@@ -154,17 +154,20 @@ TEST(RealLoop, ASelectedBrickRedrawsOnlyItsOwnBox) {
     // The blink never ends: run a second of it.
     EXPECT_TRUE(w.RunFor(1.0)) << "a blinking brick keeps the loop stepping";
     const long steps = w.loop().steps(), turns = w.loop().turns(), drawn = w.loop().framesDrawn();
+    const double start = engine::SdlWindow::Now();
     long largest = 0;
     for (double t = 0; t < 1.0; t += 0.1) {
         ASSERT_TRUE(w.RunFor(0.1));
         largest = std::max(largest, w.window().lastPresentPixels());
     }
+    // Each run ends with a turn that may sleep past its end: count the time it took.
+    const double took = engine::SdlWindow::Now() - start;
     EXPECT_GT(w.loop().steps() - steps, 40) << "game time runs on while it blinks";
-    // A step of the blink a tenth of a second, each with the frame after it; a loaded
-    // machine may wake less often, never more.
-    EXPECT_LE(w.loop().framesDrawn() - drawn, 11);
+    // A step of the blink a tenth of a second; a loaded machine may wake less often, never
+    // more. Each wake-up shows a step and goes back to sleep: no turn after it for nothing.
+    EXPECT_LE(w.loop().framesDrawn() - drawn, static_cast<long>(took * 10) + 1);
     EXPECT_GE(w.loop().framesDrawn() - drawn, 3);
-    EXPECT_LE(w.loop().turns() - turns, 24) << "the loop sleeps between the blink's steps";
+    EXPECT_LE(w.loop().turns() - turns, w.loop().framesDrawn() - drawn + 1) << "one turn per blink step";
     EXPECT_LT(largest, 540 * 960 / 50) << "only the brick's box";
     EXPECT_TRUE(ShowsTheState(w));
 

@@ -104,30 +104,28 @@ class LoopTiming : public ::testing::Test {
 
 TEST_F(LoopTiming, SleepsUntilARoutineIsDueAndStepsTheFramesItSlept) {
     ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);  // first frame: starts the routine
-    ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);  // the picture changed: one more
     const long stepsBefore = loop.steps();
     const double sleptFrom = screen.now;
 
     const WindowLoop::Plan plan = loop.NextPlan();
     ASSERT_TRUE(plan.deadline.has_value());
-    EXPECT_EQ(plan.dueFrames, 119) << "2 s of 1/60 s frames, one already stepped";
-    EXPECT_NEAR(*plan.deadline - sleptFrom, 119.0 / 60, 1e-3);
+    EXPECT_EQ(plan.dueFrames, 120) << "2 s of 1/60 s frames";
+    EXPECT_NEAR(*plan.deadline - sleptFrom, 120.0 / 60, 1e-3);
     ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);
-    EXPECT_EQ(loop.steps() - stepsBefore, 119) << "one wake-up steps every frame it slept through";
+    EXPECT_EQ(loop.steps() - stepsBefore, 120) << "one wake-up steps every frame it slept through";
     EXPECT_EQ(delayed->firedAtFrame, 121) << "the frame it fires at when every frame is stepped";
     EXPECT_TRUE(loop.lastFrameChanged());
 
-    // Nothing waits any more: after the frame that shows the change, it sleeps with no
-    // timeout (the stand-in answers that sleep with a quit).
+    // Nothing waits any more: right after the frame that shows the change, it sleeps with
+    // no timeout (the stand-in answers that sleep with a quit).
     const long turns = loop.turns();
     while (loop.RunOnce() == WindowLoop::Result::Ran) {
     }
     EXPECT_FALSE(screen.waits.back().has_value());
-    EXPECT_EQ(loop.turns() - turns, 2) << "the frame after the change, then the endless sleep";
+    EXPECT_EQ(loop.turns() - turns, 1) << "the endless sleep, no frame after the change";
 }
 
 TEST_F(LoopTiming, InputDuringALongSleepComesAtTheRightFrame) {
-    loop.RunOnce();
     loop.RunOnce();
     WindowEvents key;
     key.keysDown.push_back(Key::Space);
@@ -141,12 +139,12 @@ TEST_F(LoopTiming, InputDuringALongSleepComesAtTheRightFrame) {
 
 TEST_F(LoopTiming, FramesKeepComingWhileAComponentAsksForThem) {
     delayed->delay = 1000;
+    delayed->requestFor = 10;  // asked for in each of the first ten Updates
     loop.RunOnce();
-    delayed->requestFor = 10;  // asked for in each of the next ten Updates
     const long steps = loop.steps();
     const std::size_t firstWait = screen.waits.size();
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);
-    EXPECT_EQ(loop.steps() - steps, 10) << "one frame per turn";
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(loop.RunOnce(), WindowLoop::Result::Ran);
+    EXPECT_EQ(loop.steps() - steps, 9) << "one frame per turn";
     for (std::size_t i = firstWait + 1; i < screen.waits.size(); ++i) {
         ASSERT_TRUE(screen.waits[i].has_value());
         EXPECT_NEAR(*screen.waits[i] - *screen.waits[i - 1], 1.0 / 60, 1e-9) << "at the frame pace";
@@ -159,7 +157,6 @@ TEST_F(LoopTiming, FramesKeepComingWhileAComponentAsksForThem) {
 }
 
 TEST_F(LoopTiming, AMinimisedWindowHoldsGameTimeAndGoesOnWithoutCatchingUp) {
-    loop.RunOnce();
     loop.RunOnce();
     WindowEvents away, back;
     away.hidden = true;
@@ -222,7 +219,7 @@ TEST_F(LoopTiming, AClipAtTwelveFramesASecondPresentsTwelvePicturesASecond) {
 
     const long turns = loop.turns();
     EXPECT_EQ(DrawnOver(loop, screen, 2.0), 24) << "one picture per clip frame";
-    EXPECT_LE(loop.turns() - turns, 2 * 24 + 1) << "each picture and the frame after it, no more";
+    EXPECT_LE(loop.turns() - turns, 24 + 1) << "a turn per picture, none after it";
     player->Stop();
     DrawnOver(loop, screen, 0.5);
     EXPECT_GT(loop.NextPlan().dueFrames, 59000) << "a stopped clip leaves the loop asleep";
@@ -242,7 +239,7 @@ TEST_F(LoopTiming, AStepwiseLoopWakesTheLoopPerStepAndAFrozenOneNotAtAll) {
 
     const long turns = loop.turns();
     EXPECT_EQ(DrawnOver(loop, screen, 2.0), 20) << "ten steps a second";
-    EXPECT_LE(loop.turns() - turns, 2 * 20 + 1);
+    EXPECT_LE(loop.turns() - turns, 20 + 1) << "a turn per step, none after it";
     const WindowLoop::Plan between = loop.NextPlan();
     ASSERT_TRUE(between.deadline.has_value());
     EXPECT_GE(between.dueFrames, 4) << "it sleeps between the steps";
