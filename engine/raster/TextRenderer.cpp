@@ -11,7 +11,9 @@
 
 namespace engine {
 namespace {
-constexpr std::size_t kMaxOpenSizes = 12;
+// Each open size is a face of its own, about 100 KB of parsed tables and shaping data; a
+// size not open re-sizes the face used longest ago.
+constexpr std::size_t kMaxOpenSizes = 4;
 constexpr std::uint64_t kKeepFrames = 240;
 constexpr std::size_t kMaxStrings = 2048;
 
