@@ -22,6 +22,7 @@
 using namespace engine;
 using backend_test::Box;
 using backend_test::Label;
+using backend_test::TestBitmap;
 
 namespace {
 
@@ -180,13 +181,7 @@ TEST_P(CanvasTarget, PartialRedrawsMatchFullOnesWithTextBitmapsAndOverlaps) {
     }
     DamageCanvas& canvas = *owned;
     HeadlessRenderer full(kW, kH, FontPaths{});
-    auto bitmap = std::make_shared<Sprite>();
-    bitmap->shape = SpriteShape::Bitmap;
-    bitmap->width = bitmap->height = 16;
-    for (int i = 0; i < 16 * 16; ++i)
-        bitmap->rgba.insert(bitmap->rgba.end(),
-                            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                             static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i % 200 + 55)});
+    const SpriteRef bitmap = TestBitmap();
     DisplayList l = Board();
     l.commands.push_back(Box(100, 500, 93.3f, 71.7f, Color{1, 1, 1, 1}, bitmap));
     for (int frame = 0; frame < 40; ++frame) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/DisplayList.hpp"
@@ -26,6 +28,19 @@ inline engine::DrawCommand Label(float x, float y, float w, float h, std::string
     c.fontSize = fontSize;
     c.align = align;
     return c;
+}
+
+// A 16 x 16 picture whose every pixel differs, with partly clear alpha: a stretched or
+// misplaced copy shows.
+inline engine::SpriteRef TestBitmap() {
+    auto bitmap = std::make_shared<engine::Sprite>();
+    bitmap->shape = engine::SpriteShape::Bitmap;
+    bitmap->width = bitmap->height = 16;
+    for (int i = 0; i < 16 * 16; ++i)
+        bitmap->rgba.insert(bitmap->rgba.end(),
+                            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                             static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i % 200 + 55)});
+    return bitmap;
 }
 
 // Turns every corner by `degrees` about the quad's centre.

@@ -16,6 +16,7 @@
 using namespace engine;
 using backend_test::Box;
 using backend_test::Label;
+using backend_test::TestBitmap;
 using backend_test::Turned;
 
 namespace {
@@ -123,17 +124,6 @@ bool Skip(const Kind& kind, const Output& out) {
     return true;
 }
 
-SpriteRef Bitmap() {
-    auto bitmap = std::make_shared<Sprite>();
-    bitmap->shape = SpriteShape::Bitmap;
-    bitmap->width = bitmap->height = 16;
-    for (int i = 0; i < 16 * 16; ++i)
-        bitmap->rgba.insert(bitmap->rgba.end(),
-                            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                             static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i % 200 + 55)});
-    return bitmap;
-}
-
 // Frame `n` of a board: a brick sliding over a bitmap, a turning rounded brick, a counting
 // label outgrowing its box, a panel fading in from frame 20.
 DisplayList Frame(int n, const SpriteRef& bitmap, const SpriteRef& rounded) {
@@ -159,7 +149,7 @@ SpriteRef Rounded() {
 
 TEST(TargetCanvas, FramesDrawnByDamageEqualAFullRedrawAndSurviveAPresent) {
     constexpr int kW = 540, kH = 960;
-    const SpriteRef bitmap = Bitmap(), rounded = Rounded();
+    const SpriteRef bitmap = TestBitmap(), rounded = Rounded();
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         if (kind.accelerated && kLeakChecked) continue;
@@ -193,7 +183,7 @@ TEST(TargetCanvas, FramesDrawnByDamageEqualAFullRedrawAndSurviveAPresent) {
 
 // SDL's software renderer only: an offscreen GL surface keeps the size it was made at.
 TEST(TargetCanvas, ANewOutputSizeOrALostTargetIsDrawnWholeAtTheNewSize) {
-    const SpriteRef bitmap = Bitmap(), rounded = Rounded();
+    const SpriteRef bitmap = TestBitmap(), rounded = Rounded();
     Output out(false, 540, 960);
     ASSERT_TRUE(out.ok()) << out.why();
     TargetCanvas canvas(out.renderer(), FontPaths{});
