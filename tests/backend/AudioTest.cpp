@@ -151,7 +151,9 @@ bool Eventually(F done) {
 TEST(SdlAudio, LetsTheDeviceGoAfterASilenceAndOpensItAgainForTheNextSound) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     {
-        auto owned = std::make_unique<SdlAudio>(0.2);
+        // A silence long enough that a loaded machine's slow first callback does not end it
+        // before the first frame looks.
+        auto owned = std::make_unique<SdlAudio>(0.8);
         SdlAudio& audio = *owned;
         if (!audio.HasDevice()) {
             unsetenv("SDL_AUDIODRIVER");
@@ -169,7 +171,7 @@ TEST(SdlAudio, LetsTheDeviceGoAfterASilenceAndOpensItAgainForTheNextSound) {
         EXPECT_TRUE(audio.IsOpen());
         const auto due = eng.FramesUntilDue(1.f / 60);
         ASSERT_TRUE(due.has_value()) << "the loop must wake to let the device go";
-        EXPECT_LE(*due, 60) << "the click and 0.2 s of silence";
+        EXPECT_LE(*due, 60) << "the click and 0.8 s of silence";
 
         ASSERT_TRUE(Eventually([&] {
             eng.Step(1.f / 60);
