@@ -11,6 +11,7 @@
 #include "engine/JsonRead.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
+#include "engine/StoredJson.hpp"
 #include "engine/Time.hpp"
 #include "sdk/Settings.hpp"
 #include "sdk/StandIn.hpp"
@@ -67,15 +68,8 @@ using Json = nlohmann::ordered_json;
 
 // The kept scores; an unreadable record is moved aside once and a fresh one begun.
 Json ReadScores() {
-    const std::string text = engine::Prefs::GetString(GamesService::kScoresKey, "");
-    if (text.empty()) return Json::object();
-    std::string why = "not an object";
-    Json j = engine::ParseJson<Json>(text, &why);
-    if (j.is_object()) return j;
-    const std::string aside = engine::Prefs::KeepTextAside(kUnreadableKey, text);
-    engine::Log::Write("games service stand-in: unreadable scores (" + why + ") kept aside under " + aside);
-    engine::Prefs::DeleteKey(GamesService::kScoresKey);
-    return Json::object();
+    return engine::ReadStoredObject(GamesService::kScoresKey, kUnreadableKey,
+                                    "games service stand-in: unreadable scores");
 }
 
 using Standing = GamesService::Standing;

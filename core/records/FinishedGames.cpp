@@ -9,6 +9,7 @@
 #include "engine/JsonRead.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
+#include "engine/StoredJson.hpp"
 
 namespace game {
 namespace {
@@ -18,15 +19,7 @@ constexpr const char* kUnreadableKey = "finishedGames.unreadable";
 
 // The stored tables; an unreadable value is moved aside once and an empty one begun.
 Json ReadAll() {
-    const std::string text = engine::Prefs::GetString(FinishedGames::kKey, "");
-    if (text.empty()) return Json::object();
-    std::string why = "not an object";
-    Json j = engine::ParseJson<Json>(text, &why);
-    if (j.is_object()) return j;
-    const std::string aside = engine::Prefs::KeepTextAside(kUnreadableKey, text);
-    engine::Log::Write("finished games: unreadable table (" + why + ") kept aside under " + aside);
-    engine::Prefs::DeleteKey(FinishedGames::kKey);
-    return Json::object();
+    return engine::ReadStoredObject(FinishedGames::kKey, kUnreadableKey, "finished games: unreadable table");
 }
 
 // A date as written: YYYY-MM-DD, digits where digits belong.
