@@ -46,13 +46,15 @@ void Component::StopRoutines() { Engine::Current().StopRoutines(*object_); }
 Object::Object(std::string name) : name_(std::move(name)) {}
 Object::~Object() = default;
 
-bool Object::activeInHierarchy() const {
+bool Object::ActiveChain() const {
     if (activeAt_ != activity_) {
-        activeChain_ = active_ && (!parent_ || (parent_->activeInHierarchy(), parent_->activeChain_));
+        activeChain_ = active_ && (!parent_ || parent_->ActiveChain());
         activeAt_ = activity_;
     }
-    return activeChain_ && alive();
+    return activeChain_;
 }
+
+bool Object::activeInHierarchy() const { return ActiveChain() && alive(); }
 
 void Object::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();

@@ -201,6 +201,7 @@ class Object : public Lifetime {
     // Whether this object and all above it are active, as of activeAt_ (the walks ask often).
     mutable std::uint64_t activeAt_ = 0;
     mutable bool activeChain_ = false;
+    bool ActiveChain() const;
     static inline std::uint64_t activity_ = 1;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
