@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -115,9 +116,11 @@ int BrickY(RealWindow& w) { return w.session().State()["currentBrick"][1].get<in
 // Turns of the loop for `seconds` of real time, idle or not. The X server's events are
 // fetched first: a loop that would sleep for good only looks at what is queued already. A
 // turn whose sleep would end past the time given (a row step a second off) is not taken.
-void Turn(RealWindow& w, double seconds) {
+// With `until`, the turns end as soon as it holds: on a loaded machine the window manager's
+// news can come late, and every turn until then is game time the test did not plan for.
+void Turn(RealWindow& w, double seconds, const std::function<bool()>& until = {}) {
     const double end = engine::SdlWindow::Now() + seconds;
-    while (engine::SdlWindow::Now() < end) {
+    while (engine::SdlWindow::Now() < end && !(until && until())) {
         SDL_PumpEvents();
         const auto deadline = w.loop().NextPlan().deadline;
         const bool waits = !deadline || *deadline > end;
@@ -151,7 +154,7 @@ TEST(MinimizedWindow, HoldsTheFallingBrickUntilTheWindowIsBack) {
     ASSERT_LT(BrickY(w), entered);
 
     ASSERT_EQ(RunTool({"xdotool", "windowminimize", "--sync", id}), 0);
-    Turn(w, 0.3);
+    Turn(w, 0.3, [&] { return w.loop().hidden(); });
     EXPECT_TRUE(w.loop().hidden()) << "the window manager minimised the window";
     const int row = BrickY(w);
     const long steps = w.loop().steps();
@@ -161,7 +164,7 @@ TEST(MinimizedWindow, HoldsTheFallingBrickUntilTheWindowIsBack) {
     EXPECT_FALSE(w.loop().NextPlan().deadline.has_value()) << "minimised, the loop waits for the window";
 
     ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", id}), 0);
-    Turn(w, 0.3);
+    Turn(w, 0.3, [&] { return !w.loop().hidden(); });
     EXPECT_FALSE(w.loop().hidden()) << "the window is back";
     EXPECT_EQ(BrickY(w), row) << "no fall caught up for the time away";
     for (double t = 0; t < 3 && BrickY(w) == row; t += 0.1) ASSERT_TRUE(w.RunFor(0.1));
