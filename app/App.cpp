@@ -10,9 +10,6 @@
 #include "app/Driver.hpp"
 #include "app/WindowLoop.hpp"
 #include "app/WindowPlace.hpp"
-#include "core/records/GameState.hpp"
-#include "core/records/UserProgress.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
@@ -27,11 +24,14 @@
 #include "engine/sdl/SdlAudio.hpp"
 #include "engine/sdl/SdlDevices.hpp"
 #include "engine/sdl/SdlWindow.hpp"
+#include "records/GameState.hpp"
+#include "records/UserProgress.hpp"
 #include "scene/Scene.hpp"
 #include "scene/SceneChrome.hpp"
 #include "scene/SceneServices.hpp"
 #include "sdk/Settings.hpp"
 #include "sdk/Vibration.hpp"
+#include "shell/GameSelector.hpp"
 
 namespace app {
 namespace {
@@ -55,8 +55,8 @@ game::BaseGameController* ShownGame() {
 }
 
 // The driver's `drop`: the shown game's tray slots, counted from 1.
-tools::DriverHooks::FigureTray FigureTrayHooks() {
-    tools::DriverHooks::FigureTray tray;
+app::DriverHooks::FigureTray FigureTrayHooks() {
+    app::DriverHooks::FigureTray tray;
     tray.pressPoint = [](int slot) -> std::optional<engine::Vec2> {
         auto* g = ShownGame();
         return g ? g->TrayPressPoint(slot - 1) : std::nullopt;
@@ -119,7 +119,7 @@ Session::Session(Settings settings, bool logToStderr, std::ostream* err)
         recorder_ =
             std::make_unique<RunRecorder>(*settings_.options.record, seed_, engine::Prefs::Store(), err);
     RegisterMainScene(engine(), settings_.services);
-    engine().LoadSceneNow(kSceneName);
+    engine().LoadSceneNow(scene::kSceneName);
 }
 
 // The log sinks, then the store: what opening the store logs reaches the log file.
@@ -182,14 +182,14 @@ nlohmann::ordered_json Session::State() const {
     j["w"] = size.x;
     j["h"] = size.y;
     j["field"] = game ? game->FieldNumbers() : std::vector<int>{};
-    j["overlay"] = OverlayShown();
+    j["overlay"] = scene::OverlayShown();
     auto record = id.empty() ? nullptr : game::UserProgress::Current().GetGameState<game::GameState>(id);
     j["score"] = record ? record->Score() : 0;
     j["topScore"] = record ? record->TopScore() : 0;
     j["coins"] = game::UserProgress::Current().Coins();
     j["gameOver"] = sel && sel->gameOver && sel->gameOver->activeSelf();
     j["locked"] = sel ? !sel->isGameAvailable : false;
-    AddChromeState(j);
+    scene::AddChromeState(j);
     if (game)
         for (auto& [name, values] : game->Extras()) j[name] = values;
     return j;
@@ -200,12 +200,12 @@ namespace {
 // Plays the record's commands, then compares the store and the picture with the recorded
 // end. 0 when they match (or the record has no end, which is said), 3 when they differ, 2 on a
 // bad line.
-int Replay(const RunRecord& record, const std::string& file, tools::Driver& driver, engine::Engine& eng,
+int Replay(const RunRecord& record, const std::string& file, app::Driver& driver, engine::Engine& eng,
            const engine::FontPaths& fonts, std::ostream& err) {
     for (const auto& [number, line] : record.commands) {
         try {
             driver.Execute(line, number);
-        } catch (const tools::DriverError& e) {
+        } catch (const app::DriverError& e) {
             err << file << " line " << e.line << ": " << e.what() << std::endl;
             return 2;
         }
@@ -273,7 +273,7 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     }
     std::unique_ptr<engine::HeadlessRenderer> renderer;
     int shotWidth = 540, shotHeight = 960;
-    tools::DriverHooks hooks;
+    app::DriverHooks hooks;
     hooks.resized = [&](int w, int h) {
         shotWidth = w, shotHeight = h;
         renderer.reset();
@@ -300,7 +300,7 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
         hooks.pointerPushed = [rec](const engine::PointerInput& p) { rec->Pointer(p); };
         hooks.keyPushed = [rec](engine::Key k) { rec->Key(k); };
     }
-    tools::Driver driver(session->engine(), hooks, out, err);
+    app::Driver driver(session->engine(), hooks, out, err);
     int replayed = 0;
     if (const RunRecord* replay = session->replay()) {
         replayed =

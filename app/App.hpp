@@ -10,9 +10,9 @@
 #include "app/Options.hpp"
 #include "app/RunRecord.hpp"
 #include "app/Settings.hpp"
-#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/desktop/DataDir.hpp"
+#include "shell/Runtime.hpp"
 
 namespace app {
 

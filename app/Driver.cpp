@@ -12,7 +12,7 @@
 #include "engine/ScreenFit.hpp"
 #include "engine/Time.hpp"
 
-namespace tools {
+namespace app {
 namespace {
 
 std::string Dump(const nlohmann::ordered_json& j) {
@@ -340,4 +340,4 @@ int Driver::Run(std::istream& in) {
     return 0;
 }
 
-}  // namespace tools
+}  // namespace app

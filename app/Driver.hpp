@@ -9,7 +9,7 @@
 
 #include "engine/Engine.hpp"
 
-namespace tools {
+namespace app {
 
 // What the driver needs from the app beyond the engine.
 struct DriverHooks {
@@ -80,4 +80,4 @@ class Driver {
     std::ostream& err_;
 };
 
-}  // namespace tools
+}  // namespace app

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "app/Driver.hpp"
-#include "core/records/Saturate.hpp"
+#include "board/Saturate.hpp"
 #include "engine/JsonRead.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
@@ -144,11 +144,11 @@ void RunRecorder::Line(const std::string& text) {
 }
 
 void RunRecorder::Pointer(const engine::PointerInput& p) {
-    Line("at " + std::to_string(engine::Time::frameCount() + 1) + " " + tools::Driver::PointerCommand(p));
+    Line("at " + std::to_string(engine::Time::frameCount() + 1) + " " + app::Driver::PointerCommand(p));
 }
 
 void RunRecorder::Key(engine::Key k) {
-    const std::string name = tools::Driver::KeyName(k);
+    const std::string name = app::Driver::KeyName(k);
     if (name.empty()) return;  // not a key the engine acts on
     Line("at " + std::to_string(engine::Time::frameCount() + 1) + " key " + name);
 }

@@ -74,8 +74,8 @@ std::vector<std::pair<std::string, std::string>> ParseHouseAds(const std::string
     return out;
 }
 
-ServiceSettings Services(std::vector<std::string>& notes) {
-    ServiceSettings s;
+scene::ServiceSettings Services(std::vector<std::string>& notes) {
+    scene::ServiceSettings s;
     // An empty store identifier is one too: the store page is then not set.
     if (const char* id = Variable("NUMBRICK_STORE_ID")) s.storeId = id;
     if (const char* id = Env("NUMBRICK_LEADERBOARD_ID")) s.leaderboardId = id;

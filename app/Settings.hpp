@@ -25,7 +25,7 @@ struct Settings {
     // The stand-ins: their NUMBRICK_ variables, then their options.
     sdk::Settings standIns;
     // NUMBRICK_STORE_ID (or --store-id), NUMBRICK_LEADERBOARD_ID, NUMBRICK_HOUSE_ADS, --reset-data.
-    ServiceSettings services;
+    scene::ServiceSettings services;
     // Values of the environment that were left out, for the log once it is open.
     std::vector<std::string> notes;
 };

@@ -1,7 +1,7 @@
 #include "app/WindowPlace.hpp"
 
 #include "app/AppIcon.hpp"
-#include "core/records/Saturate.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Log.hpp"
 
 namespace app {

@@ -1,7 +1,7 @@
 #pragma once
 // The run every game bench starts from.
-#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
+#include "shell/Runtime.hpp"
 
 namespace bench {
 

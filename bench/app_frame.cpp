@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "app/App.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/DamageCanvas.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
+#include "shell/GameSelector.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/raster/DamageCanvas.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
-#include "tests/backend/DrawHelpers.hpp"
+#include "tests/support/DrawHelpers.hpp"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "bench/GameWorld.hpp"
-#include "core/records/WaveAlgorithm.hpp"
+#include "board/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "games/grouptap/GameController_Get11.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
-#include "games/grouptap/Rules.hpp"
+#include "games/grouptap/rules/Rules.hpp"
 #include "tests/support/SquareBoard.hpp"
 
 namespace {

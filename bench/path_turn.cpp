@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "bench/GameWorld.hpp"
-#include "core/records/Grid.hpp"
-#include "core/records/UserProgress.hpp"
+#include "board/Grid.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "games/path/PathTemplates.hpp"
+#include "records/UserProgress.hpp"
 
 namespace {
 

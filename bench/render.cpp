@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/raster/HeadlessRenderer.hpp"
-#include "tests/backend/DrawHelpers.hpp"
+#include "tests/support/DrawHelpers.hpp"
 
 namespace {
 

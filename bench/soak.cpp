@@ -37,7 +37,7 @@ long PeakRssKb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    soak::Options o;
+    tools::soak::Options o;
     o.turnsPerGame = 10000;
     double memoryLimit = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     };
     std::printf("soak: seed %llu, %ld turns per game\n", static_cast<unsigned long long>(o.seed),
                 o.turnsPerGame);
-    const soak::Report r = soak::Run(dir, o);
+    const tools::soak::Report r = tools::soak::Run(dir, o);
     const double took = seconds();
     const long peak = PeakRssKb(), rss = RssKb();
     std::error_code ec;
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     for (const auto& id : r.unplayed) std::printf("  %-8s not played: no bot\n", id.c_str());
     std::printf("turns %ld, time %.1f s (%.2f ms a turn), purchases %ld, store reopened %ld times\n", total,
                 took, total ? took * 1000 / static_cast<double>(total) : 0.0, r.purchases, r.reopened);
-    const soak::Counts& c = r.counts;
+    const tools::soak::Counts& c = r.counts;
     std::printf("games bought %ld with coins, %ld by video, %ld by the purchase shortcut (no video played)\n",
                 c.gamesByCoins, c.gamesByVideo, c.gamesByKey);
     std::printf(

@@ -2,7 +2,7 @@
 // areas that take every cell.
 #include <benchmark/benchmark.h>
 
-#include "core/records/WaveAlgorithm.hpp"
+#include "board/WaveAlgorithm.hpp"
 #include "tests/support/SquareBoard.hpp"
 
 namespace {

@@ -1,11 +1,16 @@
-# numbrick_layer(NAME DIRS dir... [FLAT] [DEPS layer...] [LIBS target...] [EXCLUDE file...])
+# numbrick_layer(NAME NAMESPACE ns DIRS dir... [FLAT] [DEPS layer...] [LIBS target...]
+#                [EXCLUDE file...])
 # A static library numbrick_NAME from the .cpp files under DIRS (only their top level with
-# FLAT), linked to the layers it may use. The folders and the declared order are kept for
-# numbrick_write_layers, which the include test reads.
+# FLAT), linked to the layers it may use. A folder under DIRS that another layer names is that
+# layer's, not this one's. The folders, the namespace its files declare and the declared
+# order are kept for numbrick_write_layers, which the include and namespace tests read.
 set_property(GLOBAL PROPERTY numbrick_layers "")
 
 function(numbrick_declare_layer name)
-  cmake_parse_arguments(L "FLAT" "" "DIRS;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(L "FLAT" "NAMESPACE" "DIRS;DEPS;LIBS" ${ARGN})
+  if(NOT L_NAMESPACE)
+    message(FATAL_ERROR "layer ${name} declares no NAMESPACE")
+  endif()
   string(JOIN "," dirs ${L_DIRS})
   string(JOIN "," deps ${L_DEPS})
   string(JOIN "," libs ${L_LIBS})
@@ -18,11 +23,12 @@ function(numbrick_declare_layer name)
   if(L_FLAT)
     set(flat " flat")
   endif()
-  set_property(GLOBAL APPEND PROPERTY numbrick_layers "${name} ${dirs} ${deps} ${libs}${flat}")
+  set_property(GLOBAL APPEND PROPERTY numbrick_layers "${name} ${dirs} ${deps} ${libs} ${L_NAMESPACE}${flat}")
+  set_property(GLOBAL APPEND PROPERTY numbrick_layer_dirs ${L_DIRS})
 endfunction()
 
 function(numbrick_layer name)
-  cmake_parse_arguments(L "FLAT" "" "DIRS;DEPS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(L "FLAT" "NAMESPACE" "DIRS;DEPS;LIBS;EXCLUDE" ${ARGN})
   set(src)
   foreach(dir IN LISTS L_DIRS)
     if(L_FLAT)
@@ -34,6 +40,16 @@ function(numbrick_layer name)
   endforeach()
   foreach(x IN LISTS L_EXCLUDE)
     list(REMOVE_ITEM src ${CMAKE_SOURCE_DIR}/${x})
+  endforeach()
+  # Layers declared before this one own their folders, even when they lie inside ours.
+  get_property(taken GLOBAL PROPERTY numbrick_layer_dirs)
+  foreach(t IN LISTS taken)
+    foreach(dir IN LISTS L_DIRS)
+      string(FIND "${t}" "${dir}/" at)
+      if(at EQUAL 0)
+        list(FILTER src EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${t}/")
+      endif()
+    endforeach()
   endforeach()
   if(NOT src)
     set(src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
@@ -50,10 +66,10 @@ function(numbrick_layer name)
   if(L_FLAT)
     set(flat FLAT)
   endif()
-  numbrick_declare_layer(${name} DIRS ${L_DIRS} DEPS ${L_DEPS} LIBS ${L_LIBS} ${flat})
+  numbrick_declare_layer(${name} NAMESPACE ${L_NAMESPACE} DIRS ${L_DIRS} DEPS ${L_DEPS} LIBS ${L_LIBS} ${flat})
 endfunction()
 
-# One line a layer, bottom up: NAME DIR[,DIR] DEP[,DEP] LIB[,LIB] [flat]; "-" for none.
+# One line a layer, bottom up: NAME DIR[,DIR] DEP[,DEP] LIB[,LIB] NAMESPACE [flat]; "-" for none.
 function(numbrick_write_layers file)
   get_property(layers GLOBAL PROPERTY numbrick_layers)
   set(text "")
@@ -63,14 +79,20 @@ function(numbrick_write_layers file)
   file(WRITE ${file} "${text}")
 endfunction()
 
-# The layers the desktop and the page share, from the SDK stand-ins up to the scene.
+# The layers the desktop and the page share, from the SDK stand-ins up to the scene. The
+# board maths and every game's rules (games/<game>/rules/) use nothing but the language: the
+# include test holds them to that. The system's own layers share the namespace `game`.
 macro(numbrick_game_layers)
-  numbrick_layer(sdk DIRS sdk DEPS engine)
-  numbrick_layer(input DIRS input DEPS engine)
-  numbrick_layer(records DIRS core/records DEPS engine)
-  numbrick_layer(ui DIRS ui DEPS records sdk)
-  numbrick_layer(shell DIRS core/shell DEPS ui)
-  numbrick_layer(games DIRS games DEPS shell input)
-  numbrick_layer(services DIRS services DEPS games)
-  numbrick_layer(scene DIRS scene DEPS services)
+  numbrick_layer(sdk NAMESPACE sdk DIRS sdk DEPS engine)
+  numbrick_layer(board NAMESPACE game DIRS board)
+  file(GLOB numbrick_rule_dirs LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}
+       CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/games/*/rules)
+  numbrick_layer(rules NAMESPACE game DIRS ${numbrick_rule_dirs} DEPS board)
+  numbrick_layer(input NAMESPACE game DIRS games/falling/input DEPS engine)
+  numbrick_layer(records NAMESPACE game DIRS records DEPS engine board)
+  numbrick_layer(ui NAMESPACE game DIRS ui DEPS records sdk)
+  numbrick_layer(shell NAMESPACE game DIRS shell DEPS ui)
+  numbrick_layer(games NAMESPACE game DIRS games DEPS shell input rules)
+  numbrick_layer(services NAMESPACE game DIRS services DEPS games)
+  numbrick_layer(scene NAMESPACE scene DIRS scene DEPS services)
 endmacro()

@@ -21,9 +21,9 @@ file(COPY ${NUMBRICK_JSON_INCLUDE}/nlohmann DESTINATION ${web_include})
 # The same layers as the desktop build, with the browser back end in place of the window,
 # the raster renderer and the file store.
 include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
-numbrick_layer(engine DIRS engine FLAT)
+numbrick_layer(engine NAMESPACE engine DIRS engine FLAT)
 target_include_directories(numbrick_engine SYSTEM PUBLIC ${web_include})
-numbrick_layer(webengine DIRS engine/web DEPS engine)
+numbrick_layer(webengine NAMESPACE engine DIRS engine/web DEPS engine)
 numbrick_game_layers()
 
 set(web_js_library ${CMAKE_SOURCE_DIR}/engine/web/library.js)

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
+#include "shell/Runtime.hpp"
 #include "ui/CoinVFX.hpp"
 
 namespace fuzzing {

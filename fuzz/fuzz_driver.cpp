@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/Driver.hpp"
-#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
+#include "shell/Runtime.hpp"
 
 namespace {
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World& world = *new World;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream out, err;
-    tools::DriverHooks hooks;
+    app::DriverHooks hooks;
     hooks.state = [] { return nlohmann::ordered_json{{"w", 3}, {"h", 3}}; };
     hooks.cellCenter = [](int x, int y) -> std::optional<engine::Vec2> {
         if (x < 0 || y < 0 || x >= 3 || y >= 3) return std::nullopt;
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         why = "not in the fuzzer";
         return false;
     };
-    tools::Driver driver(world.eng, hooks, out, err);
+    app::Driver driver(world.eng, hooks, out, err);
     const int status = driver.Run(in);
     if (status != 0 && status != 2) __builtin_trap();
     if (status == 2 && err.str().size() > 400) __builtin_trap();  // an error line echoes at most 200 bytes

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/Grid.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
 #include "fuzz/FuzzBytes.hpp"
 #include "fuzz/FuzzGame.hpp"
-#include "games/falling/Rules.hpp"
+#include "games/falling/rules/Rules.hpp"
 
 namespace {
 

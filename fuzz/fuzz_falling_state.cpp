@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/records/GameState.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
@@ -32,7 +31,8 @@
 #include "fuzz/FuzzGame.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/falling/GameController_2048Bricks.hpp"
-#include "games/falling/Rules.hpp"
+#include "games/falling/rules/Rules.hpp"
+#include "records/GameState.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/ThemeController.hpp"
 #include "ui/Themes.hpp"

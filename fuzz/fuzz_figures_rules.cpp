@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/records/Grid.hpp"
+#include "board/Grid.hpp"
 #include "fuzz/FuzzBytes.hpp"
 #include "fuzz/FuzzGame.hpp"
-#include "games/figures/Figures1010.hpp"
-#include "games/figures/Rules.hpp"
+#include "games/figures/rules/Figures1010.hpp"
+#include "games/figures/rules/Rules.hpp"
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/records/GameState.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
@@ -35,10 +34,11 @@
 #include "fuzz/FuzzGame.hpp"
 #include "games/figures/FigureController.hpp"
 #include "games/figures/FigureKeyboard.hpp"
-#include "games/figures/Figures1010.hpp"
 #include "games/figures/FiguresTemplates.hpp"
 #include "games/figures/GameController1010.hpp"
-#include "games/figures/Rules.hpp"
+#include "games/figures/rules/Figures1010.hpp"
+#include "games/figures/rules/Rules.hpp"
+#include "records/GameState.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/ThemeController.hpp"
 #include "ui/Themes.hpp"

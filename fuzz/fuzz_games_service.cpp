@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "FuzzBytes.hpp"
-#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"
+#include "shell/Runtime.hpp"
 
 namespace {
 

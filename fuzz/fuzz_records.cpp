@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/records/GameState.hpp"
-#include "core/records/UserProgress.hpp"
-#include "core/shell/Runtime.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
+#include "records/GameState.hpp"
+#include "records/UserProgress.hpp"
+#include "shell/Runtime.hpp"
 
 namespace {
 

@@ -16,9 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/Saturate.hpp"
-#include "core/shell/GameSelector.hpp"
-#include "core/shell/Runtime.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
@@ -26,17 +24,19 @@
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
 #include "scene/Scene.hpp"
+#include "shell/GameSelector.hpp"
+#include "shell/Runtime.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace {
 
 // The shipped service settings: the fuzzer reads no environment.
-const app::ServiceSettings kServices;
+const scene::ServiceSettings kServices;
 
 const std::vector<std::string>& Keys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> k{"UserProgress"};
-        for (const auto& entry : app::Carousel()) k.push_back(entry.preset->name);
+        for (const auto& entry : scene::Carousel()) k.push_back(entry.preset->name);
         for (const char* s :
              {"Sfx", "noAds", "adCount", "myAdCount", "rankCheck", "Coin ammount", "rateCheck",
               "processCount_rate", "tutorialOn", "game_2048_save_swipe", "game_2048_save_tap",
@@ -81,7 +81,7 @@ class Play {
     void Run() {
         Frames(2);
         // Every game once, whatever the bytes say: a few taps, coins, the offer, paging.
-        for (size_t g = 0; g < app::Carousel().size(); ++g) {
+        for (size_t g = 0; g < scene::Carousel().size(); ++g) {
             Key(engine::Key::A);
             for (int i = 0; i < 3; ++i) TapRandomCell();
             Key(engine::Key::C);
@@ -182,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         o.seed = size;
         o.store = std::move(store);
         game::Runtime run(std::move(o));
-        app::RegisterMainScene(run.engine(), kServices);
-        run.engine().LoadSceneNow(app::kSceneName);
+        scene::RegisterMainScene(run.engine(), kServices);
+        run.engine().LoadSceneNow(scene::kSceneName);
         Play(sections.size() > keys.size() ? sections[keys.size()] : std::string_view{}).Run();
         run.engine().LoadSceneNow("");
     }

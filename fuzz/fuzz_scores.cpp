@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "core/shell/Runtime.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "sdk/GamesService.hpp"
+#include "shell/Runtime.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "scene/GridLayout.hpp"
 #include "scene/Layout.hpp"
+#include "shell/GameSelector.hpp"
 
-namespace app {
+namespace scene {
 
 using engine::Object;
 using engine::RectLayout;
@@ -202,4 +202,4 @@ void Arranger::Arrange() {
     }
 }
 
-}  // namespace app
+}  // namespace scene

@@ -11,7 +11,7 @@ class BaseGameController;
 class GameSelector;
 }  // namespace game
 
-namespace app {
+namespace scene {
 
 // The two ways the scene is laid out: upright (the design of Layout.hpp) and wide (the
 // board beside a column of the rest, layout::wide).
@@ -47,4 +47,4 @@ class Arranger : public engine::Component {
     std::size_t roots_ = 0;
 };
 
-}  // namespace app
+}  // namespace scene

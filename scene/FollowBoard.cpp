@@ -1,9 +1,9 @@
 #include "scene/FollowBoard.hpp"
 
-#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
+#include "shell/GameSelector.hpp"
 
-namespace app {
+namespace scene {
 
 void FollowBoard::Follow() {
     engine::Object* selectorObj = engine::Find("GameSelector");
@@ -19,4 +19,4 @@ void FollowBoard::Follow() {
     if (at.x != r.anchoredPosition().x || at.y != r.anchoredPosition().y) r.setAnchoredPosition(at);
 }
 
-}  // namespace app
+}  // namespace scene

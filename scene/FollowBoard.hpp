@@ -2,7 +2,7 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 
-namespace app {
+namespace scene {
 
 // Keeps a root of the scene (the lock plate, the purchase offer) at `fromBoard` from the
 // shown game's board centre: the boards are not all centred on the screen.
@@ -17,4 +17,4 @@ class FollowBoard : public engine::Component {
     void Update() override { Follow(); }
 };
 
-}  // namespace app
+}  // namespace scene

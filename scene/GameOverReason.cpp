@@ -1,9 +1,9 @@
 #include "scene/GameOverReason.hpp"
 
-#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
+#include "shell/GameSelector.hpp"
 
-namespace app {
+namespace scene {
 
 void GameOverReason::OnEnable() {
     if (!reason) return;
@@ -13,4 +13,4 @@ void GameOverReason::OnEnable() {
     reason->text = shown ? shown->GameOverReason() : "";
 }
 
-}  // namespace app
+}  // namespace scene

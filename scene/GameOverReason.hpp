@@ -3,7 +3,7 @@
 #include "engine/Ref.hpp"
 #include "engine/UI.hpp"
 
-namespace app {
+namespace scene {
 
 // On the game-over panel: each time the panel opens, names what ended the shown game.
 class GameOverReason : public engine::Component {
@@ -14,4 +14,4 @@ class GameOverReason : public engine::Component {
     void OnEnable() override;
 };
 
-}  // namespace app
+}  // namespace scene

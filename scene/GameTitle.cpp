@@ -1,8 +1,8 @@
 #include "scene/GameTitle.hpp"
 
-#include "core/records/UserProgress.hpp"
+#include "records/UserProgress.hpp"
 
-namespace app {
+namespace scene {
 
 void GameTitle::Start() {
     Refresh();
@@ -19,4 +19,4 @@ void GameTitle::Refresh() {
     text->text = it != titles.end() ? it->second : id;
 }
 
-}  // namespace app
+}  // namespace scene

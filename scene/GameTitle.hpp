@@ -5,7 +5,7 @@
 #include "engine/Object.hpp"
 #include "engine/UI.hpp"
 
-namespace app {
+namespace scene {
 
 // Shows the display title of the game being played above the board; follows every change
 // of the current game.
@@ -22,4 +22,4 @@ class GameTitle : public engine::Component {
     long handle_ = 0;
 };
 
-}  // namespace app
+}  // namespace scene

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace app {
+namespace scene {
 
 void GridLayout::Arrange() {
     std::vector<engine::Object*> shown;
@@ -26,4 +26,4 @@ void GridLayout::Arrange() {
     }
 }
 
-}  // namespace app
+}  // namespace scene

@@ -2,7 +2,7 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 
-namespace app {
+namespace scene {
 
 // Lays its shown children out in rows of `columns` cells, centred in its rect, in child
 // order. Children added at run time (the theme previews) find their place before they are
@@ -23,4 +23,4 @@ class GridLayout : public engine::Component {
     void Update() override { Arrange(); }
 };
 
-}  // namespace app
+}  // namespace scene

@@ -4,7 +4,7 @@
 
 #include "engine/Engine.hpp"
 
-namespace app {
+namespace scene {
 
 void KeepOnTop::Update() {
     if (engine::Engine::Current().rootsVersion() != raisedAt_) RaiseAll();
@@ -24,4 +24,4 @@ void KeepOnTop::RaiseAll() {
     raisedAt_ = eng.rootsVersion();
 }
 
-}  // namespace app
+}  // namespace scene

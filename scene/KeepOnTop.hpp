@@ -3,7 +3,7 @@
 
 #include "engine/Object.hpp"
 
-namespace app {
+namespace scene {
 
 // Keeps its object drawn above the game controller, which the selector creates at the
 // scene root after the rest of the scene (covers and panels must stay over the board).
@@ -21,4 +21,4 @@ class KeepOnTop : public engine::Component {
     static inline std::uint64_t raisedAt_ = 0;  // the roots' version RaiseAll last left
 };
 
-}  // namespace app
+}  // namespace scene

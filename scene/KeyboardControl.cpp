@@ -5,15 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/shell/BaseGameController.hpp"
-#include "core/shell/Brick.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Platform.hpp"
 #include "scene/Layout.hpp"
+#include "shell/BaseGameController.hpp"
+#include "shell/Brick.hpp"
+#include "shell/GameSelector.hpp"
 #include "ui/Closable.hpp"
 
-namespace app {
+namespace scene {
 
 namespace {
 
@@ -320,4 +320,4 @@ void KeyboardControl::HideAll() {
     Hide(boardCursor);
 }
 
-}  // namespace app
+}  // namespace scene

@@ -1,13 +1,13 @@
 #pragma once
 #include <optional>
 
-#include "core/records/Cell.hpp"
-#include "core/shell/GameSelector.hpp"
+#include "board/Cell.hpp"
 #include "engine/Object.hpp"
 #include "engine/Ref.hpp"
 #include "engine/UI.hpp"
+#include "shell/GameSelector.hpp"
 
-namespace app {
+namespace scene {
 
 // Play without a pointer. Every key ends in what a pointer would do: it clicks the button
 // that is shown (page, restart, theme, sound), or taps the board cell under a cursor. Inside
@@ -53,4 +53,4 @@ class KeyboardControl : public engine::Component {
     std::uint64_t pointerInputs = 0;
 };
 
-}  // namespace app
+}  // namespace scene

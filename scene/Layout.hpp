@@ -7,7 +7,7 @@
 #include "engine/Math.hpp"
 #include "engine/Rect.hpp"
 
-namespace app::layout {
+namespace scene::layout {
 
 using engine::RectLayout;
 using engine::Vec2;
@@ -322,4 +322,4 @@ inline constexpr RectLayout LeaderboardClose = At({0, -200}, {220, 64});
 inline constexpr RectLayout Notice = At({-kColumn / 2, kPagingY}, {kColumn, 60}, kBottomRight);
 }  // namespace wide
 
-}  // namespace app::layout
+}  // namespace scene::layout

@@ -10,7 +10,7 @@
 #include "ui/SetCameraColor.hpp"
 #include "ui/Themes.hpp"
 
-namespace app {
+namespace scene {
 namespace {
 
 // The parts in the order they draw, bottom first; the chrome's panels last, over the board.
@@ -49,4 +49,4 @@ void RegisterMainScene(engine::Engine& eng, const ServiceSettings& settings) {
     eng.RegisterScene(kSceneName, [&settings] { BuildScene(settings); });
 }
 
-}  // namespace app
+}  // namespace scene

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/GamePreset.hpp"
 #include "engine/Engine.hpp"
 #include "scene/ServiceSettings.hpp"
+#include "shell/GamePreset.hpp"
 
-namespace app {
+namespace scene {
 
 inline constexpr const char* kSceneName = "Main";
 
@@ -25,4 +25,4 @@ const std::vector<CarouselEntry>& Carousel();
 // reads `settings`, which must outlive the engine's scenes.
 void RegisterMainScene(engine::Engine& eng, const ServiceSettings& settings);
 
-}  // namespace app
+}  // namespace scene

@@ -18,7 +18,7 @@
 #include "ui/ScoreCounter.hpp"
 #include "ui/TopScoreCounter.hpp"
 
-namespace app {
+namespace scene {
 namespace {
 
 using engine::Object;
@@ -127,4 +127,4 @@ game::GameSelector* BuildCarousel(const CarouselParts& parts) {
     return selector;
 }
 
-}  // namespace app
+}  // namespace scene

@@ -3,11 +3,11 @@
 // locked or finished board, and the paging row.
 #include <vector>
 
-#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/UI.hpp"
+#include "shell/GameSelector.hpp"
 
-namespace app {
+namespace scene {
 
 // The title of the shown game and its score and best counters above the board.
 void BuildTitleAndCounters();
@@ -37,4 +37,4 @@ struct CarouselParts {
 };
 game::GameSelector* BuildCarousel(const CarouselParts& parts);
 
-}  // namespace app
+}  // namespace scene

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "core/shell/RestartButton.hpp"
 #include "engine/Engine.hpp"
 #include "scene/Arranger.hpp"
 #include "scene/FollowBoard.hpp"
@@ -13,13 +12,14 @@
 #include "scene/Layout.hpp"
 #include "scene/ScenePanels.hpp"
 #include "scene/Widgets.hpp"
+#include "shell/RestartButton.hpp"
 #include "ui/Art.hpp"
 #include "ui/Closable.hpp"
 #include "ui/CoinsCounter.hpp"
 #include "ui/SfxButton.hpp"
 #include "ui/ThemeController.hpp"
 
-namespace app {
+namespace scene {
 namespace {
 
 using engine::Object;
@@ -148,4 +148,4 @@ void BuildChrome(game::GameSelector& selector, engine::Button* soundButton) {
     keys->boardCursor = cursor;
 }
 
-}  // namespace app
+}  // namespace scene

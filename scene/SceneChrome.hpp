@@ -4,12 +4,12 @@
 // pause buttons, and the keyboard router.
 #include <nlohmann/json.hpp>
 
-#include "core/shell/GameSelector.hpp"
 #include "engine/UI.hpp"
+#include "shell/GameSelector.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/PriceLabel.hpp"
 
-namespace app {
+namespace scene {
 
 // The top bar: the coin count on the left, restart and sound on the right.
 struct TopBar {
@@ -37,4 +37,4 @@ void BuildChrome(game::GameSelector& selector, engine::Button* soundButton);
 // when the keyboard points at a cell or a button.
 void AddChromeState(nlohmann::ordered_json& state);
 
-}  // namespace app
+}  // namespace scene

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/shell/Pause.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Template.hpp"
 #include "scene/GridLayout.hpp"
 #include "scene/KeepOnTop.hpp"
 #include "scene/Layout.hpp"
 #include "scene/Widgets.hpp"
+#include "shell/Pause.hpp"
 #include "ui/Art.hpp"
 #include "ui/Closable.hpp"
 #include "ui/MonetizeButton.hpp"
@@ -17,7 +17,7 @@
 #include "ui/ThemePanel.hpp"
 #include "ui/ThemePreview.hpp"
 
-namespace app {
+namespace scene {
 namespace {
 
 using engine::Object;
@@ -136,4 +136,4 @@ Object* BuildPauseScreen() {
     return screen;
 }
 
-}  // namespace app
+}  // namespace scene

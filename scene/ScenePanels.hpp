@@ -1,10 +1,10 @@
 #pragma once
 // The panels over the scene: the theme panel and the pause screen.
-#include "core/shell/GameSelector.hpp"
 #include "engine/Engine.hpp"
 #include "engine/UI.hpp"
+#include "shell/GameSelector.hpp"
 
-namespace app {
+namespace scene {
 
 // The theme panel, opened by `themeButton`. Its root holds the open/closed toggle; the content
 // is what shows, and the board shrinks under it.
@@ -14,4 +14,4 @@ void BuildThemePanel(game::GameSelector& selector, engine::Button* themeButton);
 // quit. Hidden.
 engine::Object* BuildPauseScreen();
 
-}  // namespace app
+}  // namespace scene

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/records/FinishedGames.hpp"
-#include "core/records/UserProgress.hpp"
-#include "core/shell/GameSelector.hpp"
-#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
 #include "engine/Video.hpp"
+#include "records/FinishedGames.hpp"
+#include "records/UserProgress.hpp"
 #include "scene/KeepOnTop.hpp"
 #include "scene/Layout.hpp"
 #include "scene/Widgets.hpp"
@@ -31,6 +29,8 @@
 #include "services/rateControl.hpp"
 #include "services/tutorialControl.hpp"
 #include "services/uiVideoPlayer.hpp"
+#include "shell/GameSelector.hpp"
+#include "shell/Runtime.hpp"
 #include "ui/Art.hpp"
 #include "ui/Closable.hpp"
 #include "ui/FittedText.hpp"
@@ -38,7 +38,7 @@
 #include "ui/Notice.hpp"
 #include "ui/SetThemeColor.hpp"
 
-namespace app {
+namespace scene {
 namespace {
 
 using engine::Object;
@@ -361,4 +361,4 @@ std::string OverlayShown() {
     return top->object().name();
 }
 
-}  // namespace app
+}  // namespace scene

@@ -3,7 +3,7 @@
 
 #include "scene/ServiceSettings.hpp"
 
-namespace app {
+namespace scene {
 
 // The service object "serviceManager"; built first, so a data reset runs before anything
 // reads the saved progress.
@@ -15,4 +15,4 @@ void BuildServices(const ServiceSettings& settings);
 // Name of the overlay on top ("none" when none): the driver's state.
 std::string OverlayShown();
 
-}  // namespace app
+}  // namespace scene

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-namespace app {
+namespace scene {
 
 // Deployment settings of the services: store identifiers, the leaderboard, the house ads.
 // The scene receives them from its main; it reads nothing itself.
@@ -16,4 +16,4 @@ struct ServiceSettings {
         {"org.numbrick.sudoku", "Number Place"}, {"org.numbrick.solitaire", "Card Solitaire"}};
 };
 
-}  // namespace app
+}  // namespace scene

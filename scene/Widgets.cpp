@@ -3,7 +3,7 @@
 #include "scene/Layout.hpp"
 #include "ui/Art.hpp"
 
-namespace app {
+namespace scene {
 
 engine::Object* Node(std::string name, engine::Object* parent, const engine::RectLayout& at) {
     engine::Object* o = engine::CreateObject(std::move(name), parent);
@@ -98,4 +98,4 @@ game::MonetizeButton* PurchaseButtons(const std::string& name, engine::Object* p
     return offer;
 }
 
-}  // namespace app
+}  // namespace scene

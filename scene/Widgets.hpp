@@ -7,7 +7,7 @@
 #include "ui/MonetizeButton.hpp"
 #include "ui/SetThemeColor.hpp"
 
-namespace app {
+namespace scene {
 
 using ColorType = game::SetThemeColor::ColorType;
 
@@ -51,4 +51,4 @@ engine::Button* RoundButton(const std::string& name, engine::Object* parent, con
 game::MonetizeButton* PurchaseButtons(const std::string& name, engine::Object* parent,
                                       const engine::RectLayout& at, const std::string& buyText);
 
-}  // namespace app
+}  // namespace scene

@@ -1,9 +1,9 @@
 #include "services/OverlayPause.hpp"
 
-#include "core/shell/GameSelector.hpp"
-#include "core/shell/Pause.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Time.hpp"
+#include "shell/GameSelector.hpp"
+#include "shell/Pause.hpp"
 
 namespace game {
 namespace {

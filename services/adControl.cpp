@@ -1,13 +1,13 @@
 #include "services/adControl.hpp"
 
-#include "core/records/Saturate.hpp"
-#include "core/records/UserProgress.hpp"
-#include "core/shell/GameSelector.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Cursor.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
+#include "records/UserProgress.hpp"
 #include "services/StorePage.hpp"
+#include "shell/GameSelector.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/Notice.hpp"
 

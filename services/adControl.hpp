@@ -2,12 +2,12 @@
 #include <memory>
 #include <string>
 
-#include "core/shell/AdService.hpp"
 #include "engine/Object.hpp"
 #include "engine/Ref.hpp"
 #include "engine/Sprite.hpp"
 #include "sdk/Ads.hpp"
 #include "sdk/VideoAds.hpp"
+#include "shell/AdService.hpp"
 
 namespace game {
 

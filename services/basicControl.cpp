@@ -1,6 +1,6 @@
 #include "services/basicControl.hpp"
 
-#include "core/records/Saturate.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Prefs.hpp"
 #include "sdk/Vibration.hpp"
 #include "services/PlayService.hpp"

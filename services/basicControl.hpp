@@ -1,6 +1,6 @@
 #pragma once
-#include "core/shell/VibrationService.hpp"
 #include "engine/Object.hpp"
+#include "shell/VibrationService.hpp"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/records/Saturate.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/records/Saturate.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "services/StorePage.hpp"

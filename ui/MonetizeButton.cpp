@@ -1,8 +1,8 @@
 #include "ui/MonetizeButton.hpp"
 
-#include "core/records/Saturate.hpp"
-#include "core/records/UserProgress.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Log.hpp"
+#include "records/UserProgress.hpp"
 
 namespace game {
 

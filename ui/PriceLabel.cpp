@@ -1,7 +1,7 @@
 #include "ui/PriceLabel.hpp"
 
-#include "core/records/Saturate.hpp"
-#include "core/records/UserProgress.hpp"
+#include "board/Saturate.hpp"
+#include "records/UserProgress.hpp"
 #include "ui/FittedText.hpp"
 
 namespace game {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
+#include "records/UserProgress.hpp"
 #include "ui/ScoreReporter.hpp"
 
 namespace game {

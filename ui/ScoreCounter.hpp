@@ -1,11 +1,11 @@
 #pragma once
 #include <memory>
 
-#include "core/records/GameState.hpp"
 #include "engine/Event.hpp"
 #include "engine/Object.hpp"
 #include "engine/Ref.hpp"
 #include "engine/UI.hpp"
+#include "records/GameState.hpp"
 
 namespace game {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/records/UserProgress.hpp"
 #include "engine/Log.hpp"
 #include "engine/Resources.hpp"
+#include "records/UserProgress.hpp"
 #include "ui/Themes.hpp"
 
 namespace game {

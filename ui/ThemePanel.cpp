@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/records/UserProgress.hpp"
+#include "records/UserProgress.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace game {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/records/Saturate.hpp"
-#include "core/records/UserProgress.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Log.hpp"
+#include "records/UserProgress.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace game {

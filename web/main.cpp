@@ -5,17 +5,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/records/GameState.hpp"
-#include "core/records/UserProgress.hpp"
-#include "core/shell/GameSelector.hpp"
-#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Time.hpp"
 #include "engine/web/JsCalls.hpp"
 #include "engine/web/WebBackend.hpp"
+#include "records/GameState.hpp"
+#include "records/UserProgress.hpp"
 #include "scene/Arranger.hpp"
 #include "scene/Scene.hpp"
+#include "shell/GameSelector.hpp"
+#include "shell/Runtime.hpp"
 
 namespace {
 
@@ -55,7 +55,8 @@ EMSCRIPTEN_KEEPALIVE const char* numbrick_state() {
     auto record = id.empty() ? nullptr : game::UserProgress::Current().GetGameState<game::GameState>(id);
     j["score"] = record ? record->Score() : 0;
     j["coins"] = game::UserProgress::Current().Coins();
-    j["arrangement"] = app::ArrangementFor(engine::ScreenSize()) == app::Arrangement::Wide ? "wide" : "tall";
+    j["arrangement"] =
+        scene::ArrangementFor(engine::ScreenSize()) == scene::Arrangement::Wide ? "wide" : "tall";
     if (g)
         for (auto& [name, values] : g->Extras()) j[name] = values;
     answer = j.dump();
@@ -107,13 +108,13 @@ int main() {
         o.openStore = [] { return engine::web::OpenLocalStorage(); };
         const auto seed = engine::web::SeedFromAddress();
         // The page's settings are the shipped ones: a browser has no environment to read.
-        static const app::ServiceSettings services;
+        static const scene::ServiceSettings services;
         o.seed = seed ? *seed : static_cast<std::uint64_t>(nb_now_ms() * 1000 + emscripten_random() * 1e6);
         static game::Runtime runtime(std::move(o));
         // A page cannot close itself: the pause screen goes without QUIT.
         engine::Platform::SetCanQuit(false);
-        app::RegisterMainScene(runtime.engine(), services);
-        runtime.engine().LoadSceneNow(app::kSceneName);
+        scene::RegisterMainScene(runtime.engine(), services);
+        runtime.engine().LoadSceneNow(scene::kSceneName);
         return &runtime.engine();
     });
     return 0;

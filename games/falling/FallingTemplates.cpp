@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "core/shell/BrickTemplates.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Synth.hpp"
 #include "engine/UI.hpp"
-#include "input/PointerInputController.hpp"
-#include "input/StandaloneInputController.hpp"
-#include "input/TapInputController.hpp"
+#include "games/falling/input/PointerInputController.hpp"
+#include "games/falling/input/StandaloneInputController.hpp"
+#include "games/falling/input/TapInputController.hpp"
+#include "shell/BrickTemplates.hpp"
 #include "ui/PlaySfx.hpp"
 #include "ui/SetThemeColor.hpp"
 

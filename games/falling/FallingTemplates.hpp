@@ -1,9 +1,9 @@
 #pragma once
-#include "core/records/Cell.hpp"
-#include "core/shell/BaseGameController.hpp"
+#include "board/Cell.hpp"
 #include "engine/Math.hpp"
 #include "engine/Template.hpp"
 #include "games/falling/GameController_2048Bricks.hpp"
+#include "shell/BaseGameController.hpp"
 
 namespace game {
 

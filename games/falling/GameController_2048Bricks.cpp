@@ -6,16 +6,16 @@
 #include <sstream>
 #include <utility>
 
-#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
 #include "engine/UI.hpp"
-#include "input/InputController.hpp"
-#include "input/PointerInputController.hpp"
-#include "input/TapInputController.hpp"
+#include "games/falling/input/InputController.hpp"
+#include "games/falling/input/PointerInputController.hpp"
+#include "games/falling/input/TapInputController.hpp"
+#include "records/UserProgress.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {

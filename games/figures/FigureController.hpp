@@ -1,12 +1,12 @@
 #pragma once
 #include <vector>
 
-#include "core/shell/NumberedBrick.hpp"
 #include "engine/Event.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "engine/Ref.hpp"
 #include "engine/Routine.hpp"
+#include "shell/NumberedBrick.hpp"
 
 namespace game {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/records/Cell.hpp"
+#include "board/Cell.hpp"
 #include "engine/Object.hpp"
 #include "engine/Ref.hpp"
 

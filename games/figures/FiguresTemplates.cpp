@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/shell/BrickTemplates.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Synth.hpp"
@@ -11,6 +10,7 @@
 #include "games/figures/FigureController.hpp"
 #include "games/figures/FigureKeyboard.hpp"
 #include "games/figures/GameController1010.hpp"
+#include "shell/BrickTemplates.hpp"
 #include "ui/Closable.hpp"
 #include "ui/PlaySfx.hpp"
 #include "ui/SetThemeColor.hpp"

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/records/Cell.hpp"
-#include "core/shell/BaseGameController.hpp"
+#include "board/Cell.hpp"
 #include "engine/Math.hpp"
 #include "engine/Template.hpp"
+#include "shell/BaseGameController.hpp"
 
 namespace game {
 

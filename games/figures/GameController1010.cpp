@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/records/Saturate.hpp"
-#include "core/records/UserProgress.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
-#include "games/figures/Figures1010.hpp"
-#include "games/figures/Rules.hpp"
+#include "games/figures/rules/Figures1010.hpp"
+#include "games/figures/rules/Rules.hpp"
+#include "records/UserProgress.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 

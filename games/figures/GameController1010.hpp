@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/GameState.hpp"
-#include "core/records/Grid.hpp"
-#include "core/shell/BaseGameController.hpp"
-#include "core/shell/Brick.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
 #include "engine/Ref.hpp"
 #include "engine/Template.hpp"
 #include "engine/UI.hpp"
 #include "games/figures/FigureController.hpp"
-#include "games/figures/Rules.hpp"
+#include "games/figures/rules/Rules.hpp"
+#include "records/GameState.hpp"
+#include "shell/BaseGameController.hpp"
+#include "shell/Brick.hpp"
 
 namespace game {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
-#include "games/grouptap/Rules.hpp"
+#include "games/grouptap/rules/Rules.hpp"
+#include "records/UserProgress.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/GameState.hpp"
-#include "core/records/Grid.hpp"
-#include "core/shell/BaseGameController.hpp"
-#include "core/shell/NumberedBrick.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
 #include "engine/Ref.hpp"
+#include "records/GameState.hpp"
+#include "shell/BaseGameController.hpp"
+#include "shell/NumberedBrick.hpp"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #include "games/grouptap/GroupTapTemplates.hpp"
 
-#include "core/shell/BrickTemplates.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Synth.hpp"
 #include "engine/UI.hpp"
 #include "games/grouptap/GameController_Get11.hpp"
+#include "shell/BrickTemplates.hpp"
 #include "ui/PlaySfx.hpp"
 #include "ui/SetThemeColor.hpp"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "core/records/Saturate.hpp"
-#include "core/records/UserProgress.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Random.hpp"
-#include "games/path/Rules.hpp"
+#include "games/path/rules/Rules.hpp"
+#include "records/UserProgress.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 

@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/GameState.hpp"
-#include "core/records/Grid.hpp"
-#include "core/shell/BaseGameController.hpp"
-#include "core/shell/Brick.hpp"
-#include "core/shell/NumberedBrick.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
 #include "engine/Event.hpp"
 #include "engine/Template.hpp"
-#include "games/path/Rules.hpp"
+#include "games/path/rules/Rules.hpp"
+#include "records/GameState.hpp"
+#include "shell/BaseGameController.hpp"
+#include "shell/Brick.hpp"
+#include "shell/NumberedBrick.hpp"
 
 namespace game {
 

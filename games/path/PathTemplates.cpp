@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/shell/BrickTemplates.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Synth.hpp"
 #include "engine/UI.hpp"
 #include "games/path/GameControllerHexagonal.hpp"
 #include "games/path/NoPathWarning.hpp"
+#include "shell/BrickTemplates.hpp"
 #include "ui/PlaySfx.hpp"
 #include "ui/SetThemeColor.hpp"
 

@@ -2,11 +2,11 @@
 #include <functional>
 #include <string>
 
-#include "core/records/Cell.hpp"
-#include "core/shell/BaseGameController.hpp"
+#include "board/Cell.hpp"
 #include "engine/Math.hpp"
 #include "engine/Template.hpp"
 #include "games/path/GameController.hpp"
+#include "shell/BaseGameController.hpp"
 
 namespace game {
 
@@ -30,7 +30,7 @@ struct PathGameConfig {
 };
 
 // A path-moving game: board with its background and size animator, the bricks and empty
-// cells of core/shell/BrickTemplates (flat-topped hexagons on the hexagonal board), the preview
+// cells of shell/BrickTemplates (flat-topped hexagons on the hexagonal board), the preview
 // row, the click, landing and merging sounds and the no-path warning.
 engine::TemplateRef<GameController> PathGameTemplate(const PathGameConfig& config);
 

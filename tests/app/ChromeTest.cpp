@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "app/AppRun.hpp"
 #include "app/Driver.hpp"
-#include "core/records/UserProgress.hpp"
-#include "core/shell/GameSelector.hpp"
-#include "core/shell/NumberedBrick.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
@@ -21,6 +17,10 @@
 #include "engine/Time.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
+#include "records/UserProgress.hpp"
+#include "shell/GameSelector.hpp"
+#include "shell/NumberedBrick.hpp"
+#include "support/AppRun.hpp"
 #include "support/TempDir.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/SetThemeColor.hpp"

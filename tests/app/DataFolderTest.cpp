@@ -12,9 +12,9 @@
 #include <string>
 
 #include "app/App.hpp"
-#include "app/HeadlessRun.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "support/FirstStart.hpp"
+#include "support/HeadlessRun.hpp"
 #include "support/TempDir.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "app/HeadlessRun.hpp"
+#include "support/HeadlessRun.hpp"
 #include "support/TempDir.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.hpp"
-#include "app/HeadlessRun.hpp"
 #include "scene/Scene.hpp"
+#include "support/HeadlessRun.hpp"
 #include "support/TempDir.hpp"
 
 namespace {
@@ -18,7 +18,7 @@ class FiguresScenario : public app_test::HeadlessScenario {
     // Pages from the start game to the figure game, bought beforehand.
     std::string ShowFigures() {
         Store("UserProgress", R"({"coins":0,"purchasedItems":["figures"]})");
-        const auto& games = app::Carousel();
+        const auto& games = scene::Carousel();
         int index = -1;
         for (size_t i = 0; i < games.size(); ++i)
             if (games[i].preset->name == "figures") index = static_cast<int>(i);

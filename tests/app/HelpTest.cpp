@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AppRun.hpp"
 #include "engine/Video.hpp"
 #include "services/HelpClips.hpp"
 #include "services/TutorialClip.hpp"
+#include "support/AppRun.hpp"
 
 namespace {
 

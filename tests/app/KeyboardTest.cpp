@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/AppRun.hpp"
-#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
+#include "records/UserProgress.hpp"
+#include "support/AppRun.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
 

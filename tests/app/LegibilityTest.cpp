@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppRun.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
+#include "support/AppRun.hpp"
 #include "ui/ThemeController.hpp"
 #include "ui/ThemePreview.hpp"
 

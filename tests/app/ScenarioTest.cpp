@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "app/App.hpp"
-#include "app/HeadlessRun.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "engine/raster/HeadlessRenderer.hpp"
 #include "scene/Scene.hpp"
+#include "shell/GameSelector.hpp"
+#include "support/HeadlessRun.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
 

@@ -16,9 +16,10 @@ struct Layer {
     bool flat = false;              // only the files directly in dirs
     std::vector<std::string> deps;  // the layers it may include, directly
     std::vector<std::string> libs;  // the outside libraries it links
+    std::string ns;                 // the namespace its files declare
 };
 
-// The build's layer list (one line a layer: NAME DIRS DEPS LIBS [flat]); throws
+// The build's layer list (one line a layer: NAME DIRS DEPS LIBS NAMESPACE [flat]); throws
 // std::runtime_error on a line it cannot read or a dependency on an unknown layer.
 std::vector<Layer> ReadLayers(std::istream& in);
 
@@ -31,8 +32,12 @@ class IncludeOrder {
     // Every include under `root` that reaches a layer its own may not use, or an outside
     // library's header that its layer does not link, as "file:line: reason".
     std::vector<std::string> Violations(const std::filesystem::path& root) const;
+    // Every file under `root` whose outermost named namespaces are not its layer's (those of
+    // the layers below are allowed beside it, for forward declarations), as "file:line: reason".
+    std::vector<std::string> NamespaceViolations(const std::filesystem::path& root) const;
 
   private:
+    const Layer& LayerNamed(const std::string& name) const;
     std::vector<Layer> layers_;
     std::map<std::string, std::set<std::string>> reach_;  // layer -> itself and all below it
 };

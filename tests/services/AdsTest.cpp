@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "ServicesWorld.hpp"
-#include "core/records/GameState.hpp"
-#include "core/records/UserProgress.hpp"
-#include "core/shell/AdService.hpp"
-#include "core/shell/GameSelector.hpp"
 #include "engine/Cursor.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
+#include "records/GameState.hpp"
+#include "records/UserProgress.hpp"
 #include "sdk/Ads.hpp"
 #include "sdk/Settings.hpp"
 #include "services/adControl.hpp"
+#include "shell/AdService.hpp"
+#include "shell/GameSelector.hpp"
+#include "support/ServicesWorld.hpp"
 #include "ui/Closable.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/Notice.hpp"

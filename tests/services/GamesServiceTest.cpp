@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "ServicesWorld.hpp"
-#include "core/records/GameState.hpp"
-#include "core/records/UserProgress.hpp"
 #include "engine/Prefs.hpp"
+#include "records/GameState.hpp"
+#include "records/UserProgress.hpp"
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"
+#include "support/ServicesWorld.hpp"
 
 using services_test::ServicesWorld;
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "ServicesWorld.hpp"
 #include "engine/MemoryPrefStore.hpp"
 #include "engine/Prefs.hpp"
+#include "support/ServicesWorld.hpp"
 #include "ui/Notice.hpp"
 
 using services_test::ServicesWorld;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "ServicesWorld.hpp"
-#include "core/shell/Pause.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
 #include "engine/Video.hpp"
+#include "shell/Pause.hpp"
+#include "support/ServicesWorld.hpp"
 #include "ui/Closable.hpp"
 
 using services_test::ServicesWorld;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ShellScene.hpp"
-#include "core/records/UserProgress.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
+#include "records/UserProgress.hpp"
+#include "support/ShellScene.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace shell_test;

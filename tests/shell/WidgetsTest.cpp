@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "ShellScene.hpp"
-#include "core/records/UserProgress.hpp"
-#include "core/shell/Pause.hpp"
-#include "core/shell/RestartButton.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Log.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
+#include "records/UserProgress.hpp"
+#include "shell/Pause.hpp"
+#include "shell/RestartButton.hpp"
+#include "support/ShellScene.hpp"
 #include "support/TestWorld.hpp"
 #include "ui/OpenUrlButton.hpp"
 #include "ui/Panel.hpp"

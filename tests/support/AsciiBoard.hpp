@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/Grid.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
 
 namespace game {
 // Lets gtest print cells as (x, y) in failure messages.

@@ -2,8 +2,8 @@
 // Square-board neighbours for tests and benchmarks (header only, so bench/ can use it too).
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/Grid.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
 
 namespace testing_support {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/Runtime.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
+#include "shell/Runtime.hpp"
 
 namespace testing_support {
 

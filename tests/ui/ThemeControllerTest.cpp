@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Template.hpp"
 #include "engine/UI.hpp"
+#include "records/UserProgress.hpp"
 #include "support/TestWorld.hpp"
 #include "ui/SetCameraColor.hpp"
 #include "ui/SetThemeColor.hpp"

@@ -5,22 +5,22 @@
 #include <set>
 
 #include "app/RunRecord.hpp"
-#include "core/records/GameState.hpp"
-#include "core/records/Saturate.hpp"
-#include "core/records/UserProgress.hpp"
-#include "core/shell/NumberedBrick.hpp"
+#include "board/Saturate.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/UI.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
-#include "games/figures/Rules.hpp"
-#include "games/grouptap/Rules.hpp"
-#include "games/path/Rules.hpp"
+#include "games/figures/rules/Rules.hpp"
+#include "games/grouptap/rules/Rules.hpp"
+#include "games/path/rules/Rules.hpp"
+#include "records/GameState.hpp"
+#include "records/UserProgress.hpp"
+#include "shell/NumberedBrick.hpp"
 #include "ui/Closable.hpp"
 #include "ui/SetThemeColor.hpp"
 #include "ui/ThemeController.hpp"
 
-namespace soak {
+namespace tools::soak {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -1074,4 +1074,4 @@ Report Run(const std::filesystem::path& dataDir, const Options& options) {
     return runner.Go();
 }
 
-}  // namespace soak
+}  // namespace tools::soak

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/App.hpp"
-#include "core/records/Cell.hpp"
-#include "core/shell/BaseGameController.hpp"
-#include "core/shell/GameSelector.hpp"
+#include "board/Cell.hpp"
+#include "shell/BaseGameController.hpp"
+#include "shell/GameSelector.hpp"
 
-namespace soak {
+namespace tools::soak {
 
 // What the run bought, watched and tried on, over all games.
 struct Counts {
@@ -159,4 +159,4 @@ struct Report {
 // and the store against memory every `reopenEvery` turns.
 Report Run(const std::filesystem::path& dataDir, const Options& options);
 
-}  // namespace soak
+}  // namespace tools::soak

@@ -12,7 +12,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
-#include "input/InputController.hpp"
+#include "games/falling/input/InputController.hpp"
 #include "support/AsciiBoard.hpp"
 
 using namespace falling_testing;

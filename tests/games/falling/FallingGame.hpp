@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/GameState.hpp"
-#include "core/records/Grid.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
 #include "engine/Ref.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/falling/GameController_2048Bricks.hpp"
+#include "records/GameState.hpp"
 #include "support/TestWorld.hpp"
 
 namespace falling_testing {

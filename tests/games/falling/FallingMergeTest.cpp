@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "FallingGame.hpp"
-#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
-#include "games/falling/Rules.hpp"
+#include "games/falling/rules/Rules.hpp"
+#include "records/UserProgress.hpp"
 #include "sdk/Vibration.hpp"
 #include "support/AsciiBoard.hpp"
 #include "ui/CoinVFX.hpp"

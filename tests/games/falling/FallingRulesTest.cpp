@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/records/GameState.hpp"
-#include "games/falling/Rules.hpp"
+#include "games/falling/rules/Rules.hpp"
+#include "records/GameState.hpp"
 #include "support/AsciiBoard.hpp"
 
 namespace game::falling {

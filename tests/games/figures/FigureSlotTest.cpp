@@ -6,8 +6,8 @@
 
 #include "FiguresGame.hpp"
 #include "engine/Time.hpp"
-#include "games/figures/Figures1010.hpp"
-#include "games/figures/Rules.hpp"
+#include "games/figures/rules/Figures1010.hpp"
+#include "games/figures/rules/Rules.hpp"
 #include "support/AsciiBoard.hpp"
 
 using namespace figures_testing;

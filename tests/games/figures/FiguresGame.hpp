@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/GameState.hpp"
+#include "board/Cell.hpp"
 #include "engine/Ref.hpp"
 #include "games/figures/FiguresTemplates.hpp"
 #include "games/figures/GameController1010.hpp"
+#include "records/GameState.hpp"
 #include "support/TestWorld.hpp"
 
 namespace figures_testing {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/Grid.hpp"
-#include "games/figures/Figures1010.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
+#include "games/figures/rules/Figures1010.hpp"
 
 namespace figures_model {
 

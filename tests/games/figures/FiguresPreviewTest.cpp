@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "FiguresGame.hpp"
-#include "games/figures/Figures1010.hpp"
+#include "games/figures/rules/Figures1010.hpp"
 
 using namespace figures_testing;
 using game::Cell;

@@ -6,7 +6,7 @@
 
 #include "FiguresGame.hpp"
 #include "FiguresModel.hpp"
-#include "games/figures/Figures1010.hpp"
+#include "games/figures/rules/Figures1010.hpp"
 #include "support/AsciiBoard.hpp"
 
 using namespace figures_testing;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FiguresModel.hpp"
-#include "games/figures/Figures1010.hpp"
-#include "games/figures/Rules.hpp"
+#include "games/figures/rules/Figures1010.hpp"
+#include "games/figures/rules/Rules.hpp"
 #include "support/AsciiBoard.hpp"
 
 using game::Cell;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "FiguresGame.hpp"
-#include "core/records/UserProgress.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
-#include "games/figures/Figures1010.hpp"
+#include "games/figures/rules/Figures1010.hpp"
+#include "records/UserProgress.hpp"
 #include "sdk/Vibration.hpp"
 #include "support/AsciiBoard.hpp"
 #include "ui/CoinVFX.hpp"

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "core/records/GameState.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
+#include "records/GameState.hpp"
 #include "services/basicControl.hpp"
 #include "support/AsciiBoard.hpp"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/Grid.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
 #include "engine/Ref.hpp"
 #include "games/grouptap/GameController_Get11.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GroupTapGame.hpp"
-#include "games/grouptap/Rules.hpp"
+#include "games/grouptap/rules/Rules.hpp"
 #include "support/AsciiBoard.hpp"
 
 using namespace grouptap_testing;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GroupTapTurnCases.hpp"
-#include "games/grouptap/Rules.hpp"
+#include "games/grouptap/rules/Rules.hpp"
 #include "support/AsciiBoard.hpp"
 
 using game::Cell;

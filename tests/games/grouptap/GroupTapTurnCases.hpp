@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/records/Cell.hpp"
+#include "board/Cell.hpp"
 
 namespace grouptap_testing {
 

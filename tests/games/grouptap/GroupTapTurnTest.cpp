@@ -11,11 +11,11 @@
 
 #include "GroupTapGame.hpp"
 #include "GroupTapTurnCases.hpp"
-#include "core/records/UserProgress.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "engine/Resources.hpp"
+#include "records/UserProgress.hpp"
 #include "sdk/Vibration.hpp"
 #include "support/AsciiBoard.hpp"
 #include "ui/CoinVFX.hpp"

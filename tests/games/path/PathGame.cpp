@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "core/records/GameState.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
+#include "records/GameState.hpp"
 #include "support/AsciiBoard.hpp"
 
 namespace path_test {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/Cell.hpp"
-#include "core/records/Grid.hpp"
+#include "board/Cell.hpp"
+#include "board/Grid.hpp"
 #include "engine/Math.hpp"
 #include "engine/Ref.hpp"
 #include "games/path/GameController.hpp"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "PathGame.hpp"
-#include "core/records/UserProgress.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Resources.hpp"
-#include "games/path/Rules.hpp"
+#include "games/path/rules/Rules.hpp"
+#include "records/UserProgress.hpp"
 #include "sdk/Vibration.hpp"
 #include "services/basicControl.hpp"
 #include "support/AsciiBoard.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "games/path/Rules.hpp"
+#include "games/path/rules/Rules.hpp"
 #include "support/AsciiBoard.hpp"
 
 namespace path_test {

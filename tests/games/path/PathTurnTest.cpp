@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "PathGame.hpp"
-#include "core/records/UserProgress.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
+#include "records/UserProgress.hpp"
 #include "support/AsciiBoard.hpp"
 
 namespace path_test {
