@@ -80,14 +80,14 @@ function(numbrick_write_layers file)
 endfunction()
 
 # The layers the desktop and the page share, from the SDK stand-ins up to the scene. The
-# board maths and every game's rules (games/<game>/rules/) use nothing but the language: the
-# include test holds them to that. The system's own layers share the namespace `game`.
+# board maths and every game's rules (rules/ for what they share, games/<game>/rules/ for each)
+# use nothing but the language and the JSON of their logs: the include test holds them to that. The system's own layers share the namespace `game`.
 macro(numbrick_game_layers)
   numbrick_layer(sdk NAMESPACE sdk DIRS sdk DEPS engine)
   numbrick_layer(board NAMESPACE game DIRS board)
   file(GLOB numbrick_rule_dirs LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}
        CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/games/*/rules)
-  numbrick_layer(rules NAMESPACE game DIRS ${numbrick_rule_dirs} DEPS board)
+  numbrick_layer(rules NAMESPACE game DIRS rules ${numbrick_rule_dirs} DEPS board LIBS nlohmann_json::nlohmann_json)
   numbrick_layer(input NAMESPACE game DIRS games/falling/input DEPS engine)
   numbrick_layer(records NAMESPACE game DIRS records DEPS engine board)
   numbrick_layer(ui NAMESPACE game DIRS ui DEPS records sdk)

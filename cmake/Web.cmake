@@ -24,6 +24,8 @@ include(${CMAKE_SOURCE_DIR}/cmake/Layers.cmake)
 numbrick_layer(engine NAMESPACE engine DIRS engine FLAT)
 target_include_directories(numbrick_engine SYSTEM PUBLIC ${web_include})
 numbrick_layer(webengine NAMESPACE engine DIRS engine/web DEPS engine)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${web_include})
 numbrick_game_layers()
 
 set(web_js_library ${CMAKE_SOURCE_DIR}/engine/web/library.js)

@@ -33,6 +33,8 @@ void GameState::WriteMembers(Json& j) const {
     j["score"] = score;
     j["topScore"] = topScore;
     j["field"] = field;
+    if (random != 0) j["random"] = random;
+    if (log.is_object()) j["log"] = log;
 }
 
 void GameState::ReadMembers(const Json& j, record::Problems& problems) {
@@ -41,6 +43,18 @@ void GameState::ReadMembers(const Json& j, record::Problems& problems) {
     // The top score is the highest score ever reached: never below 0, never below the score.
     topScore = std::max({topScore, score, 0});
     record::ReadIntArray(j, "field", field, 0, &problems);
+    if (const Json* r = record::Member(j, "random")) {
+        if (r->is_number_unsigned())
+            random = r->get<std::uint64_t>();
+        else
+            problems.Add("random", "is not a whole number, ignored");
+    }
+    if (const Json* l = record::Member(j, "log")) {
+        if (l->is_object())
+            log = *l;
+        else
+            problems.Add("log", "is not an object, ignored");
+    }
 }
 
 void GameState1010::WriteMembers(Json& j) const {

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +33,13 @@ class GameState {
     int TopScore() const { return topScore; }
     std::vector<std::int32_t> GetField() const { return field; }
     void SetField(std::vector<std::int32_t> value) { field = std::move(value); }
+    // The state of the game's own generator and the game's log (its seed and every move since
+    // its board was dealt), kept so the game can be replayed and proved. A record written
+    // before games kept logs has neither: 0 and null.
+    std::uint64_t GetRandom() const { return random; }
+    void SetRandom(std::uint64_t value) { random = value; }
+    const nlohmann::ordered_json& GetLog() const { return log; }
+    void SetLog(nlohmann::ordered_json value) { log = std::move(value); }
 
     // The stored text: compact JSON, members in declaration order, base class first.
     std::string ToJson() const;
@@ -50,6 +57,8 @@ class GameState {
     std::int32_t score = 0;
     std::int32_t topScore = 0;
     std::vector<std::int32_t> field;
+    std::uint64_t random = 0;
+    nlohmann::ordered_json log;
 };
 
 // The figure-placing game's record: per tray slot the shape index (-1 once placed) and the
