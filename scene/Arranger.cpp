@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Engine.hpp"
+#include "games/Descriptors.hpp"
 #include "scene/GridLayout.hpp"
 #include "scene/Layout.hpp"
 #include "shell/GameSelector.hpp"
@@ -18,15 +19,6 @@ Arrangement ArrangementFor(Vec2 screen) {
 }
 
 namespace {
-
-// A game's pieces: on the board's side or in the column's band beside it.
-struct Piece {
-    const char* path;
-    bool beside;
-};
-constexpr Piece kPieces[] = {{"Board", false},         {"Field", false},      {"SwipeArea", false},
-                             {"NoPathWarning", false}, {"Play/Board", false}, {"Next", true},
-                             {"NextBricks", true},     {"Play/Tray", true}};
 
 // The size `o` draws at: its own and what its stretched children (a board's frame) add.
 Vec2 Drawn(const Object& o, const RectLayout& upright) {
@@ -157,14 +149,17 @@ void Arranger::Arrange() {
     // than the design's lets a narrow board grow a little towards the width. Wide, it grows
     // or shrinks so the board takes the height (or the width beside the column), and the
     // pieces beside it keep their upright size (smaller on a low screen).
+    const game::GameDescriptor* descriptor = game::DescriptorOf(name);
+    if (!descriptor || !descriptor->parts) return;
+    const std::vector<game::GamePart> parts = descriptor->parts(*shown);
+    const auto key = [&](std::size_t i) { return name + "/" + std::to_string(i); };
+    const auto beside = [](const game::GamePart& p) { return p.side == game::GamePart::Side::Beside; };
     Vec2 frame{};
     float across = 0;  // the widest half of the upright game, from the screen's centre
-    for (const Piece& p : kPieces) {
-        Object* o = root.FindChild(p.path);
-        if (!o) continue;
-        const RectLayout& upright = Upright(name + "/" + p.path, *o);
-        const Vec2 size = Drawn(*o, upright).Scale(upright.localScale);
-        if (!p.beside && frame.x == 0) frame = size;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const RectLayout& upright = Upright(key(i), *parts[i].object);
+        const Vec2 size = Drawn(*parts[i].object, upright).Scale(upright.localScale);
+        if (!beside(parts[i]) && frame.x == 0) frame = size;
         across = std::max(across, std::abs(upright.anchoredPosition.x) + size.x / 2);
     }
     if (frame.x <= 0 || frame.y <= 0) return;
@@ -178,8 +173,8 @@ void Arranger::Arrange() {
     rootLayout.localScale = {s, s};
     Place(name, &root, &rootLayout, true);
     if (!isWide) {
-        for (const Piece& p : kPieces)
-            if (Object* o = root.FindChild(p.path)) Place(name + "/" + p.path, o, nullptr, p.beside);
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            Place(key(i), parts[i].object, nullptr, beside(parts[i]));
         return;
     }
     const float besideScale = std::min(1.f, screen.y / w::kBoardRoom) / s;
@@ -187,18 +182,17 @@ void Arranger::Arrange() {
     const Vec2 centre = screen * 0.5f;
     const Vec2 board{(screen.x - w::kColumn) / 2, screen.y / 2};
     const Vec2 band{screen.x - w::kColumn / 2, (bandTop + bandBottom) / 2};
-    for (const Piece& p : kPieces) {
-        Object* o = root.FindChild(p.path);
-        if (!o) continue;
-        const RectLayout& upright = Upright(name + "/" + p.path, *o);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const game::GamePart& p = parts[i];
+        const RectLayout& upright = Upright(key(i), *p.object);
         RectLayout wide = upright;
         wide.anchorMin = wide.anchorMax = layout::kCentre;
         wide.pivot = layout::kCentre;
-        wide.anchoredPosition = ((p.beside ? band : board) - centre) * (1 / s);
-        if (p.beside) wide.localScale = upright.localScale * besideScale;
-        if (std::string_view(p.path) == "Play/Tray") wide.sizeDelta = w::kTraySize;
+        wide.anchoredPosition = ((beside(p) ? band : board) - centre) * (1 / s);
+        if (beside(p)) wide.localScale = upright.localScale * besideScale;
+        if (p.columnWide) wide.sizeDelta = w::kTraySize;
         // The pieces beside are not animated: their scale is the arrangement's.
-        Place(name + "/" + p.path, o, &wide, p.beside);
+        Place(key(i), p.object, &wide, beside(p));
     }
 }
 
