@@ -6,6 +6,7 @@
 #include "games/Descriptors.hpp"
 #include "scene/GridLayout.hpp"
 #include "scene/Layout.hpp"
+#include "services/adControl.hpp"
 #include "shell/GameSelector.hpp"
 
 namespace scene {
@@ -31,16 +32,39 @@ Vec2 Drawn(const Object& o, const RectLayout& upright) {
     return upright.sizeDelta + extra;
 }
 
+// Moves `o` to `to`, keeping the scale: scales the animator plays (a board shrinking) stay
+// as they are, unless `withScale`.
+void Apply(Object& o, const RectLayout& to, bool withScale) {
+    RectLayout now = o.rect().layout();
+    now.anchorMin = to.anchorMin;
+    now.anchorMax = to.anchorMax;
+    now.pivot = to.pivot;
+    now.anchoredPosition = to.anchoredPosition;
+    now.sizeDelta = to.sizeDelta;
+    if (withScale) now.localScale = to.localScale;
+    o.rect().Apply(now);
+}
+
 }  // namespace
 
-game::BaseGameController* Arranger::ShownGame() {
-    // Looked for again only once the one kept is gone (a new scene, a test's own).
-    if (!selector_) {
-        Object* o = engine::Find("GameSelector");
-        selector_ = o ? o->GetComponent<game::GameSelector>() : nullptr;
-    }
-    return selector_ ? selector_->CurrentGame() : nullptr;
+Placed& Register(Object& o, const RectLayout& upright, const RectLayout& wide) {
+    return Register(o, upright, [wide](Vec2, const RectLayout&) { return wide; });
 }
+
+Placed& Register(Object& o, const RectLayout& upright, Placed::Wide wide) {
+    Placed* p = o.GetComponent<Placed>();
+    if (!p) p = o.AddComponent<Placed>();
+    p->upright = upright;
+    p->wide = std::move(wide);
+    return *p;
+}
+
+void MoveUpright(Object& o, Vec2 by) {
+    o.rect().setAnchoredPosition(o.rect().anchoredPosition() + by);
+    if (auto* p = o.GetComponent<Placed>()) p->upright.anchoredPosition = p->upright.anchoredPosition + by;
+}
+
+game::BaseGameController* Arranger::ShownGame() { return selector ? selector->CurrentGame() : nullptr; }
 
 void Arranger::Update() {
     const Vec2 screen = engine::ScreenSize();
@@ -56,90 +80,29 @@ const RectLayout& Arranger::Upright(const std::string& key, Object& o) {
     return it->second;
 }
 
-void Arranger::Place(const std::string& key, Object* o, const RectLayout* wide, bool withScale) {
-    if (!o) return;
-    const RectLayout& upright = Upright(key, *o);
-    const RectLayout& to = wide ? *wide : upright;
-    RectLayout now = o->rect().layout();
-    now.anchorMin = to.anchorMin;
-    now.anchorMax = to.anchorMax;
-    now.pivot = to.pivot;
-    now.anchoredPosition = to.anchoredPosition;
-    now.sizeDelta = to.sizeDelta;
-    // Scales the animator plays (a board shrinking) stay as they are.
-    if (withScale) now.localScale = to.localScale;
-    o->rect().Apply(now);
-}
-
 void Arranger::Arrange() {
-    namespace w = layout::wide;
     const Vec2 screen = engine::ScreenSize();
     screen_ = screen;
     roots_ = engine::Engine::Current().roots().size();
     applied_ = ArrangementFor(screen);
     const bool isWide = applied_ == Arrangement::Wide;
-    const auto at = [&](const char* path, const RectLayout* wide) {
-        Place(path, engine::Find(path), isWide ? wide : nullptr, false);
-    };
+    // The banner strip is the ads service's own, built when an ad loads.
+    if (auto& ads = game::adControl::adControlS(); ads && ads->banner)
+        if (Object* strip = ads->banner->Strip(); strip && !strip->GetComponent<Placed>())
+            Register(*strip, strip->rect().layout(), layout::wide::Banner);
+    std::vector<Placed*> parts;
+    for (const auto& root : engine::Engine::Current().roots())
+        if (root->alive()) root->GetComponentsInChildren<Placed>(parts, true);
+    for (Placed* p : parts) {
+        Apply(p->object(), isWide && p->wide ? p->wide(screen, p->upright) : p->upright, false);
+        if (p->arranged) p->arranged(applied_);
+    }
+    ArrangeGame(screen);
+}
 
-    at("coins", &w::Coins);
-    at("coins/CoinsText", &w::CoinsText);
-    at("soundButton", &w::SoundButton);
-    at("restartButton", &w::RestartButton);
-    at("leaderboardButton", &w::LeaderboardButton);
-    at("pauseButton", &w::PauseButton);
-    at("helpButton", &w::HelpButton);
-    at("themeButton", &w::ThemeButton);
-    at("title", &w::Title);
-    at("score", &w::ScoreCounter);
-    at("topScore", &w::BestCounter);
-    at("navigation", &w::Paging);
-    at("gameOver", &w::GameOver);
-    at("banner", &w::Banner);
-    // The cover dims and blocks the board's side only.
-    const RectLayout cover =
-        layout::At({0, 0}, {screen.x - w::kColumn, screen.y}, layout::kLeft, layout::kLeft);
-    at("fieldBlocker", &cover);
-
-    at("ThemePanel/content/plate", &w::ThemePanelPlate);
-    at("ThemePanel/content/plate/Title", &w::ThemePanelTitle);
-    at("ThemePanel/content/plate/closeButton", &w::ThemePanelClose);
-    at("ThemePanel/content/plate/previews", &w::ThemePreviews);
-    at("ThemePanel/content/plate/playButton", &w::ThemePanelPlay);
-    at("ThemePanel/content/plate/MonetizeButton", &w::ThemePurchase);
-    if (Object* previews = engine::Find("ThemePanel/content/plate/previews"))
-        if (auto* grid = previews->GetComponent<GridLayout>()) {
-            grid->columns = applied_ == Arrangement::Wide ? w::kPreviewColumns : layout::kPreviewColumns;
-            grid->Arrange();
-        }
-    const RectLayout tutorial = layout::Centred(w::kTutorialPanel),
-                     help = layout::Centred(w::kHowToPlayPanel);
-    at("tutorialGroup/Panel", &tutorial);
-    at("tutorialGroup/Panel/Title", &w::TutorialTitle);
-    at("tutorialGroup/Panel/Clip", &w::TutorialClip);
-    at("tutorialGroup/Panel/Hint", &w::TutorialHint);
-    at("tutorialGroup/Panel/tutorialReplay", &w::TutorialReplay);
-    at("tutorialGroup/Panel/tutorialClose", &w::TutorialClose);
-    at("howToPlay/Panel", &help);
-    at("howToPlay/Panel/Title", &w::HowToPlayTitle);
-    at("howToPlay/Panel/Clip", &w::HowToPlayClip);
-    at("howToPlay/Panel/Caption", &w::HowToPlayCaption);
-    at("howToPlay/Panel/howToPlayClose", &w::HowToPlayClose);
-
-    at("notice", &w::Notice);
-    // The leaderboard screen's parts keep their upright places moved as a block.
-    const auto shifted = [&](const std::string& path, Vec2 by) {
-        Object* o = engine::Find(path);
-        if (!o) return;
-        RectLayout moved = Upright(path, *o);
-        moved.anchoredPosition = moved.anchoredPosition + by;
-        Place(path, o, isWide ? &moved : nullptr, false);
-    };
-    for (const char* part : {"Title", "Board", "You", "Row1", "Row2", "Row3", "Row4", "Row5"})
-        shifted(std::string("leaderboard/") + part, w::kLeaderboardServiceShift);
-    shifted("leaderboard/gameTable", w::kLeaderboardTableShift);
-    at("leaderboard/leaderboardClose", &w::LeaderboardClose);
-
+void Arranger::ArrangeGame(Vec2 screen) {
+    namespace w = layout::wide;
+    const bool isWide = applied_ == Arrangement::Wide;
     game::BaseGameController* shown = ShownGame();
     game_ = shown ? &shown->object() : nullptr;
     if (!shown) return;
@@ -171,10 +134,10 @@ void Arranger::Arrange() {
                            : tall;
     RectLayout rootLayout = engine::RectLayout::Stretch();
     rootLayout.localScale = {s, s};
-    Place(name, &root, &rootLayout, true);
+    Apply(root, rootLayout, true);
     if (!isWide) {
         for (std::size_t i = 0; i < parts.size(); ++i)
-            Place(key(i), parts[i].object, nullptr, beside(parts[i]));
+            Apply(*parts[i].object, Upright(key(i), *parts[i].object), beside(parts[i]));
         return;
     }
     const float besideScale = std::min(1.f, screen.y / w::kBoardRoom) / s;
@@ -192,7 +155,7 @@ void Arranger::Arrange() {
         if (beside(p)) wide.localScale = upright.localScale * besideScale;
         if (p.columnWide) wide.sizeDelta = w::kTraySize;
         // The pieces beside are not animated: their scale is the arrangement's.
-        Place(key(i), p.object, &wide, beside(p));
+        Apply(*p.object, wide, beside(p));
     }
 }
 

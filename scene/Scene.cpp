@@ -33,12 +33,12 @@ void BuildScene(const ServiceSettings& settings) {
     carousel.restartButton = bar.restart;
 
     engine::CreateObject("basicManager")->AddComponent<game::basicControl>();
-    BuildServices(settings);
+    BuildServices(settings, carousel.paging.row);
 
     game::GameSelector* selector = BuildCarousel(carousel);
     BuildChrome(*selector, bar.sound);
     // Last: it places the parts above for the screen's shape.
-    engine::CreateObject("arranger")->AddComponent<Arranger>();
+    engine::CreateObject("arranger")->AddComponent<Arranger>()->selector = selector;
 }
 
 }  // namespace

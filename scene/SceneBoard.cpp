@@ -5,6 +5,7 @@
 #include <string>
 
 #include "games/Descriptors.hpp"
+#include "scene/Arranger.hpp"
 #include "scene/GameTitle.hpp"
 #include "scene/KeepOnTop.hpp"
 #include "scene/Layout.hpp"
@@ -21,7 +22,7 @@ namespace {
 using engine::Object;
 
 // A caption over a number that shrinks to fit its box.
-void Counter(const char* name, const char* caption, const engine::RectLayout& at, bool best) {
+Object* Counter(const char* name, const char* caption, const engine::RectLayout& at, bool best) {
     Object* box = Node(name, nullptr, at);
     Label(Node("Caption", box, layout::CounterCaption), "Text", caption, 20, true);
     Object* value = Node("Value", box, layout::CounterValue);
@@ -34,20 +35,24 @@ void Counter(const char* name, const char* caption, const engine::RectLayout& at
         value->AddComponent<game::TopScoreCounter>();
     else
         value->AddComponent<game::ScoreCounter>();
+    return box;
 }
 
 }  // namespace
 
 void BuildTitleAndCounters() {
     Object* title = Node("title", nullptr, layout::Title);
+    Register(*title, layout::Title, layout::wide::Title);
     // The longest title fits between the title row's buttons at this size.
     Label(title, "Text", "", 35, true)->object().AddComponent<GameTitle>()->titles = [] {
         std::map<std::string, std::string> m;
         for (const game::GameDescriptor& g : game::Games()) m[g.id] = g.title;
         return m;
     }();
-    Counter("score", "SCORE", layout::ScoreCounter, false);
-    Counter("topScore", "BEST", layout::BestCounter, true);
+    Register(*Counter("score", "SCORE", layout::ScoreCounter, false), layout::ScoreCounter,
+             layout::wide::ScoreCounter);
+    Register(*Counter("topScore", "BEST", layout::BestCounter, true), layout::BestCounter,
+             layout::wide::BestCounter);
 }
 
 Object* BuildBoardCover() {
@@ -56,6 +61,10 @@ Object* BuildBoardCover() {
     cover->color = {0, 0, 0, 0.38f};
     blocker->GetComponent<game::SetThemeColor>()->setAlpha = false;  // keep the cover see-through
     blocker->AddComponent<KeepOnTop>();
+    // The cover dims and blocks the board's side only.
+    Register(*blocker, layout::BoardCover, [](engine::Vec2 screen, const engine::RectLayout&) {
+        return layout::At({0, 0}, {screen.x - layout::wide::kColumn, screen.y}, layout::kLeft, layout::kLeft);
+    });
     blocker->SetActive(false);
     return blocker;
 }
@@ -64,6 +73,7 @@ Paging BuildPaging() {
     const game::Art& art = game::Art::Get();
     Paging p;
     p.row = Node("navigation", nullptr, layout::Paging);
+    Register(*p.row, layout::Paging, layout::wide::Paging);
     p.previous = BrickButton("previous", p.row, layout::PreviousPage, "", 1, art.chevronLeft);
     p.next = BrickButton("next", p.row, layout::NextPage, "", 1, art.chevronRight);
     const int count = static_cast<int>(game::Games().size());
