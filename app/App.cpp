@@ -33,6 +33,7 @@
 #include "sdk/Settings.hpp"
 #include "sdk/Vibration.hpp"
 #include "shell/GameSelector.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace app {
 namespace {
@@ -46,7 +47,7 @@ std::uint64_t SeedFrom(const Options& o) {
 }
 
 game::GameSelector* Selector() {
-    engine::Object* o = engine::Find("GameSelector");
+    engine::Object* o = engine::Find(game::names::kGameSelector);
     return o ? o->GetComponent<game::GameSelector>() : nullptr;
 }
 

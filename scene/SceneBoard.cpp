@@ -13,6 +13,7 @@
 #include "scene/Widgets.hpp"
 #include "ui/Art.hpp"
 #include "ui/FittedText.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/ScoreCounter.hpp"
 #include "ui/TopScoreCounter.hpp"
 
@@ -93,7 +94,7 @@ Paging BuildPaging() {
 }
 
 game::GameSelector* BuildCarousel(const CarouselParts& parts) {
-    Object* selectorObj = engine::CreateObject("GameSelector");
+    Object* selectorObj = engine::CreateObject(game::names::kGameSelector);
     auto* selector = selectorObj->AddComponent<game::GameSelector>();
     for (const game::GameDescriptor& g : game::Games()) selector->gamePresets.push_back(g.Preset());
     selector->navigation = parts.paging.row;

@@ -16,6 +16,7 @@
 #include "ui/Art.hpp"
 #include "ui/Closable.hpp"
 #include "ui/CoinsCounter.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/SfxButton.hpp"
 #include "ui/ThemeController.hpp"
 
@@ -123,7 +124,7 @@ void AddChromeState(nlohmann::ordered_json& state) {
     }
     state["panel"] = panel;
     state["arrangement"] = ArrangementFor(engine::ScreenSize()) == Arrangement::Wide ? "wide" : "tall";
-    engine::Object* keysObj = engine::Find("keyboard");
+    engine::Object* keysObj = engine::Find(game::names::kKeyboard);
     auto* keys = keysObj ? keysObj->GetComponent<KeyboardControl>() : nullptr;
     if (auto cell = keys ? keys->CursorCell() : std::nullopt) state["cursor"] = {cell->x, cell->y};
     if (engine::Button* b = keys ? keys->FocusedButton() : nullptr)
@@ -146,7 +147,7 @@ void BuildChrome(game::GameSelector& selector, engine::Button* soundButton) {
 
     Object* focusRing = Ring("focusRing");
     Object* cursor = Ring("boardCursor");
-    auto* keys = engine::CreateObject("keyboard")->AddComponent<KeyboardControl>();
+    auto* keys = engine::CreateObject(game::names::kKeyboard)->AddComponent<KeyboardControl>();
     keys->selector = &selector;
     keys->themeButton = themeButton;
     keys->soundButton = soundButton;

@@ -15,6 +15,7 @@
 #include "ui/Closable.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/QuitButton.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/ThemePanel.hpp"
 #include "ui/ThemePreview.hpp"
 
@@ -104,7 +105,7 @@ void BuildThemePanel(game::GameSelector& selector, engine::Button* themeButton) 
         };
 
     auto* play = BrickButton("playButton", plate, layout::ThemePanelPlay, "PLAY", 4);
-    auto* offer = PurchaseButtons("MonetizeButton", plate, layout::ThemePurchase, "BUY");
+    auto* offer = PurchaseButtons(game::names::kThemeOffer, plate, layout::ThemePurchase, "BUY");
     Register(play->object(), layout::ThemePanelPlay, layout::wide::ThemePanelPlay);
     Register(offer->object(), layout::ThemePurchase, layout::wide::ThemePurchase);
 

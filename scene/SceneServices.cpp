@@ -8,6 +8,7 @@
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
 #include "engine/Video.hpp"
+#include "games/Descriptors.hpp"
 #include "records/FinishedGames.hpp"
 #include "records/UserProgress.hpp"
 #include "scene/Arranger.hpp"
@@ -38,6 +39,7 @@
 #include "ui/FittedText.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/Notice.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/SetThemeColor.hpp"
 
 namespace scene {
@@ -114,7 +116,7 @@ engine::VideoClipRef TutorialClip() {
 }
 
 game::basicControl* Basic() {
-    Object* o = engine::Find("basicManager");
+    Object* o = engine::Find(game::names::kBasicManager);
     return o ? o->GetComponent<game::basicControl>() : nullptr;
 }
 
@@ -124,7 +126,7 @@ class RewardBindings : public engine::Component {
   protected:
     void Start() override {
         const game::MonetizeButton* carousel = nullptr;
-        if (Object* s = engine::Find("GameSelector"))
+        if (Object* s = engine::Find(game::names::kGameSelector))
             if (auto* selector = s->GetComponent<game::GameSelector>())
                 carousel = selector->monetizeButton.get();
         std::vector<game::MonetizeButton*> groups;
@@ -192,7 +194,7 @@ Object* ClipView(Object* parent, const engine::RectLayout& at, engine::VideoClip
 
 // The carousel id of the game on screen, empty when there is none.
 std::string ShownGameId() {
-    Object* o = engine::Find("GameSelector");
+    Object* o = engine::Find(game::names::kGameSelector);
     const auto* selector = o ? o->GetComponent<game::GameSelector>() : nullptr;
     if (!selector) return "";
     const int i = selector->CurrentGameIndex();
@@ -256,9 +258,9 @@ void BuildHouseAds(const ServiceSettings& settings) {
 // The help screen: built when asked for, so its video starts with it each time, and shows
 // the clip and rule of the game on screen.
 void OpenHowToPlay() {
-    if (engine::Find("howToPlay")) return;
-    Object* root = Overlay("howToPlay", [] {
-        if (Object* o = engine::Find("howToPlay")) engine::Destroy(o);
+    if (engine::Find(game::names::kHowToPlay)) return;
+    Object* root = Overlay(game::names::kHowToPlay, [] {
+        if (Object* o = engine::Find(game::names::kHowToPlay)) engine::Destroy(o);
     });
     Object* panel = Panel(root, layout::kHowToPlayPanel, layout::wide::kHowToPlayPanel);
     PlaceOf(*TextAt(panel, "Title", layout::HowToPlayTitle, "How to play", 36, true), layout::HowToPlayTitle,
@@ -273,7 +275,7 @@ void OpenHowToPlay() {
     player->videoPlayer = clip->GetComponent<engine::VideoPlayer>();
     auto* close = BrickButton("howToPlayClose", panel, layout::HowToPlayClose, "CLOSE", 1);
     close->onClick.Add(*root, [] {
-        if (Object* o = engine::Find("howToPlay")) engine::Destroy(o);
+        if (Object* o = engine::Find(game::names::kHowToPlay)) engine::Destroy(o);
     });
     PlaceOf(*close, layout::HowToPlayClose, layout::wide::HowToPlayClose);
 }
@@ -303,9 +305,8 @@ void AddGameTable(Object& screen) {
         Register(*part, part->rect().layout(), shifted(layout::wide::kLeaderboardServiceShift));
     screen.AddComponent<PlaceLaterParts>()->wide = layout::wide::LeaderboardClose;
     const std::string id = game::UserProgress::Current().CurrentGameId().value_or("");
-    std::string title = id;
-    if (Object* t = engine::Find("title/Text"))
-        if (auto* text = t->GetComponent<engine::Text>(); text && !text->text.empty()) title = text->text;
+    const game::GameDescriptor* shown = game::DescriptorOf(id);
+    const std::string title = shown ? shown->title : id;
     Object* table = Stretched("gameTable", &screen);
     Register(*table, table->rect().layout(), shifted(layout::wide::kLeaderboardTableShift));
     BoardText(table, "Title", layout::GameTableTitle, title + ": best games", 22, true);
@@ -336,7 +337,8 @@ void BuildTopBarButtons() {
                                   ? game::adControl::adControlS()->GetComponent<game::PlayService>()
                                   : nullptr;
     if (!play)
-        if (Object* s = engine::Find("serviceManager")) play = s->GetComponent<game::PlayService>();
+        if (Object* s = engine::Find(game::names::kServiceManager))
+            play = s->GetComponent<game::PlayService>();
     if (play) {
         play->myImage = picture->GetComponent<engine::RawImage>();
         play->boardPart = AddGameTable;
@@ -352,7 +354,7 @@ void BuildTopBarButtons() {
 
 // Built last of the scene's kept objects, so it shows over the covers and panels.
 void BuildNotice() {
-    Object* notice = Node("notice", nullptr, layout::Notice);
+    Object* notice = Node(game::names::kNotice, nullptr, layout::Notice);
     Register(*notice, layout::Notice, layout::wide::Notice);
     notice->AddComponent<KeepOnTop>();
     auto* component = notice->AddComponent<game::Notice>();
@@ -375,7 +377,7 @@ void BuildNotice() {
 
 void BuildServiceManager(const ServiceSettings& settings) {
     InstallOverlayHooks();
-    Object* services = engine::CreateObject("serviceManager");
+    Object* services = engine::CreateObject(game::names::kServiceManager);
     auto* ads = services->AddComponent<game::adControl>();
     ads->dataReset = settings.dataReset;
     ads->storeId = settings.storeId;
@@ -383,7 +385,7 @@ void BuildServiceManager(const ServiceSettings& settings) {
 }
 
 void BuildServices(const ServiceSettings& settings, Object* paging) {
-    if (Object* basic = engine::Find("basicManager")) {
+    if (Object* basic = engine::Find(game::names::kBasicManager)) {
         if (!basic->GetComponent<game::basicControl>()) basic->AddComponent<game::basicControl>();
         basic->AddComponent<game::buttonControl>();
     }

@@ -17,6 +17,7 @@
 #include "records/UserProgress.hpp"
 #include "shell/NumberedBrick.hpp"
 #include "ui/Closable.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/SetThemeColor.hpp"
 #include "ui/ThemeController.hpp"
 
@@ -278,7 +279,7 @@ int Undressed(const game::ThemePreset& theme) {
         if (b->label && b->label->enabled())
             wrong += !SameColor(b->label->color, game::ClampedColor(theme.labelColors, c), true);
     }
-    engine::Object* camera = engine::Find("Main Camera");
+    engine::Object* camera = engine::Find(game::names::kMainCamera);
     auto* cam = camera ? camera->GetComponent<engine::Camera>() : nullptr;
     wrong += !cam || !SameColor(cam->backgroundColor, theme.background, true);
     return wrong;
@@ -288,7 +289,7 @@ bool Owned(const game::ThemePreset& theme) {
     return theme.price.value <= 0 || game::UserProgress::Current().IsItemPurchased(theme.name);
 }
 
-const std::string kThemeOffer = "MonetizeButton";
+const std::string kThemeOffer = game::names::kThemeOffer;
 const std::string kThemePlay = "ThemePanel/content/plate/playButton";
 const std::string kThemeClose = "ThemePanel/content/plate/closeButton";
 
@@ -546,7 +547,7 @@ void Table::CloseOverlays() {
 }
 
 game::GameSelector* Table::Selector() const {
-    engine::Object* o = engine::Find("GameSelector");
+    engine::Object* o = engine::Find(game::names::kGameSelector);
     return o ? o->GetComponent<game::GameSelector>() : nullptr;
 }
 
