@@ -1,5 +1,6 @@
 #include "games/grouptap/GameController_Get11.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -268,29 +269,44 @@ void GameController_Get11::AwardCoin(const NumberedBrick* at) {
 
 // Plays gravity back: each brick takes its cell in the grid at once, in the rules' order.
 void GameController_Get11::Normalize(const std::vector<tap::Fall>& falls, Completion done) {
-    bool anyMoved = false;
+    const bool anyMoves =
+        std::any_of(falls.begin(), falls.end(), [](const tap::Fall& f) { return f.Moves(); });
+    // Every fall lasts one move duration, so the whole board lands when the first mover's move
+    // ends: the bricks that stay land then too, without a move of their own.
+    auto still = std::make_shared<std::vector<engine::Ref<NumberedBrick>>>();
+    bool first = true;
     for (const tap::Fall& fall : falls) {
         engine::Ref<NumberedBrick> brick = field[fall.from];
-        // A brick that stays still gets its zero-length move and landing, so the whole board
-        // settles together.
-        Completion landed;
-        if (fall.Moves()) {
-            field[fall.from] = nullptr;
-            field[fall.to] = brick;
-            // Every fall lasts one move duration, so the first mover lands with all the others.
-            if (!anyMoved) landed = done;
-            anyMoved = true;
+        if (!fall.Moves()) {
+            if (anyMoves) {
+                still->push_back(brick);
+                continue;
+            }
+            // Nothing falls: each brick still takes its zero-length move and landing.
+            if (brick)
+                brick->DoLocalMove(GetCellPosition(fall.to), [brick] {
+                    if (brick) brick->DoLandingAnimation({}, 0);
+                });
+            continue;
         }
+        field[fall.from] = nullptr;
+        field[fall.to] = brick;
+        Completion landed = first ? done : Completion{};
+        const bool landsTheStill = first;
+        first = false;
         if (!brick) {
             if (landed) landed();
             continue;
         }
         const int cells = std::abs(fall.from.y - fall.to.y);
-        brick->DoLocalMove(GetCellPosition(fall.to), [brick, landed, cells] {
+        brick->DoLocalMove(GetCellPosition(fall.to), [brick, landed, cells, still, landsTheStill] {
+            if (landsTheStill)
+                for (const engine::Ref<NumberedBrick>& b : *still)
+                    if (b) b->DoLandingAnimation({}, 0);
             if (brick) brick->DoLandingAnimation(landed, cells);
         });
     }
-    if (!anyMoved) done();
+    if (!anyMoves) done();
 }
 
 }  // namespace game
