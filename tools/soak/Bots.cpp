@@ -66,7 +66,7 @@ bool GroupTapTurn(Table& t) {
     for (game::Cell c : board.cells()) board[c] = f[board.indexOf(c)];
     std::vector<game::Cell> pairs;
     for (game::Cell c : board.cells())
-        if (!game::GroupTapRules::TappedGroup(board, c).empty()) pairs.push_back(c);
+        if (!game::rules::grouptap::TappedGroup(board, c).empty()) pairs.push_back(c);
     if (pairs.empty()) return false;
     t.TapCell(pairs[static_cast<size_t>(t.Draw(static_cast<int>(pairs.size())))]);
     return IsSet(t.State()["isAnimating"]);
