@@ -357,20 +357,20 @@ class Run {
 
     void FollowChain() {
         if (!chain_ && overs_ == 0 && g_->IsAnimating()) {
-            const std::vector<game::falling::Stage> stages =
-                game::falling::Resolve(g_->Numbers(), g_->CurrentBrick());
+            const std::vector<game::rules::falling::Stage> stages =
+                game::rules::falling::Resolve(g_->Numbers(), g_->CurrentBrick());
             Chain c{stages.empty() ? g_->Numbers() : stages.back().settled,
-                    game::falling::ScoreAfter(g_->State()->Score(), stages), g_->speed};
-            for (const game::falling::Stage& s : stages)
+                    game::rules::falling::ScoreAfter(g_->State()->Score(), stages), g_->speed};
+            for (const game::rules::falling::Stage& s : stages)
                 for (std::size_t i = 0; i < s.groups.size(); ++i)
-                    c.speed = game::falling::RaisedSpeed(c.speed);
+                    c.speed = game::rules::falling::RaisedSpeed(c.speed);
             chain_ = std::move(c);
             return;
         }
         if (!chain_ || (g_->IsAnimating() && overs_ == 0)) return;
         // Over, or the next brick has entered at the entry cell.
         const game::Grid<int> live = g_->Numbers();
-        const Cell entry = game::falling::EntryCell(size_);
+        const Cell entry = game::rules::falling::EntryCell(size_);
         for (Cell c : live.cells())
             if (overs_ > 0 || c != entry) Require(live[c] == chain_->board[c]);
         if (overs_ == 0) Require(chain_->board[entry] == 0 && live[entry] > 0);

@@ -18,13 +18,13 @@
 #include "records/GameState.hpp"
 #include "support/AsciiBoard.hpp"
 
-namespace game::falling {
+namespace game::rules::falling {
 void PrintTo(const Fall& f, std::ostream* os) {
     *os << '(' << f.from.x << ", " << f.from.y << ") -> (" << f.to.x << ", " << f.to.y << ')';
 }
-}  // namespace game::falling
+}  // namespace game::rules::falling
 
-namespace rules = game::falling;
+namespace rules = game::rules::falling;
 using game::Cell;
 using game::Grid;
 using testing_support::Ascii;
