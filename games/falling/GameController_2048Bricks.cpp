@@ -28,6 +28,8 @@ namespace {
 constexpr float kEvenColumnAlpha = 0.2f;
 constexpr float kOddColumnAlpha = 0.55f;
 constexpr float kDefaultFallSpeed = 20;
+// Ten seconds of frames at 60 a second: the slowest descent, one row a second, wakes within it.
+constexpr long kMaxWakeFrames = 600;
 
 namespace falling = rules::falling;
 
@@ -204,6 +206,7 @@ void GameController_2048Bricks::NewGame() {
     const std::uint64_t seed = FreshSeed();
     rulesState = falling::Deal(config, seed);
     gameLog = falling::NewLog(config, seed);
+    logChanged = true;
     ShowGame();
 }
 
@@ -223,6 +226,7 @@ bool GameController_2048Bricks::LoadGame() {
     rulesState =
         falling::Restore(config, stored, current, gameState->NextBrick(), gameState->Score(), FreshSeed());
     gameLog = falling::LogFrom(rulesState);
+    logChanged = true;
     ShowGame();
     // A record whose falling brick is off the board or missing keeps its resting bricks;
     // the next brick has entered as after a landing, or the game ends if it cannot.
@@ -250,6 +254,7 @@ bool GameController_2048Bricks::TakeUpLog(const Grid<int>& stored, Cell current)
     s.current = current;
     rulesState = std::move(s);
     gameLog = *log;
+    logChanged = false;
     return true;
 }
 
@@ -258,8 +263,12 @@ void GameController_2048Bricks::SaveGame() {
     gameState->SetField({numbers.begin(), numbers.end()});
     gameState->SetCurrentBrick(rulesState.current);
     gameState->SetNextBrick(rulesState.next);
-    gameState->SetRandom(rulesState.random.State());
-    gameState->SetLog(gameLog.ToJsonValue());
+    // The generator and the log change only with a move or a new game.
+    if (logChanged) {
+        gameState->SetRandom(rulesState.random.State());
+        gameState->SetLog(gameLog.ToJsonValue());
+        logChanged = false;
+    }
     UserProgress::Current().SaveGameState(name());
 }
 
@@ -321,11 +330,12 @@ void GameController_2048Bricks::Update() {
         if (isAnimating) return;  // the landing's animations ask for their own frames
         const float step = 1 / (isFalling ? fallSpeed : speed);
         // Frames like this one until the step, summed in floats as above: a sum that falls a
-        // hair short of the step would cost a wake-up that moves nothing.
+        // hair short of the step would cost a wake-up that moves nothing. A step further off
+        // than kMaxWakeFrames (never at the game's speeds) wakes early and counts again.
         const float dt = engine::Time::deltaTime();
         float t = timeSinceMoveDown;
         long frames = 0;
-        while (dt > 0 && t < step && frames < 100000) {
+        while (dt > 0 && t < step && frames < kMaxWakeFrames) {
             t += dt;
             ++frames;
         }
@@ -382,6 +392,7 @@ void GameController_2048Bricks::OnChainComplete(const Chain& chain) {
     isFalling = false;
     rulesState = chain->state;
     gameLog.moves.push_back(falling::Move{chain->landed}.ToJson());
+    logChanged = true;
     if (falling::IsOver(rulesState)) {
         EndGame();
         return;

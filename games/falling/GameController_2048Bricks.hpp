@@ -140,6 +140,8 @@ class GameController_2048Bricks : public BaseGameController {
     rules::falling::Config config;
     rules::falling::State rulesState;
     rules::GameLog gameLog;
+    // The record has not had the log and generator since they last changed.
+    bool logChanged = true;
     engine::Ref<NumberedBrick> nextBrick;
     float timeSinceMoveDown = 0;
     bool isFalling = false;
