@@ -121,6 +121,8 @@ Json State::ToJson() const {
     j["currentBrick"] = Json::array({current.x, current.y});
     j["nextBrick"] = next;
     j["score"] = score;
+    // Else the brick that took the entry cell would read as the falling one.
+    if (falling <= 0) j["over"] = true;
     return j;
 }
 
@@ -148,7 +150,9 @@ std::optional<State> State::FromJson(const Config& config, const Json& j, std::s
         if (const auto v = IntOf(*n); v && *v > 0) s.next = *v;
     if (const Json* n = Member(j, "score"))
         if (const auto v = IntOf(*n); v && *v > 0) s.score = *v;
-    if (s.board.inBounds(s.current) && s.board[s.current] > 0) {
+    const Json* over = Member(j, "over");
+    const bool isOver = over && over->is_boolean() && over->get<bool>();
+    if (!isOver && s.board.inBounds(s.current) && s.board[s.current] > 0) {
         s.falling = s.board[s.current];
         s.board[s.current] = 0;
     }

@@ -44,9 +44,9 @@ struct State {
 
     // The board with the falling brick on it, as a record saves it.
     Grid<int> Field() const;
-    // {"field":[...],"currentBrick":[x,y],"nextBrick":n,"score":n}; the field holds the falling
-    // brick and is flattened like a saved board. The generator is not written: a log's seed
-    // carries it.
+    // {"field":[...],"currentBrick":[x,y],"nextBrick":n,"score":n}, and "over":true once over;
+    // the field holds the falling brick and is flattened like a saved board. The generator is
+    // not written: a log's seed carries it.
     Json ToJson() const;
     // Lenient: absent or mistyped members keep their defaults and bad numbers read as empty
     // cells; nothing when `j` is not an object or its field is not of the config's size. A

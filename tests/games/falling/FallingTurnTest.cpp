@@ -207,6 +207,13 @@ TEST(FallingTurn, ConfigsStatesAndMovesReadBackAndBadOnesAreRefusedOrDefaulted) 
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, s);
 
+    // A game that is over says so: the brick on its entry cell is not a falling one.
+    const rules::State over = rules::Apply(StateOf(". 2 .\n. 4 .\n. 8 .", {1, 2}), rules::Move{{1, 2}}).state;
+    const auto overBack = rules::State::FromJson(over.config, over.ToJson());
+    ASSERT_TRUE(overBack);
+    EXPECT_TRUE(rules::IsOver(*overBack));
+    EXPECT_EQ(overBack->Field(), over.Field());
+
     std::string why;
     EXPECT_FALSE(rules::State::FromJson(s.config, Json::array(), &why));
     EXPECT_EQ(why, "the state is not an object");
