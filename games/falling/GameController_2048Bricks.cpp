@@ -466,27 +466,24 @@ void GameController_2048Bricks::OnGroupArrived(Group group, std::shared_ptr<Stag
     if (--stage->groupsLeft > 0) return;
 
     Play(mergingSfx);
-    std::vector<engine::Ref<NumberedBrick>> survivors;
-    for (const Group& g : stage->arrived)
-        if (g.brick) survivors.push_back(g.brick);
-    if (survivors.empty()) {
-        OnStageMerged(stage);
-        return;
-    }
-    auto animationsLeft = std::make_shared<std::size_t>(survivors.size());
+    std::size_t shown = 0;
+    for (const Group& g : stage->arrived) shown += g.brick ? 1 : 0;
+    auto animationsLeft = std::make_shared<std::size_t>(shown);
     auto merged = Bound([this, animationsLeft, stage] {
         if (--*animationsLeft == 0) OnStageMerged(stage);
     });
     for (const Group& g : stage->arrived) {
-        NumberedBrick* survivor = g.brick.get();
-        if (!survivor) continue;
         const falling::MergeGroup& promoted = stage->stage().groups[g.index];
-        survivor->SetNumber(promoted.number);
-        survivor->SetColorIndex(GetColorIndex(promoted.number));
-        survivor->object().SetAsLastSibling();
-        survivor->DoMergingAnimation(merged);
+        if (NumberedBrick* survivor = g.brick.get()) {
+            survivor->SetNumber(promoted.number);
+            survivor->SetColorIndex(GetColorIndex(promoted.number));
+            survivor->object().SetAsLastSibling();
+            survivor->DoMergingAnimation(merged);
+        }
+        // The score follows the rules' groups, whether or not a brick shows them.
         gameState->SetScore(falling::ScoreAfter(gameState->Score(), promoted));
     }
+    if (shown == 0) OnStageMerged(stage);
 }
 
 void GameController_2048Bricks::OnStageMerged(std::shared_ptr<Stage> stage) {
