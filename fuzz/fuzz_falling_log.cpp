@@ -39,7 +39,7 @@ void TextLog(fuzzing::Bytes& in) {
     Require(v.ok == again.ok && v.score == again.score && v.moves == again.moves &&
             v.badMove == again.badMove);
     Require(!game::rules::Describe(v).empty());
-    if (v.ok) Require(v.score >= 0 && !v.badMove);
+    if (v.ok) Require(!v.badMove && v.reason.empty());
     if (v.badMove) Require(!v.ok && v.moves == *v.badMove);
 }
 

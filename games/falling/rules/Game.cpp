@@ -149,7 +149,7 @@ std::optional<State> State::FromJson(const Config& config, const Json& j, std::s
     if (const Json* n = Member(j, "nextBrick"))
         if (const auto v = IntOf(*n); v && *v > 0) s.next = *v;
     if (const Json* n = Member(j, "score"))
-        if (const auto v = IntOf(*n); v && *v > 0) s.score = *v;
+        if (const auto v = IntOf(*n)) s.score = *v;
     const Json* over = Member(j, "over");
     const bool isOver = over && over->is_boolean() && over->get<bool>();
     if (!isOver && s.board.inBounds(s.current) && s.board[s.current] > 0) {
@@ -194,7 +194,8 @@ State Restore(const Config& config, Grid<int> field, Cell current, int next, int
     s.random = GameRandom(seed);
     s.board = field.size() == config.bricksCount ? std::move(field) : Grid<int>(config.bricksCount);
     for (int& v : s.board) v = std::max(v, 0);
-    s.score = std::max(score, 0);
+    // As stored, even below 0: the game shows it and counts on from it.
+    s.score = score;
     s.current = current;
     if (s.board.inBounds(current) && s.board[current] > 0) {
         s.falling = s.board[current];
