@@ -72,6 +72,7 @@ struct Move {
 // at the entry cell, or nothing when there is no room and the game is over.
 struct Turn {
     Cell landed;
+    // The landed brick's number.
     int number = 0;
     std::vector<Stage> stages;
     int entered = 0;
