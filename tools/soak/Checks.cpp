@@ -8,6 +8,7 @@
 #include "engine/desktop/SqlitePrefStore.hpp"
 #include "records/GameState.hpp"
 #include "records/UserProgress.hpp"
+#include "rules/Verify.hpp"
 
 namespace tools::soak {
 
@@ -31,6 +32,19 @@ std::vector<std::string> TurnChecks(const GameBot& bot, const Json& s, Scores& l
             out.push_back("the game is over but its saved board is " + savedField.dump());
     } else if (savedField != Json(live)) {
         out.push_back("the saved board " + savedField.dump() + " is not the live board " + Json(live).dump());
+    }
+    // The game's log proves what the player sees: replayed with the rules alone, it reaches the
+    // shown score, and is over exactly when the game is.
+    if (saved.is_object() && saved.contains("log") && saved["log"].is_object()) {
+        const auto verdict = game::rules::Verify(saved["log"].dump());
+        if (!verdict.ok)
+            out.push_back("the game's log is refused: " + game::rules::Describe(verdict));
+        else if (verdict.score != s["score"].get<std::int64_t>())
+            out.push_back("the game's log replays to " + std::to_string(verdict.score) + ", not the score " +
+                          s["score"].dump() + " shown");
+        else if (verdict.over != s["gameOver"].get<bool>())
+            out.push_back(std::string("the game's log says the game is ") + (verdict.over ? "" : "not ") +
+                          "over");
     }
     const int score = s["score"], top = s["topScore"], coins = s["coins"];
     if (score < last.score)

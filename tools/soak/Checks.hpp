@@ -21,7 +21,8 @@ struct Scores {
 
 // After a settled turn of `bot`'s game, from the driver's `state`: every number on the board
 // is one the game makes, the saved board is the live one (empty once the game is over: then
-// `ended` is set), scores never fall and the best is never below the score, coins are never
+// `ended` is set), its log replays to the score shown, scores never fall and the best is never
+// below the score, coins are never
 // negative, and the counters read what the records hold.
 std::vector<std::string> TurnChecks(const GameBot& bot, const Json& state, Scores& last, bool& ended);
 
