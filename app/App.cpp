@@ -279,6 +279,7 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     hooks.resized = [&](int w, int h) {
         shotWidth = w, shotHeight = h;
         renderer.reset();
+        if (RunRecorder* rec = session->recorder()) rec->Window(w, h);
     };
     hooks.state = [&] { return session->State(); };
     hooks.gameLog = [] {
@@ -363,8 +364,16 @@ int RunWindow(const Options& options) {
     sdk::Vibration::SetDevice([&haptic](int ms, int amplitude) { return haptic.Rumble(ms, amplitude); });
     SdlLoopScreen screen(*window);
     WindowLoop loop(session.engine(), screen);
-    if (RunRecorder* rec = session.recorder())
+    if (RunRecorder* rec = session.recorder()) {
+        // The window's size as the turn's first frame takes it, so a replay rearranges the
+        // scene at the same frame; then the input of the turn's last frame.
+        loop.onScreenSize = [rec, &window] {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window->window(), &w, &h);
+            rec->Window(w, h);
+        };
         loop.onInput = [rec](const engine::WindowEvents& ev) { rec->Frame(ev.pointers, ev.keysDown); };
+    }
     loop.onFirstFrame = [] {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - processStart)

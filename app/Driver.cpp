@@ -35,12 +35,28 @@ constexpr int kMaxWindow = 8192;  // pixels a side
 constexpr int kSettleFrames = 60;
 
 // A word of the input as quoted back in an error: at most 200 bytes, cut on a character.
+// A word of the script as an error shows it: cut to 200 bytes on a character boundary, and
+// control bytes (NUL, escapes that would steer a terminal) written as \xNN.
 std::string Echo(const std::string& word) {
     constexpr size_t kMax = 200;
-    if (word.size() <= kMax) return word;
-    size_t cut = kMax - 3;
-    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
-    return word.substr(0, cut) + "...";
+    std::string cutWord = word;
+    if (word.size() > kMax) {
+        size_t cut = kMax - 3;
+        while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+        cutWord = word.substr(0, cut) + "...";
+    }
+    std::string out;
+    for (unsigned char c : cutWord) {
+        if (c < 0x20 || c == 0x7f) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 double Number(const std::string& word, int line, const char* what) {
@@ -168,6 +184,17 @@ const std::vector<Driver::Command>& Driver::Inputs() {
              const engine::Vec2 c = d.CellCenter(Integer(w[1], line, "X"), Integer(w[2], line, "Y"), line);
              d.Push({Phase::Down, c, 0});
              d.Push({Phase::Up, c, 0});
+         }},
+        // The window takes W x H pixels (a phone turned, a monitor) before the frame's input,
+        // as the window loop sets it; the game goes on and the scene rearranges itself.
+        {"window", "window W H", 2,
+         [](Driver& d, const Words& w, int line) {
+             const int width = Integer(w[1], line, "W"), height = Integer(w[2], line, "H");
+             if (width < 1 || height < 1 || width > kMaxWindow || height > kMaxWindow)
+                 throw DriverError(line, "W and H must be 1 to " + std::to_string(kMaxWindow));
+             d.eng_.SetScreenSize(
+                 engine::LogicalScreenFor(static_cast<float>(width), static_cast<float>(height)));
+             if (d.hooks_.resized) d.hooks_.resized(width, height);
          }},
         {"key", "key NAME", 1,
          [](Driver& d, const Words& w, int line) {
@@ -341,17 +368,6 @@ const std::vector<Driver::Command>& Driver::Commands() {
                  if (!d.hooks_.screenshot || !d.hooks_.screenshot(w[1], why))
                      throw DriverError(
                          line, "screenshot failed: " + (why.empty() ? std::string("unavailable") : why));
-             }},
-            {"window", "window W H", 2,
-             [](Driver& d, const Words& w, int line) {
-                 const int width = Integer(w[1], line, "W"), height = Integer(w[2], line, "H");
-                 if (width < 1 || height < 1 || width > kMaxWindow || height > kMaxWindow)
-                     throw DriverError(line, "W and H must be 1 to " + std::to_string(kMaxWindow));
-                 // The game goes on; the scene rearranges itself for the new shape in the next frame.
-                 d.eng_.SetScreenSize(
-                     engine::LogicalScreenFor(static_cast<float>(width), static_cast<float>(height)));
-                 if (d.hooks_.resized) d.hooks_.resized(width, height);
-                 d.Frames(1);
              }},
             // Handled by Execute: it ends the run.
             {"quit", "quit", 0, [](Driver&, const Words&, int) {}},
