@@ -16,7 +16,7 @@ PACKAGES=(
 )
 # The install test validates the menu entry, the metainfo and the manual page with these;
 # the minimised-window test runs the window under Xvfb with openbox and xdotool.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db appstream-util
   openbox xdotool)
 WEB=0
 for arg in "$@"; do
