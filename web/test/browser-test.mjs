@@ -179,6 +179,17 @@ try {
   check(start.game === 'path' && start.w > 0 && start.field.some((n) => n > 0), 'the page shows the path game',
         `${start.game} ${start.w}x${start.h}`);
 
+  // ---- the page may be zoomed (the canvas alone takes every touch itself) and describes
+  // itself to search engines and installers
+  const head = await page.evaluate(() => ({
+    viewport: document.querySelector('meta[name="viewport"]').content,
+    description: (document.querySelector('meta[name="description"]') || {}).content || '',
+    touch: getComputedStyle(document.getElementById('screen')).touchAction,
+  }));
+  check(!/user-scalable\s*=\s*(no|0)|maximum-scale/.test(head.viewport) && head.touch === 'none' && head.description.length > 20,
+        'the page zooms, its canvas takes touches itself, and it has a description',
+        `viewport "${head.viewport}", canvas touch-action ${head.touch}, description "${head.description}"`);
+
   // ---- the picture against the desktop's
   await page.screenshot({ path: join(outDir, 'web.png') });
   const diff = await page.evaluate(async ({ tolerance }) => {
