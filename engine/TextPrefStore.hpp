@@ -62,7 +62,7 @@ class TextPrefStore final : public PrefStore {
     void Write(Entry entry);
     // Writes what memory holds for `key` to the storage; false when it was refused.
     bool Store(const std::string& key);
-    // Tries every unkept key again; logs once when all of them are kept.
+    // Tries every unkept key again; those the storage takes are kept from then on.
     void RetryUnkept();
     // Moves an unreadable value at `key` aside; false when it is there and cannot be moved.
     bool KeepAside(const std::string& key);
