@@ -3,13 +3,17 @@
 #include <array>
 #include <utility>
 
+#include "games/figures/rules/Game.hpp"
+
 namespace game::rules {
 namespace {
 
 using Replay = Verdict (*)(const GameLog&);
 
 // Every game that keeps a log: its id and the replay of its rules. A new game adds a line.
-constexpr std::array<std::pair<std::string_view, Replay>, 0> kGames = {};
+constexpr std::array<std::pair<std::string_view, Replay>, 1> kGames = {{
+    {figures::kGameId, &figures::Replay},
+}};
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 
 #include "FiguresGame.hpp"
 #include "engine/Engine.hpp"
-#include "engine/Random.hpp"
 #include "games/figures/rules/Figures1010.hpp"
 #include "records/UserProgress.hpp"
 #include "sdk/Vibration.hpp"
@@ -227,8 +226,8 @@ TEST(FiguresPlace, TheLastFigureOfASetDealsANewSetBeforeSavingAndTheGameOverTest
             . 1 1 1 1
         )",
                                                   {{-1, -1, 0}, {0, 0, 0}});
-        // Per slot: shape, quarter turns, colour.
-        engine::Random::ScriptInts({c.shape, 0, 1, c.shape, 1, 2, c.shape, 2, 3});
+        // Per slot: shape, quarter turns.
+        game.controller().ScriptDraws({c.shape, 0, c.shape, 1, c.shape, 2});
         game.Drop(2, 0, 4);
         EXPECT_EQ(game.controller().Figures(), (std::vector<int>{c.shape, c.shape, c.shape}));
         EXPECT_EQ(game.controller().FigureRotations(), (std::vector<float>{0, 90, 180}));
