@@ -209,7 +209,12 @@ void GameController1010::SpawnFigure(FigureController& slot, int figureIndex, fl
 Cell GameController1010::BrickPositionToCoords(engine::Vec2 position, engine::Vec2 pivot) const {
     if (!fieldTransform || field.empty()) return {-1, -1};
     const auto corners = fieldTransform->rect().worldCorners();
-    const engine::Vec2 B = corners[0], T = corners[2];
+    return CoordsOnBoard(corners[0], corners[2], position, pivot);
+}
+
+// B and T are the board's lower-left and upper-right world corners.
+Cell GameController1010::CoordsOnBoard(engine::Vec2 B, engine::Vec2 T, engine::Vec2 position,
+                                       engine::Vec2 pivot) const {
     const engine::Vec2 s{(T.x - B.x) / static_cast<float>(field.width()),
                          (T.y - B.y) / static_cast<float>(field.height())};
     const engine::Vec2 d = position - B - engine::Vec2{s.x * pivot.x, s.y * pivot.y};
@@ -218,12 +223,14 @@ Cell GameController1010::BrickPositionToCoords(engine::Vec2 position, engine::Ve
 
 std::optional<std::vector<Cell>> GameController1010::CellsUnder(const FigureController& slot) const {
     const std::optional<figures::Figure> figure = WaitingFigure(slot);
-    if (!figure) return std::nullopt;
+    if (!figure || !fieldTransform || field.empty()) return std::nullopt;
+    const auto board = fieldTransform->rect().worldCorners();
     std::vector<Cell> cells;
     Cell corner{INT_MAX, INT_MAX};
     for (const auto& b : slot.bricks) {
         if (!b) return std::nullopt;
-        const Cell c = BrickPositionToCoords(b->rect().worldTransform().Apply({0, 0}), b->rect().pivot());
+        const Cell c =
+            CoordsOnBoard(board[0], board[2], b->rect().worldTransform().Apply({0, 0}), b->rect().pivot());
         if (!state.board.inBounds(c) || state.board[c]) return std::nullopt;
         // A figure released while still growing can put two bricks on one cell.
         if (std::find(cells.begin(), cells.end(), c) != cells.end()) return std::nullopt;
@@ -389,19 +396,20 @@ void GameController1010::SaveGame() {
 
 // ---------------------------------------------------------------- drag preview
 
-// Made on the first drag over the board, so a game nobody drags costs no preview objects.
-void GameController1010::SpawnPreviewCells() {
-    previewCells = Grid<engine::Ref<engine::Image>>(field.size());
-    if (!previewTransform || !previewCellPrefab) return;
-    for (Cell c : field.cells()) {
-        engine::Image* image = engine::Instantiate(previewCellPrefab, previewTransform.get());
-        if (!image) continue;
-        image->raycastTarget = false;
-        image->rect().setAnchors({0, 0});
-        image->rect().setAnchoredPosition(GetCellPosition(c));
-        image->object().SetActive(false);
-        previewCells[c] = image;
-    }
+// Made the first time it is shown, so a game nobody drags costs no preview objects and a drag
+// only the cells it lights.
+engine::Image* GameController1010::PreviewCell(Cell c) {
+    if (previewCells.empty()) previewCells = Grid<engine::Ref<engine::Image>>(field.size());
+    if (!previewCells.inBounds(c)) return nullptr;
+    if (previewCells[c]) return previewCells[c].get();
+    if (!previewTransform || !previewCellPrefab) return nullptr;
+    engine::Image* image = engine::Instantiate(previewCellPrefab, previewTransform.get());
+    if (!image) return nullptr;
+    image->raycastTarget = false;
+    image->rect().setAnchors({0, 0});
+    image->rect().setAnchoredPosition(GetCellPosition(c));
+    previewCells[c] = image;
+    return image;
 }
 
 GameController1010::Preview GameController1010::PreviewOf(const std::vector<Cell>& cells) const {
@@ -438,13 +446,15 @@ void GameController1010::UpdatePreview(FigureController& slot) {
 void GameController1010::ShowPreview(const Preview& preview, engine::Color figureColor) {
     if (preview == shownPreview) return;
     shownPreview = preview;
-    if (previewCells.empty() && !preview.cells.empty()) SpawnPreviewCells();
-    for (auto& cell : previewCells)
-        if (cell) cell->object().SetActive(false);
+    for (Cell c : litCells)
+        if (previewCells[c]) previewCells[c]->object().SetActive(false);
+    litCells.clear();
     auto show = [this](Cell c, engine::Color color) {
-        if (!previewCells.inBounds(c) || !previewCells[c]) return;
-        previewCells[c]->color = color;
-        previewCells[c]->object().SetActive(true);
+        engine::Image* image = PreviewCell(c);
+        if (!image) return;
+        image->color = color;
+        image->object().SetActive(true);
+        litCells.push_back(c);
     };
     for (int x : preview.columns)
         for (int y = 0; y < field.height(); ++y) show({x, y}, kLineHighlight);

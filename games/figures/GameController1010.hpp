@@ -55,6 +55,8 @@ class GameController1010 : public BaseGameController {
     // Board cell of a brick at a world position, snapped to the nearest cell (may lie off
     // the board). The release and the preview both use it.
     Cell BrickPositionToCoords(engine::Vec2 position, engine::Vec2 pivot) const;
+    Cell CoordsOnBoard(engine::Vec2 lowerLeft, engine::Vec2 upperRight, engine::Vec2 position,
+                       engine::Vec2 pivot) const;
     // The cells the slot's bricks are over now, or nothing when one is off the board, on an
     // occupied cell, or two share a cell: exactly what a release would place.
     std::optional<std::vector<Cell>> CellsUnder(const FigureController& slot) const;
@@ -112,7 +114,7 @@ class GameController1010 : public BaseGameController {
     bool ResumeLog();
     void Record();
 
-    void SpawnPreviewCells();
+    engine::Image* PreviewCell(Cell c);
     void UpdatePreview(FigureController& slot);
     void ShowPreview(const Preview& preview, engine::Color figureColor);
     Preview PreviewOf(const std::vector<Cell>& cells) const;
@@ -127,6 +129,7 @@ class GameController1010 : public BaseGameController {
     std::shared_ptr<GameState1010> gameState;
 
     Grid<engine::Ref<engine::Image>> previewCells;
+    std::vector<Cell> litCells;
     Preview shownPreview;
     engine::Ref<FigureController> previewedSlot;
     bool isGameOver = false;
