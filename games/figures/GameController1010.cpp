@@ -8,7 +8,6 @@
 
 #include "board/Saturate.hpp"
 #include "engine/Engine.hpp"
-#include "engine/Log.hpp"
 #include "engine/Random.hpp"
 #include "games/figures/rules/Figures1010.hpp"
 #include "games/figures/rules/Rules.hpp"
