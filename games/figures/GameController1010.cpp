@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "board/Saturate.hpp"
+#include "engine/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "games/figures/rules/Figures1010.hpp"
 #include "games/figures/rules/Rules.hpp"
 #include "records/UserProgress.hpp"
+#include "shell/BrickTemplates.hpp"
 #include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
@@ -304,6 +306,9 @@ void GameController1010::CheckLines(const rules::figures::Turn& turn) {
         NumberedBrick* brick = field[c].get();
         field[c] = nullptr;
         if (brick) {
+            // Figure bricks rest without an animator: the swell is all they play.
+            if (!brick->GetComponent<engine::Animator>())
+                brick->object().AddComponent<engine::Animator>()->controller = BrickAnimatorController();
             engine::Ref<NumberedBrick> ref(brick);
             brick->DoMergingAnimation([ref] {
                 if (ref) engine::Destroy(&ref->object());

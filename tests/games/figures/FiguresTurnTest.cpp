@@ -204,7 +204,12 @@ TEST(FiguresPlace, ARowAndAColumnClearTogetherAndTheSharedCellScoresOnce) {
     EXPECT_EQ(sdk::Vibration::Count(), vibrations + 1);
     // The cleared bricks swell, then go.
     EXPECT_EQ(BricksOnBoard(game), 19);
-    world.RunFor(0.3f);
+    world.RunFor(0.1f);
+    std::vector<game::NumberedBrick*> swelling;
+    game.controller().fieldTransform->GetComponentsInChildren(swelling);
+    ASSERT_EQ(swelling.size(), 19u);
+    for (const game::NumberedBrick* b : swelling) EXPECT_GT(b->rect().localScale().x, 1.05f);
+    world.RunFor(0.2f);
     EXPECT_EQ(BricksOnBoard(game), 0);
 }
 
