@@ -99,10 +99,13 @@ std::optional<Figure> State::Waiting(int slot) const {
 }
 
 Json State::ToJson() const {
-    return {{"field", std::vector<int>(board.begin(), board.end())},
-            {"score", score},
-            {"figures", figures},
-            {"figureRotations", figureRotations}};
+    // The board as one character a cell; every turn is a whole quarter, so whole degrees.
+    std::string field(board.count(), '0');
+    for (size_t i = 0; i < field.size(); ++i)
+        if (board.begin()[static_cast<std::ptrdiff_t>(i)]) field[i] = '1';
+    std::vector<int> turns;
+    for (float t : figureRotations) turns.push_back(static_cast<int>(QuarterTurn(t)));
+    return {{"field", std::move(field)}, {"score", score}, {"figures", figures}, {"figureRotations", turns}};
 }
 
 std::optional<State> State::Restore(const Config& config, const std::vector<std::int32_t>& field, int score,
@@ -151,8 +154,13 @@ std::optional<State> State::FromJson(const Json& j, const Config& config, std::s
     };
     std::vector<float> turns;
     if (const auto it = j.find("figureRotations"); it != j.end() && it->is_array())
-        for (const Json& v : *it) turns.push_back(v.is_number() ? static_cast<float>(v.get<double>()) : 0.f);
+        for (const Json& v : *it)
+            // Clamped first: a double past any float does not convert; QuarterTurn reads it as none.
+            turns.push_back(v.is_number() ? static_cast<float>(std::clamp(v.get<double>(), -1e30, 1e30))
+                                          : 0.f);
     std::vector<std::int32_t> field = ints("field");
+    if (const auto it = j.find("field"); it != j.end() && it->is_string())
+        for (char c : it->get_ref<const std::string&>()) field.push_back(c == '1');
     for (std::int32_t& v : field) v = std::max(v, 0);
     return Restore(config, field, IntMember(j, "score", 0), ints("figures"), turns, why);
 }

@@ -52,12 +52,13 @@ struct State {
     int Slots() const { return static_cast<int>(figures.size()); }
 
     // The board, score and tray, as a log's "start" holds them (the log's seed is the
-    // generator): {"field":[...],"score":7,"figures":[...],"figureRotations":[...]}.
+    // generator), the board one character a cell in saved-board order, 1 for a brick:
+    // {"field":"0010...","score":7,"figures":[10,-1,3],"figureRotations":[0,0,270]}.
     Json ToJson() const;
-    // Lenient about values (a cell above 0 is a brick, a turn snaps to the nearest quarter
-    // turn, a figure below -1 is a used slot), strict about shape: nothing when the board is
-    // not the config's size, the tray has not one figure and at least one turn per slot, or a
-    // figure names no shape.
+    // Lenient about values (a board as text or as a saved board's numbers, a cell above 0 or
+    // '1' is a brick, a turn snaps to the nearest quarter turn, a figure below -1 is a used
+    // slot), strict about shape: nothing when the board is not the config's size, the tray has
+    // not one figure and at least one turn per slot, or a figure names no shape.
     static std::optional<State> FromJson(const Json& j, const Config& config, std::string* why = nullptr);
     // The same from a saved record's members.
     static std::optional<State> Restore(const Config& config, const std::vector<std::int32_t>& field,

@@ -259,14 +259,20 @@ TEST(FiguresValues, MovesConfigsAndStatesReadBackAndBadOnesAreRefused) {
     EXPECT_EQ(odd.coinProbability, 1.f);
 
     const figures::State s = figures::Deal(figures::Config{}, 99);
-    const std::optional<figures::State> back = figures::State::FromJson(s.ToJson(), figures::Config{});
+    const Json text = s.ToJson();
+    ASSERT_TRUE(text["field"].is_string());
+    EXPECT_EQ(text["field"].get<std::string>().size(), 100u);
+    const std::optional<figures::State> back = figures::State::FromJson(text, figures::Config{});
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->board, s.board);
     EXPECT_EQ(back->figures, s.figures);
     EXPECT_EQ(back->figureRotations, s.figureRotations);
-    // Values are read leniently: a brick is any positive cell, a turn the nearest quarter.
-    Json loose = s.ToJson();
-    loose["field"][0] = 7;
+    // Values are read leniently: a board as a saved board's numbers, where a brick is any
+    // positive cell; a turn the nearest quarter.
+    Json loose = text;
+    std::vector<int> numbers(s.board.begin(), s.board.end());
+    numbers[0] = 7;
+    loose["field"] = numbers;
     loose["figureRotations"] = {44, -90, 630, 5};
     loose["figures"][1] = -5;
     const std::optional<figures::State> read = figures::State::FromJson(loose, figures::Config{});
@@ -274,12 +280,15 @@ TEST(FiguresValues, MovesConfigsAndStatesReadBackAndBadOnesAreRefused) {
     EXPECT_EQ(read->board(0, 0), 1);
     EXPECT_EQ(read->figureRotations, (std::vector<float>{0, 270, 270}));
     EXPECT_EQ(read->figures[1], -1);
-    // The shape is not: a board of the wrong size, a tray without a figure per slot.
-    for (const char* member : {"field", "figures"}) {
-        Json bad = s.ToJson();
-        bad[member].erase(0);
+    // The shape is not: a board of the wrong size (as text or numbers), a tray without a
+    // figure per slot.
+    Json shortText = text, shortNumbers = loose, fewFigures = text;
+    shortText["field"] = text["field"].get<std::string>().substr(1);
+    shortNumbers["field"].erase(0);
+    fewFigures["figures"].erase(0);
+    for (const Json& bad : {shortText, shortNumbers, fewFigures}) {
         std::string why;
-        EXPECT_FALSE(figures::State::FromJson(bad, figures::Config{}, &why).has_value()) << member;
+        EXPECT_FALSE(figures::State::FromJson(bad, figures::Config{}, &why).has_value()) << bad.dump();
         EXPECT_FALSE(why.empty());
     }
     Json unknown = s.ToJson();
