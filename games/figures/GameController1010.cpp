@@ -384,7 +384,6 @@ void GameController1010::BeginLog(std::uint64_t seed, bool fromRecord) {
     if (fromRecord) log.start = state.ToJson();
 }
 
-// The state, its generator and its log into the record, which the caller saves.
 void GameController1010::Record() {
     gameState->SetField({state.board.begin(), state.board.end()});
     gameState->SetFigures({state.figures.begin(), state.figures.end()});

@@ -55,10 +55,9 @@ class GameController1010 : public BaseGameController {
     // Board cell of a brick at a world position, snapped to the nearest cell (may lie off
     // the board). The release and the preview both use it.
     Cell BrickPositionToCoords(engine::Vec2 position, engine::Vec2 pivot) const;
-    Cell CoordsOnBoard(engine::Vec2 lowerLeft, engine::Vec2 upperRight, engine::Vec2 position,
-                       engine::Vec2 pivot) const;
     // The cells the slot's bricks are over now, or nothing when one is off the board, on an
-    // occupied cell, or two share a cell: exactly what a release would place.
+    // occupied cell, or two share a cell, or they are not the figure's own shape (one let go
+    // while still growing): exactly what a release would place.
     std::optional<std::vector<Cell>> CellsUnder(const FigureController& slot) const;
 
     // Read-only views for tests, the keyboard and the driver.
@@ -112,7 +111,12 @@ class GameController1010 : public BaseGameController {
     void BeginLog(std::uint64_t seed, bool fromRecord);
     // The stored log, when it replays to exactly the stored state.
     bool ResumeLog();
+    // The state, its generator and its log into the record, which the caller saves.
     void Record();
+
+    // BrickPositionToCoords with the board's world corners already read.
+    Cell CoordsOnBoard(engine::Vec2 lowerLeft, engine::Vec2 upperRight, engine::Vec2 position,
+                       engine::Vec2 pivot) const;
 
     engine::Image* PreviewCell(Cell c);
     void UpdatePreview(FigureController& slot);
@@ -122,7 +126,7 @@ class GameController1010 : public BaseGameController {
     std::optional<rules::figures::Figure> WaitingFigure(const FigureController& slot) const;
     int SlotIndex(const FigureController& slot) const;
 
-    // The spec's `figures` and `figureRotations` are the state's.
+    // The truth of the game; `figures` and `figureRotations` are its tray.
     rules::figures::State state;
     rules::GameLog log;
     std::deque<int> script;
