@@ -149,6 +149,9 @@ void GameController1010::SpawnEmptyBrick(Cell cell) {
     if (!emptyBrickPrefab || !fieldTransform) return;
     Brick* tile = engine::Instantiate(emptyBrickPrefab, fieldTransform.get());
     if (!tile) return;
+    // Nothing here takes a tap on a cell: a press need not test a hundred tiles to find its
+    // target.
+    if (tile->sprite) tile->sprite->raycastTarget = false;
     tile->rect().setAnchors({0, 0});
     tile->rect().setAnchoredPosition(GetCellPosition(cell));
 }
