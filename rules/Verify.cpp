@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "games/falling/rules/Replay.hpp"
+#include "games/figures/rules/Game.hpp"
 #include "games/grouptap/rules/Rules.hpp"
 
 namespace game::rules {
@@ -14,6 +15,7 @@ using Replay = Verdict (*)(const GameLog&);
 const std::pair<std::string_view, Replay> kGames[] = {
     {grouptap::kGameId, &grouptap::Replay},
     {falling::kGameId, &falling::Replay},
+    {figures::kGameId, &figures::Replay},
 };
 
 }  // namespace

@@ -125,7 +125,7 @@ std::vector<FigureMove> FittingMoves(const Json& s) {
     std::vector<FigureMove> out;
     for (size_t i = 0; i < figures.size() && i < turns.size(); ++i)
         for (game::Cell c : board.cells())
-            if (game::figurerules::Fits(board, {figures[i], turns[i]}, c))
+            if (game::rules::figures::Fits(board, {figures[i], turns[i]}, c))
                 out.push_back({static_cast<int>(i), c});
     return out;
 }
