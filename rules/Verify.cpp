@@ -3,13 +3,18 @@
 #include <array>
 #include <utility>
 
+#include "games/path/rules/Game.hpp"
+
 namespace game::rules {
 namespace {
 
 using Replay = Verdict (*)(const GameLog&);
 
 // Every game that keeps a log: its id and the replay of its rules. A new game adds a line.
-constexpr std::array<std::pair<std::string_view, Replay>, 0> kGames = {};
+constexpr std::array<std::pair<std::string_view, Replay>, 2> kGames = {{
+    {"path", &path::Replay},
+    {"hex", &path::Replay},
+}};
 
 }  // namespace
 

@@ -104,7 +104,7 @@ const MergeCase kMergeCases[] = {
 }  // namespace
 
 TEST(PathMerge, GroupsMergeIntoTheLandedBrickByTheirSizeAndChain) {
-    namespace rules = game::pathrules;
+    namespace rules = game::rules::path;
     for (const MergeCase& c : kMergeCases) {
         SCOPED_TRACE(c.name);
         game::Grid<int> board = testing_support::FromAscii(c.before);
@@ -308,7 +308,7 @@ TEST(PathMerge, DroppedBrickMergesBeforeTheNextOneDrops) {
     game.Tap(3, 0);
     // The 2 drops into (1, 0) (index 1 of the empty cells) and merges into an 8 there; the
     // two 1s then take the first empty cells of the board as it is after that merge.
-    PathGame::ScriptDrops({1, 1, 1}, {1, 0, 0});
+    game.ScriptDrops({1, 1, 1}, {1, 0, 0});
     game.Tap(3, 1);
     game.RunUntilIdle();
     EXPECT_EQ(game.Ascii(), Ascii(R"(

@@ -17,11 +17,11 @@ namespace {
 
 using game::Cell;
 using game::Grid;
-using game::pathrules::Shape;
+using game::rules::path::Shape;
 using testing_support::Ascii;
 using testing_support::FromAscii;
 using testing_support::ToAscii;
-namespace rules = game::pathrules;
+namespace rules = game::rules::path;
 
 // Answers draws from a list and records the top of each draw it was asked for.
 class ScriptedDraws {
