@@ -281,12 +281,15 @@ Verdict Replay(const GameLog& log, const Config& standard) {
             v.reason = "it is not [fx,fy,tx,ty] but " + entry.dump().substr(0, 60);
             return v;
         }
-        if (!IsLegal(s, *move, &why)) {
+        // A move that is not legal plays no stage; only then is it asked why.
+        Turn t = Apply(s, *move);
+        if (t.stages.empty()) {
+            IsLegal(s, *move, &why);
             v.badMove = i;
             v.reason = why;
             return v;
         }
-        s = Apply(s, *move).state;
+        s = std::move(t.state);
     }
     v.ok = true;
     v.moves = log.moves.size();
