@@ -96,7 +96,8 @@ class GameController : public BaseGameController {
   private:
     rules::path::Config RulesConfig() const;
     void Deal();
-    // A new log for the state as it stands: dealt from `seed`, or, with `start`, from there.
+    // A new log of this game: dealt from `seed`, or, `fromState`, starting from the state as it
+    // stands (a record kept before logs), its generator seeded with `seed`.
     void StartLog(std::uint64_t seed, bool fromState);
     void SpawnEmptyBrick(Cell c);
     void SpawnNextBricks(const std::vector<int>& numbers);
