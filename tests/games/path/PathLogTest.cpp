@@ -247,3 +247,58 @@ TEST(PathLog, ARecordFromBeforeLogsLoadsPlaysOnAndItsLogReplaysFromThatBoard) {
 }
 
 }  // namespace path_test
+
+namespace path_test {
+
+// A log's start reads back as it was written, and leniently where it was not: what cannot be
+// read keeps the fresh game's value or is drawn again from the log's seed.
+TEST(PathLog, AStartReadsBackWholeAndLenientlyWhereItIsDamaged) {
+    namespace path = game::rules::path;
+    using Json = nlohmann::ordered_json;
+    const path::Config config = path::SquareConfig();
+    path::State dealt = path::Deal(config, 21);
+    dealt.score = 123;
+    const path::State back = path::State::FromJson(config, dealt.ToJson(), 5);
+    EXPECT_EQ(back.board, dealt.board);
+    EXPECT_EQ(back.score, 123);
+    EXPECT_EQ(back.preview, dealt.preview);
+    EXPECT_EQ(back.random.State(), dealt.random.State());
+
+    // A preview drawn again comes from the start's own generator.
+    path::State drawn;
+    drawn.config = config;
+    drawn.random = dealt.random;
+    path::DrawPreview(drawn);
+    struct Case {
+        const char* name;
+        const char* member;
+        Json value;
+        bool boardKept, previewKept;
+    };
+    const Case cases[] = {
+        {"a board of another size", "board", Json::array({2, 4}), false, true},
+        {"a preview too short", "preview", Json::array({2}), true, false},
+        {"a preview with a zero", "preview", Json::array({2, 0, 4}), true, false},
+        {"no generator", "random", nullptr, true, true},
+    };
+    EXPECT_NE(drawn.preview, dealt.preview) << "a preview drawn again would go unnoticed";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json start = dealt.ToJson();
+        start[c.member] = c.value;
+        const path::State s = path::State::FromJson(config, start, 5);
+        EXPECT_EQ(s.board == dealt.board, c.boardKept);
+        if (!c.boardKept) {
+            EXPECT_EQ(s.board, game::Grid<int>(config.size));
+        }
+        EXPECT_EQ(s.preview, c.previewKept ? dealt.preview : drawn.preview);
+        EXPECT_EQ(s.score, 123);
+    }
+    Json unseeded = dealt.ToJson();
+    unseeded.erase("random");
+    EXPECT_EQ(path::State::FromJson(config, unseeded, 5).random.State(), 5u) << "the log's seed stands in";
+    EXPECT_EQ(path::Move::FromJson(path::Move{{1, 2}, {3, 4}}.ToJson()), (path::Move{{1, 2}, {3, 4}}));
+    EXPECT_EQ(path::Move::FromJson(Json::array({1, 2, 3, 4294967296})), std::nullopt);
+}
+
+}  // namespace path_test
