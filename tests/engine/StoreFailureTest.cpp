@@ -633,6 +633,35 @@ TEST(StoreFile, KilledWhileAnotherProgramHoldsTheLockLosesAtMostPendingWrites) {
     EXPECT_EQ(check.One("PRAGMA integrity_check"), "ok");
 }
 
+// ---- The WAL under saves that never pause ----
+
+// The checkpoints that copy the WAL into the file never get it rewound while every frame
+// brings another write; a forced one does, so the file stays small however long the burst.
+TEST(StoreWal, WritesWithoutAPauseKeepItUnderItsLimit) {
+    TempDir dir;
+    auto store = engine::OpenPrefStore(dir.path());
+    ASSERT_NE(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+    const fs::path wal = dir / "prefs.sqlite3-wal";
+    constexpr int kWrites = 20000, kKeys = 50;
+    auto value = [](int i) { return std::to_string(i) + std::string(300, static_cast<char>('a' + i % 26)); };
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < kWrites; ++i) {
+        store->SetString("k" + std::to_string(i % kKeys), value(i));
+        store->RetryPending();
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(wal, ec);
+        if (!ec) largest = std::max(largest, size);
+    }
+    EXPECT_GT(largest, 0u);
+    EXPECT_LE(largest, 4u << 20) << "the WAL reached " << largest << " bytes";
+    store.reset();
+    auto again = engine::OpenPrefStore(dir.path());
+    int wrong = 0;
+    for (int i = kWrites - kKeys; i < kWrites; ++i)
+        wrong += again->GetString("k" + std::to_string(i % kKeys)) != value(i);
+    EXPECT_EQ(wrong, 0);
+}
+
 // ---- One running copy per data folder ----
 
 TEST(DataDirLock, SecondHolderIsRefusedAndADeadHolderLeavesNoLock) {
