@@ -290,6 +290,7 @@ void SqlitePrefStore::Apply(Row row) {
     const std::string key = row.key;
     impl_->rows.insert_or_assign(key, row);
     if (!impl_->readOnly.empty()) return;
+    if (impl_->savesSinceCheck < kCheckEvery) ++impl_->savesSinceCheck;
     if (HasPending() || impl_->WalHeld()) {
         impl_->pending.insert_or_assign(key, std::move(row));
         RetryPending();
@@ -304,6 +305,7 @@ void SqlitePrefStore::Apply(Row row) {
 void SqlitePrefStore::Erase(std::string_view key) {
     impl_->rows.erase(std::string(key));
     if (!impl_->readOnly.empty()) return;
+    if (impl_->savesSinceCheck < kCheckEvery) ++impl_->savesSinceCheck;
     if (HasPending() || impl_->WalHeld()) {
         impl_->pending.insert_or_assign(std::string(key), std::nullopt);
         RetryPending();
@@ -324,7 +326,7 @@ void SqlitePrefStore::AfterWrite(int rc) {
         impl_->toldPending = false;
         std::string what = impl_->owedRebuild;
         if (what.empty()) what = impl_->FileChanged();
-        if (what.empty() && ++impl_->savesSinceCheck >= kCheckEvery) {
+        if (what.empty() && impl_->savesSinceCheck >= kCheckEvery) {
             impl_->savesSinceCheck = 0;
             what = impl_->CheckIntegrity();
         }
