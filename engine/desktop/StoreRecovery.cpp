@@ -1,5 +1,6 @@
 #include "engine/desktop/StoreRecovery.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,7 +48,7 @@ std::filesystem::path FreeName(const std::filesystem::path& p, const std::string
 std::string FolderClosed(const std::filesystem::path& file) {
     std::filesystem::path dir = file.parent_path();
     if (dir.empty()) dir = ".";
-    if (::access(dir.c_str(), W_OK | X_OK) == 0) return {};
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
     const int err = errno;
     if (err != EACCES && err != EPERM && err != EROFS) return {};
     return std::error_code(err, std::generic_category()).message();

@@ -324,6 +324,7 @@ void SqlitePrefStore::AfterWrite(int rc) {
         impl_->Committed();
         if (impl_->toldPending) Log::Write("prefs: the pending writes are saved");
         impl_->toldPending = false;
+        impl_->heldByOwnCheckpoint = false;
         std::string what = impl_->owedRebuild;
         if (what.empty()) what = impl_->FileChanged();
         if (what.empty() && impl_->savesSinceCheck >= kCheckEvery) {
