@@ -15,6 +15,7 @@
 #include "app/RunRecord.hpp"
 #include "engine/Platform.hpp"
 #include "engine/desktop/SqlitePrefStore.hpp"
+#include "rules/Verify.hpp"
 #include "support/FirstStart.hpp"
 #include "support/TempDir.hpp"
 #include "ui/ThemeController.hpp"
@@ -400,4 +401,30 @@ TEST_F(Replay, KeptRunsOfEveryGameReplayToTheirRecordedEnd) {
         ASSERT_EQ(replayed.status, 0) << replayed.err;
         EXPECT_EQ(Json::parse(replayed.out)["game"], game);
     }
+}
+
+// Each game's record at the end of each kept run holds the log of its last game: replayed with
+// the rules alone, it reaches the record's score, and is over exactly when that game ended.
+TEST_F(Replay, KeptRunsEndWithLogsThatProveEachGamesScore) {
+    int proved = 0;
+    for (const char* run : {"hex", "path", "tap", "falling", "figures"}) {
+        const auto record =
+            app::RunRecord::Read(std::string(NUMBRICK_SOURCE_DIR) + "/tests/data/runs/" + run + ".txt");
+        ASSERT_TRUE(record.endStore);
+        for (const Json& entry : *record.endStore) {
+            const std::string key = entry[1];
+            if (key != "hex" && key != "path" && key != "tap" && key != "falling" && key != "figures")
+                continue;
+            SCOPED_TRACE(std::string(run) + " run, " + key);
+            const Json stored = Json::parse(entry[2].get<std::string>());
+            ASSERT_TRUE(stored.contains("log")) << stored.dump().substr(0, 300);
+            const auto verdict = game::rules::Verify(stored["log"].dump());
+            ASSERT_TRUE(verdict.ok) << game::rules::Describe(verdict);
+            EXPECT_EQ(verdict.game, key);
+            EXPECT_EQ(verdict.score, stored["score"].get<std::int64_t>());
+            EXPECT_EQ(verdict.over, stored["field"].empty()) << game::rules::Describe(verdict);
+            ++proved;
+        }
+    }
+    EXPECT_GE(proved, 5) << "every run plays its own game at least";
 }
