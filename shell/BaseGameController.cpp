@@ -122,13 +122,17 @@ void BaseGameController::AnimateMergeSteps(std::shared_ptr<std::vector<BrickPath
     }
 }
 
-void BaseGameController::RollMergeCoin(const NumberedBrick* at) {
-    if (!(engine::Random::Value() < coinProbability)) return;
+void BaseGameController::AwardCoin(const engine::Rect* at) {
     UserProgress& progress = UserProgress::Current();
     progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
     // Null when the resource is missing: the coin still counts, only the effect is lost.
-    if (at && fieldTransform)
-        ShowCoinVFX(fieldTransform->parent(), at->rect().worldTransform().Apply({0, 0}));
+    if (at && fieldTransform) ShowCoinVFX(fieldTransform->parent(), at->worldTransform().Apply({0, 0}));
+}
+
+void BaseGameController::FinishGame(GameState& record) {
+    record.SetField({});
+    UserProgress::Current().SaveGameState(name());
+    OnGameOver();
 }
 
 }  // namespace game

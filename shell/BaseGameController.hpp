@@ -120,9 +120,12 @@ class BaseGameController : public engine::Component {
     // arrival `arrived` runs, then the travelling bricks are destroyed and `done` runs.
     void AnimateMergeSteps(std::shared_ptr<std::vector<BrickPath>> paths, std::function<void()> arrived,
                            std::function<void()> done);
-    // Rolls for a coin after a merge: one won is counted, and shown at `at` when there is
-    // both a brick and a board.
-    void RollMergeCoin(const NumberedBrick* at);
+    // A coin the rules awarded: counted, and its effect shown at `at` when there is both a
+    // place for it and a board.
+    void AwardCoin(const engine::Rect* at);
+    // The end of a game: the saved board is emptied and the record saved (the finished log stays
+    // with it until the next deal), then GameOver is raised and the interstitial asked for.
+    void FinishGame(GameState& record);
 
     Grid<engine::Ref<NumberedBrick>> field;
 };

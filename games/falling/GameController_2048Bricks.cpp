@@ -18,7 +18,6 @@
 #include "games/falling/input/TapInputController.hpp"
 #include "games/falling/rules/Replay.hpp"
 #include "records/UserProgress.hpp"
-#include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -275,11 +274,9 @@ void GameController_2048Bricks::SaveGame() {
 // The board stays frozen, and the finished log stays with the record until the next deal.
 void GameController_2048Bricks::EndGame() {
     isAnimating = true;
-    gameState->SetField({});
     gameState->SetRandom(rulesState.random.State());
     gameState->SetLog(gameLog.ToJsonValue());
-    UserProgress::Current().SaveGameState(name());
-    OnGameOver();
+    FinishGame(*gameState);
 }
 
 // ---------------------------------------------------------------- steering
@@ -487,18 +484,12 @@ void GameController_2048Bricks::OnGroupArrived(Group group, std::shared_ptr<Stag
 }
 
 void GameController_2048Bricks::OnStageMerged(std::shared_ptr<Stage> stage) {
-    if (stage->stage().coin) AwardCoin(stage->arrived.back().brick.get());
+    if (stage->stage().coin) {
+        const NumberedBrick* at = stage->arrived.back().brick.get();
+        AwardCoin(at ? &at->rect() : nullptr);
+    }
     Normalize(stage->stage().falls,
               Bound([this, stage] { Merge(stage->chain, stage->index + 1, stage->onComplete); }));
-}
-
-// The rules rolled for the coin: it is counted, and shown at `at` when there is both a brick
-// and a board.
-void GameController_2048Bricks::AwardCoin(const NumberedBrick* at) {
-    UserProgress& progress = UserProgress::Current();
-    progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
-    if (at && fieldTransform)
-        ShowCoinVFX(fieldTransform->parent(), at->rect().worldTransform().Apply({0, 0}));
 }
 
 // Every fall lasts one move duration, so the first one lands with all the others; only its

@@ -124,7 +124,6 @@ class GameController_2048Bricks : public BaseGameController {
     bool TakeUpLog(const Grid<int>& stored, Cell current);
     void SaveGame();
     void EndGame();
-    void AwardCoin(const NumberedBrick* at);
     void PlaceAt(NumberedBrick& brick, Cell cell);
 
     // Plays stage `index` of a landing's chain, then the next; `onComplete` runs once the

@@ -14,7 +14,6 @@
 #include "games/figures/rules/Rules.hpp"
 #include "records/UserProgress.hpp"
 #include "shell/BrickTemplates.hpp"
-#include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -277,7 +276,7 @@ void GameController1010::FigureOnPointerUp(FigureController& slot) {
         gameState->SetScore(figures::PlacementScore(turn.scoreBefore, static_cast<int>(i) + 1, 0));
     }
 
-    if (turn.coin) AwardCoin(slot);
+    if (turn.coin) AwardCoin(&slot.rect());
     Play(landingSfx);
 
     slot.bricks.clear();
@@ -287,12 +286,6 @@ void GameController1010::FigureOnPointerUp(FigureController& slot) {
     if (turn.dealt) SpawnNewFigures();
     SaveGame();
     CheckGameOver();
-}
-
-void GameController1010::AwardCoin(const FigureController& slot) {
-    UserProgress& progress = UserProgress::Current();
-    progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
-    if (fieldTransform) ShowCoinVFX(fieldTransform->parent(), slot.rect().worldTransform().Apply({0, 0}));
 }
 
 // Plays back the lines the placement cleared: one sound and buzz, then each brick swells and
@@ -333,9 +326,7 @@ void GameController1010::CheckGameOver() {
     isGameOver = true;
     // The finished log stays with the record until the next deal, to be read and proved.
     Record();
-    gameState->SetField({});
-    UserProgress::Current().SaveGameState(name());
-    OnGameOver();
+    FinishGame(*gameState);
 }
 
 // ---------------------------------------------------------------- saving

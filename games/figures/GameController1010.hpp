@@ -105,7 +105,6 @@ class GameController1010 : public BaseGameController {
     void CheckGameOver();
     bool LoadGame();
     void SaveGame();
-    void AwardCoin(const FigureController& slot);
     // A log from here on: the game's generator is `seed`; a board not dealt from it is the
     // log's start.
     void BeginLog(std::uint64_t seed, bool fromRecord);

@@ -10,7 +10,6 @@
 #include "engine/Engine.hpp"
 #include "engine/Random.hpp"
 #include "records/UserProgress.hpp"
-#include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -203,9 +202,7 @@ void GameController_Get11::CheckGameOver(bool over) {
 
     isAnimating = true;  // stays set: this controller takes no more taps
     // The finished log stays with the record until the next deal, to be read and proved.
-    gameState->SetField({});
-    UserProgress::Current().SaveGameState(name());
-    OnGameOver();
+    FinishGame(*gameState);
 }
 
 void GameController_Get11::Merge(TurnRef turn, Completion done) {
@@ -249,22 +246,12 @@ void GameController_Get11::OnGroupArrived(TurnRef turn, Completion done) {
 
 void GameController_Get11::OnMergeAnimated(engine::Ref<NumberedBrick> survivor, TurnRef turn,
                                            Completion done) {
-    if (turn->coin) AwardCoin(survivor.get());
+    if (turn->coin) AwardCoin(survivor ? &survivor->rect() : nullptr);
     Normalize(turn->falls, Bound([this, done] {
                   // No chain in this game: bricks that fall next to equal ones wait for a tap.
                   isAnimating = false;
                   done();
               }));
-}
-
-// The coin the rules rolled for this merge: counted, and shown at `at` when there is both a
-// brick and a board.
-void GameController_Get11::AwardCoin(const NumberedBrick* at) {
-    UserProgress& progress = UserProgress::Current();
-    progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
-    // Null when the resource is missing: the coin still counts, only the effect is lost.
-    if (at && fieldTransform)
-        ShowCoinVFX(fieldTransform->parent(), at->rect().worldTransform().Apply({0, 0}));
 }
 
 // Plays gravity back: each brick takes its cell in the grid at once, in the rules' order.

@@ -76,7 +76,6 @@ class GameController_Get11 : public BaseGameController {
     void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done);
     void OnGroupArrived(TurnRef turn, Completion done);
     void OnMergeAnimated(engine::Ref<NumberedBrick> survivor, TurnRef turn, Completion done);
-    void AwardCoin(const NumberedBrick* at);
     void Normalize(const std::vector<rules::grouptap::Fall>& falls, Completion done);
     void SpawnNewBricks(TurnRef turn, Completion done);
     void CheckGameOver(bool over);

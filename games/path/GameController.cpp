@@ -14,7 +14,6 @@
 #include "engine/Random.hpp"
 #include "games/path/rules/Rules.hpp"
 #include "records/UserProgress.hpp"
-#include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -269,7 +268,8 @@ void GameController::NextStage() {
     } else if (const auto* merge = std::get_if<path::Merge>(&s)) {
         Merge(*merge);
     } else if (const auto* coin = std::get_if<path::Coin>(&s)) {
-        AwardCoin(coin->at);
+        const engine::Ref<NumberedBrick> survivor = BrickAt(coin->at);
+        AwardCoin(survivor ? &survivor->rect() : nullptr);
         NextStage();
     } else if (const auto* preview = std::get_if<path::Preview>(&s)) {
         // The new preview shows while the old one drops.
@@ -333,9 +333,7 @@ void GameController::CheckGameOver() {
     // The flag stays set: the board is frozen for good. The finished log stays in the record
     // until the next deal.
     isAnimating = true;
-    gameState->SetField({});
-    UserProgress::Current().SaveGameState(GameId());
-    OnGameOver();
+    FinishGame(*gameState);
 }
 
 // ---------------------------------------------------------------- merging
@@ -403,15 +401,6 @@ void GameController::OnGroupMerged(engine::Ref<NumberedBrick> survivor, const pa
     }
     gameState->SetScore(merge.score);
     if (!animate) NextStage();
-}
-
-void GameController::AwardCoin(Cell at) {
-    UserProgress& progress = UserProgress::Current();
-    progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
-    // The effect sits beside the board, so the board's own layout never moves it.
-    engine::Object* parent = fieldTransform ? fieldTransform->parent() : nullptr;
-    if (const engine::Ref<NumberedBrick> survivor = BrickAt(at))
-        ShowCoinVFX(parent, survivor->rect().worldTransform().Apply({0, 0}));
 }
 
 // ---------------------------------------------------------------- helpers

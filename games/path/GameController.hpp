@@ -115,7 +115,6 @@ class GameController : public BaseGameController {
     void Merge(const rules::path::Merge& merge);
     void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done);
     void OnGroupMerged(engine::Ref<NumberedBrick> survivor, const rules::path::Merge& merge);
-    void AwardCoin(Cell at);
     void Land(const rules::path::Landing& landing);
     void EndTurn();
 
