@@ -13,6 +13,16 @@ void FigureController::Awake() {
     cachedScale = rectTransform->localScale();
 }
 
+void FigureController::Update() {
+    if (!isHeld) return;
+    const float held = HeldScale();
+    if (held == heldTarget_) return;
+    heldTarget_ = held;
+    ++scaleGeneration;  // a lift under way ends at the new scale, here
+    rect().setLocalScale({held, held});
+    Moved.Raise(*this);
+}
+
 void FigureController::ResetPosition() {
     ++moveGeneration;
     ++scaleGeneration;
@@ -40,7 +50,9 @@ void FigureController::OnPointerDown(const engine::PointerEventData& e) {
     // Drawn above the other slots while it is carried.
     object().SetAsLastSibling();
     StartRoutine(DoLocalMove(ScreenPointToAnchoredPosition(e.position)));
-    StartRoutine(DoLocalScale({1, 1}));
+    const float held = HeldScale();
+    heldTarget_ = held;
+    StartRoutine(DoLocalScale({held, held}));
 }
 
 void FigureController::OnDrag(const engine::PointerEventData& e) {
@@ -92,13 +104,13 @@ engine::Vec2 FigureController::ScreenPointToAnchoredPosition(engine::Vec2 screen
         if (b) low = std::min(low, Turned(*b).y);
     if (low == kMax) low = 0;  // a used slot follows the pointer itself
     const engine::Vec2 local = ParentLocalFromScreen(screen);
-    return AnchoredFromParentLocal({local.x, local.y + verticalOffset - low});
+    return AnchoredFromParentLocal({local.x, local.y + verticalOffset - low * HeldScale()});
 }
 
 engine::Vec2 FigureController::PointerForCorner(engine::Vec2 target) const {
-    // Inverts ScreenPointToAnchoredPosition at full scale: the slot's pivot lands at
-    // (pointer x, pointer y + verticalOffset - low), and the corner brick sits at pivot + m.
-    const engine::Vec2 m = TurnedMinimum();
+    // Inverts ScreenPointToAnchoredPosition at the held scale s: the slot's pivot lands at
+    // (pointer x, pointer y + verticalOffset - s low), and the corner brick sits at pivot + s m.
+    const engine::Vec2 m = TurnedMinimum() * HeldScale();
     const engine::Vec2 local{target.x - m.x, target.y - verticalOffset};
     const engine::Object* parent = object().parent();
     return parent ? parent->rect().worldTransform().Apply(local) : local;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/Event.hpp"
@@ -27,6 +28,11 @@ class FigureController : public engine::Component,
 
     // Configured: how far above the pointer the lowest brick is held, in the parent's units.
     float verticalOffset = 80;
+    // The scale a held figure takes so that its bricks lie over board cells: 1 where the tray and
+    // the board are drawn at one scale; more where the board is drawn larger (the wide
+    // arrangement). Unset: 1.
+    std::function<float()> heldScale;
+    float HeldScale() const { return heldScale ? heldScale() : 1.f; }
 
     // The figure's bricks, children of the slot; empty once the figure has been placed.
     std::vector<engine::Ref<NumberedBrick>> bricks;
@@ -47,7 +53,7 @@ class FigureController : public engine::Component,
     // Where the slot sits (anchored in its parent) for a pointer at `screen`: the pointer's
     // x, and the lowest brick, as turned, verticalOffset above the pointer.
     engine::Vec2 ScreenPointToAnchoredPosition(engine::Vec2 screen) const;
-    // The screen point a pointer must be at so that, held at full scale, the lower-left
+    // The screen point a pointer must be at so that, held at its held scale, the lower-left
     // corner of the figure's bounding box (as turned) lies on `target`, a parent-local point.
     engine::Vec2 PointerForCorner(engine::Vec2 parentLocalTarget) const;
     // A brick's position within the slot turned by the slot's turn.
@@ -65,6 +71,8 @@ class FigureController : public engine::Component,
 
   protected:
     void Awake() override;
+    // A held figure takes the new held scale when the board's changes under it (the window turned).
+    void Update() override;
 
   private:
     engine::Routine DoLocalMove(engine::Vec2 target);
@@ -84,6 +92,7 @@ class FigureController : public engine::Component,
     // ResetPosition, so the latest target always wins, even when two end in one long frame.
     int moveGeneration = 0;
     int scaleGeneration = 0;
+    float heldTarget_ = 1;  // the held scale the figure was last given
 };
 
 }  // namespace game

@@ -64,7 +64,8 @@ std::optional<engine::Vec2> GameController1010::TrayPressPoint(int slot) const {
 
 bool GameController1010::TrayHeldAtFullSize(int slot) const {
     const FigureController* s = Slot(slot);
-    return s && s->IsHeld() && !s->IsGliding() && s->rect().localScale() == engine::Vec2{1, 1};
+    const float held = s ? s->HeldScale() : 1.f;
+    return s && s->IsHeld() && !s->IsGliding() && s->rect().localScale() == engine::Vec2{held, held};
 }
 
 std::optional<engine::Vec2> GameController1010::TrayReleasePoint(int slot, Cell cell) const {
@@ -92,6 +93,24 @@ rules::figures::Config GameController1010::RulesConfig() const {
     config.slots = SlotCount();
     config.coinProbability = coinProbability;
     return config;
+}
+
+namespace {
+// How many world units one local unit of `r` spans along x.
+float WorldScale(const engine::Rect& r) {
+    const engine::Affine w = r.worldTransform();
+    const engine::Vec2 a = w.Apply({0, 0}), b = w.Apply({1, 0});
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+}  // namespace
+
+// A figure's bricks are as far apart as board cells in the slot's units, so held, its scale is
+// the board's to the tray's.
+float GameController1010::HeldScale(const FigureController& slot) const {
+    const engine::Object* tray = slot.object().parent();
+    if (!fieldTransform || !tray) return 1;
+    const float trayScale = WorldScale(tray->rect());
+    return trayScale > 0 ? WorldScale(fieldTransform->rect()) / trayScale : 1.f;
 }
 
 engine::Vec2 GameController1010::PressPoint(const FigureController& slot) const {
@@ -129,6 +148,9 @@ void GameController1010::Start() {
         if (!slot) continue;
         slot->PointerUp.Add(*this, [this](FigureController& s) { FigureOnPointerUp(s); });
         slot->Moved.Add(*this, [this](FigureController& s) { UpdatePreview(s); });
+        slot->heldScale = [self = engine::Ref<GameController1010>(this), s = slot] {
+            return self && s ? self->HeldScale(*s) : 1.f;
+        };
     }
 
     if (!LoadGame()) {

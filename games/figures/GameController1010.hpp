@@ -90,6 +90,8 @@ class GameController1010 : public BaseGameController {
     int TraySlots() const override;
     std::optional<engine::Vec2> TrayPressPoint(int slot) const override;
     bool TrayHeldAtFullSize(int slot) const override;
+    // The scale at which a held figure's bricks lie over board cells.
+    float HeldScale(const FigureController& slot) const;
     std::optional<engine::Vec2> TrayReleasePoint(int slot, Cell cell) const override;
 
   protected:

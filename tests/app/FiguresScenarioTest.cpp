@@ -64,6 +64,26 @@ TEST_F(FiguresScenario, DropPlacesATeeByItsLowerLeftCornerAndStateShowsTheTray) 
     EXPECT_EQ(saved["field"], Json(expected));
 }
 
+// Held over the board, a figure's bricks lie over the cells they take, whatever the window's
+// shape: a drag let go over free cells places it there, upright and wide alike.
+TEST_F(FiguresScenario, ADropPlacesTheFigureWhereItIsLetGoInEveryWindowShape) {
+    for (const char* window : {"540 960", "1280 800", "844 390", "1920 1080", "390 844"}) {
+        SCOPED_TRACE(window);
+        Json record = {{"score", 0},
+                       {"topScore", 0},
+                       {"field", std::vector<int>(100, 0)},
+                       {"figures", {10, 3, 8}},
+                       {"figureRotations", {0, 90, 0}}};
+        Store("figures", record.dump());
+        auto r =
+            Run(ShowFigures() + "window " + window + "\nframes 5\ndrop 1 2 2\nstate\ndrop 2 6 5\nstate\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.answers[0]["figures"][0], -1) << "the first figure was not placed";
+        EXPECT_EQ(r.answers[1]["figures"][1], -1) << "the second figure was not placed";
+        EXPECT_GT(r.answers[1]["score"].get<int>(), r.answers[0]["score"].get<int>());
+    }
+}
+
 TEST_F(FiguresScenario, DropOfAMissingOrUsedSlotIsAnError) {
     Json record = {{"score", 0},
                    {"topScore", 0},
