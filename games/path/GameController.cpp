@@ -180,7 +180,11 @@ bool GameController::LoadGame() {
     path::State state;
     state.config = RulesConfig();
     state.board = Grid<int>(state.config.size);
-    for (Cell c : state.board.cells()) state.board[c] = std::max(saved[state.board.indexOf(c)], 0);
+    // A number no play makes (3, a negative one: another program's) is an empty cell.
+    for (Cell c : state.board.cells()) {
+        const std::int32_t n = saved[state.board.indexOf(c)];
+        state.board[c] = n > 0 && (n & (n - 1)) == 0 ? n : 0;
+    }
     state.score = gameState->Score();
 
     // The record's log goes on where it is this game's; the preview was not kept, so the

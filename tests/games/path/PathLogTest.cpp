@@ -246,6 +246,20 @@ TEST(PathLog, ARecordFromBeforeLogsLoadsPlaysOnAndItsLogReplaysFromThatBoard) {
     EXPECT_TRUE(saved.contains("random"));
 }
 
+// A stored board with numbers no play makes (written by hand or by another program) loads
+// with those cells empty; the rest plays on.
+TEST(PathLog, AStoredNumberNoPlayMakesLoadsAsAnEmptyCell) {
+    std::vector<int> field(81, 0);
+    field[0] = 3, field[1] = 2, field[2] = -4, field[3] = 5, field[4] = 1024, field[5] = 2147483647;
+    PathGame::Options options = Standard(false, 9);
+    options.savedText = Json{{"score", 12}, {"topScore", 12}, {"field", field}}.dump();
+    PathGame game = PathGame::Fresh({9, 9}, options);
+    game::Grid<int> expected(9, 9);
+    expected[{0, 1}] = 2;
+    expected[{0, 4}] = 1024;
+    EXPECT_EQ(game.Numbers(), expected);
+}
+
 }  // namespace path_test
 
 namespace path_test {
