@@ -8,6 +8,11 @@ namespace game {
 
 using record::Json;
 
+namespace {
+// Holds the log's place among the members; no member of a record is a text like it.
+constexpr const char* kLogMark = "\x01log\x01";
+}  // namespace
+
 void GameState::SetScore(int value) {
     score = value;
     if (topScore < value) topScore = value;
@@ -17,7 +22,20 @@ void GameState::SetScore(int value) {
 std::string GameState::ToJson() const {
     Json j = Json::object();
     WriteMembers(j);
-    return record::Dump(j);
+    std::string text = record::Dump(j);
+    // The log goes where its mark stands, as the text it is kept in.
+    if (!logText.empty()) {
+        const std::string mark = std::string("\"log\":") + Json(kLogMark).dump();
+        if (const auto at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), "\"log\":" + logText);
+    }
+    return text;
+}
+
+Json GameState::GetLog() const {
+    if (logText.empty()) return Json();
+    Json j = Json::parse(logText, nullptr, false);
+    return j.is_object() ? j : Json();
 }
 
 bool GameState::FromJson(std::string_view text, std::vector<std::string>* problems) {
@@ -34,7 +52,7 @@ void GameState::WriteMembers(Json& j) const {
     j["topScore"] = topScore;
     j["field"] = field;
     if (random != 0) j["random"] = random;
-    if (log.is_object()) j["log"] = log;
+    if (!logText.empty()) j["log"] = kLogMark;
 }
 
 void GameState::ReadMembers(const Json& j, record::Problems& problems) {
@@ -51,7 +69,7 @@ void GameState::ReadMembers(const Json& j, record::Problems& problems) {
     }
     if (const Json* l = record::Member(j, "log")) {
         if (l->is_object())
-            log = *l;
+            logText = record::Dump(*l);
         else
             problems.Add("log", "is not an object, ignored");
     }

@@ -38,8 +38,11 @@ class GameState {
     // before games kept logs has neither: 0 and null.
     std::uint64_t GetRandom() const { return random; }
     void SetRandom(std::uint64_t value) { random = value; }
-    const nlohmann::ordered_json& GetLog() const { return log; }
-    void SetLog(nlohmann::ordered_json value) { log = std::move(value); }
+    nlohmann::ordered_json GetLog() const;
+    void SetLog(const nlohmann::ordered_json& value) { logText = value.is_object() ? value.dump() : ""; }
+    // The log as its compact text (a game keeps its log's text up to date move by move).
+    void SetLogText(std::string text) { logText = std::move(text); }
+    const std::string& LogText() const { return logText; }
 
     // The stored text: compact JSON, members in declaration order, base class first.
     std::string ToJson() const;
@@ -58,7 +61,8 @@ class GameState {
     std::int32_t topScore = 0;
     std::vector<std::int32_t> field;
     std::uint64_t random = 0;
-    nlohmann::ordered_json log;
+    // Kept as text: written into every save of the record, read only when a game loads.
+    std::string logText;
 };
 
 // The figure-placing game's record: per tray slot the shape index (-1 once placed) and the

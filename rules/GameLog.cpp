@@ -1,5 +1,8 @@
 #include "rules/GameLog.hpp"
 
+#include <algorithm>
+#include <functional>
+
 namespace game::rules {
 namespace {
 
@@ -44,7 +47,41 @@ Json GameLog::ToJsonValue() const {
     return j;
 }
 
-std::string GameLog::ToJson() const { return ToJsonValue().dump(); }
+const std::string& GameLog::Text() const {
+    Json head = Json::object();
+    head["v"] = kVersion;
+    head["game"] = game;
+    head["config"] = config;
+    head["seed"] = seed;
+    if (start) head["start"] = *start;
+    std::string headText = head.dump();
+    headText.pop_back();  // the closing brace: the moves follow
+    // A changed head (a new game) writes everything anew; a changed or removed move, the moves
+    // from there on. Hashing a move costs far less than writing it.
+    std::size_t keep = 0;
+    if (headText == head_) {
+        const std::size_t n = std::min(moves.size(), hashes_.size());
+        while (keep < n && hashes_[keep] == std::hash<Json>{}(moves[keep])) ++keep;
+    } else {
+        head_ = std::move(headText);
+    }
+    moves_.resize(keep == 0 ? 0 : ends_[keep - 1]);
+    ends_.resize(keep);
+    hashes_.resize(keep);
+    for (std::size_t i = keep; i < moves.size(); ++i) {
+        if (i > 0) moves_ += ',';
+        moves_ += moves[i].dump();
+        ends_.push_back(moves_.size());
+        hashes_.push_back(std::hash<Json>{}(moves[i]));
+    }
+    text_.clear();
+    text_.reserve(head_.size() + moves_.size() + 12);
+    text_ += head_;
+    text_ += ",\"moves\":[";
+    text_ += moves_;
+    text_ += "]}";
+    return text_;
+}
 
 std::optional<GameLog> GameLog::FromJson(std::string_view text, std::string* why) {
     if (text.size() > kMaxBytes)

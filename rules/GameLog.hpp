@@ -29,11 +29,21 @@ struct GameLog {
     std::vector<Json> moves;
 
     Json ToJsonValue() const;
-    std::string ToJson() const;
+    std::string ToJson() const { return Text(); }
+    // The log's compact text, the same as ToJsonValue().dump(). A game saves its log after every
+    // move, so the moves' text is kept and only the moves added since the last call are written.
+    const std::string& Text() const;
     // Nothing, and `why` says what, for text that is not a log of this version: not JSON,
     // too large or too deep, or a member missing or of the wrong type.
     static std::optional<GameLog> FromJson(std::string_view text, std::string* why = nullptr);
     static std::optional<GameLog> FromJsonValue(const Json& j, std::string* why = nullptr);
+
+  private:
+    mutable std::string head_;                 // everything before the moves, as last written
+    mutable std::string moves_;                // the moves' text, without the brackets
+    mutable std::vector<std::size_t> ends_;    // where each written move's text ends in moves_
+    mutable std::vector<std::size_t> hashes_;  // each written move's hash, to see it changed
+    mutable std::string text_;
 };
 
 }  // namespace game::rules

@@ -265,7 +265,7 @@ void GameController_2048Bricks::SaveGame() {
     // The generator and the log change only with a move or a new game.
     if (logChanged) {
         gameState->SetRandom(rulesState.random.State());
-        gameState->SetLog(gameLog.ToJsonValue());
+        gameState->SetLogText(gameLog.Text());
         logChanged = false;
     }
     UserProgress::Current().SaveGameState(name());
@@ -275,7 +275,7 @@ void GameController_2048Bricks::SaveGame() {
 void GameController_2048Bricks::EndGame() {
     isAnimating = true;
     gameState->SetRandom(rulesState.random.State());
-    gameState->SetLog(gameLog.ToJsonValue());
+    gameState->SetLogText(gameLog.Text());
     FinishGame(*gameState);
 }
 

@@ -405,7 +405,7 @@ void GameController1010::Record() {
     gameState->SetFigures({state.figures.begin(), state.figures.end()});
     gameState->SetFigureRotations(state.figureRotations);
     gameState->SetRandom(state.random.State());
-    gameState->SetLog(log.ToJsonValue());
+    gameState->SetLogText(log.Text());
 }
 
 void GameController1010::SaveGame() {

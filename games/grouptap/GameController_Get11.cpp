@@ -63,7 +63,7 @@ void GameController_Get11::DealGame() {
     log.config = state.config.ToJson();
     log.seed = seed;
     gameState->SetRandom(state.random.State());
-    gameState->SetLog(log.ToJsonValue());
+    gameState->SetLogText(log.Text());
 }
 
 void GameController_Get11::SpawnStartingBricks() {
@@ -123,13 +123,13 @@ void GameController_Get11::StartLogFromRecord() {
     log.seed = seed;
     log.start = state.ToJson();
     gameState->SetRandom(state.random.State());
-    gameState->SetLog(log.ToJsonValue());
+    gameState->SetLogText(log.Text());
 }
 
 void GameController_Get11::SaveGame() {
     gameState->SetField({state.board.begin(), state.board.end()});
     gameState->SetRandom(state.random.State());
-    gameState->SetLog(log.ToJsonValue());
+    gameState->SetLogText(log.Text());
     UserProgress::Current().SaveGameState(name());
 }
 

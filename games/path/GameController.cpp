@@ -214,7 +214,7 @@ void GameController::SaveGame() {
     gameState->SetField(Flat(rulesState.board));
     gameState->SetRandom(rulesState.random.State());
     if (logChanged) {
-        gameState->SetLog(gameLog.ToJsonValue());
+        gameState->SetLogText(gameLog.Text());
         logChanged = false;
     }
     UserProgress::Current().SaveGameState(GameId());

@@ -52,6 +52,32 @@ TEST(GameLog, WritesCompactVersionedJsonAndReadsItBack) {
     EXPECT_EQ(back->ToJson(), text);
 }
 
+// The text kept move by move is always the whole log's: after moves are added, after a new
+// game (fewer moves), and after the head changes.
+TEST(GameLog, ItsTextKeptMoveByMoveIsAlwaysTheWholeLogs) {
+    GameLog log;
+    log.game = "tap";
+    log.seed = 3;
+    EXPECT_EQ(log.Text(), log.ToJsonValue().dump());
+    for (int i = 0; i < 5; ++i) {
+        log.moves.push_back({i, i + 1});
+        EXPECT_EQ(log.Text(), log.ToJsonValue().dump());
+    }
+    log.moves.resize(2);
+    EXPECT_EQ(log.Text(), log.ToJsonValue().dump());
+    log.moves[0] = {7, 7};  // changed in place
+    EXPECT_EQ(log.Text(), log.ToJsonValue().dump());
+    log.moves.push_back({9, 9});
+    log.seed = 4;
+    EXPECT_EQ(log.Text(), log.ToJsonValue().dump());
+    log.start = game::rules::Json{{"score", 1}};
+    EXPECT_EQ(log.Text(), log.ToJsonValue().dump());
+    GameLog copy = log;
+    copy.moves.push_back({1, 1});
+    EXPECT_EQ(copy.Text(), copy.ToJsonValue().dump());
+    EXPECT_EQ(log.Text(), log.ToJsonValue().dump());
+}
+
 TEST(GameLog, RefusesWhatIsNotALogOfItsVersionAndSaysWhy) {
     const std::string deep = std::string(40, '[') + std::string(40, ']');
     const std::string huge =
