@@ -143,3 +143,11 @@ fuzz:
 
 clean:
 	rm -rf $(BUILD) $(INSTALL_BUILD) $(DEB_BUILD) build-asan build-asan-opt build-fuzz $(WEB_BUILD)
+
+# The games server alone: build/server/numbrick-server (see the README's "The games server").
+.PHONY: server
+server:
+	@bash scripts/install-deps.sh
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target numbrick-server
+	@ls $(BUILD)/server/numbrick-server

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need: the one list of
-# dependencies. `make play` calls it as it is (the game alone); `--test` adds the test and
+# dependencies. `make play` calls it as it is (the game and the games server); `--test` adds the test and
 # benchmark libraries and the format check (`make test`); `--web` the web build's tools and
 # the browser test's npm package (`make web`, `make test`); `--fuzz` clang with libFuzzer
 # (`make fuzz`); `--deb` the package tools (`make deb`). `make play` never installs a test
@@ -13,11 +13,13 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   nlohmann-json3-dev libsqlite3-dev sqlite3
   libstb-dev xvfb xauth
+  libcpp-httplib-dev libpqxx-dev libssl-dev
 )
 # The install test validates the menu entry, the metainfo and the manual page with these;
-# the minimised-window test runs the window under Xvfb with openbox and xdotool.
+# the minimised-window test runs the window under Xvfb with openbox and xdotool; the server
+# tests start a throwaway PostgreSQL cluster.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db
-  openbox xdotool)
+  openbox xdotool postgresql)
 WEB=0
 for arg in "$@"; do
   case "$arg" in

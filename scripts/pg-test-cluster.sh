@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL cluster for the server's tests and benchmarks: initdb in a fresh
+# temporary folder as an unprivileged user (nobody when run as root), started on its own port
+# (the first argument, or a free one), listening on loopback only. Prints the database's URL
+# as its first line on standard output, then runs until standard input closes or it is
+# signalled; on its way out it stops the cluster and removes the folder.
+#   url=$(scripts/pg-test-cluster.sh 54329 <&- ...)   # or keep its stdin open while testing
+set -euo pipefail
+
+bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
+  echo "pg-test-cluster: PostgreSQL is not installed (scripts/install-deps.sh --test installs it)" >&2
+  exit 1
+fi
+
+port=${1:-}
+if [ -z "$port" ]; then
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+fi
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/numbrick-pg-XXXXXX")
+as=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown nobody:nogroup "$dir"
+  as=(runuser -u nobody --)
+fi
+
+cleanup() {
+  trap - EXIT INT TERM HUP
+  if [ -f "$dir/data/postmaster.pid" ]; then
+    "${as[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 0' INT TERM HUP
+
+"${as[@]}" "$bindir/initdb" -D "$dir/data" -U numbrick -A trust -E UTF8 --locale=C.UTF-8 --no-sync \
+  >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+# A test cluster: no fsync (the folder is thrown away), sockets in the folder itself.
+"${as[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+  -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off \
+      -c full_page_writes=off -c max_connections=200" start >/dev/null \
+  || { cat "$dir/server.log" >&2; exit 1; }
+"${as[@]}" "$bindir/createdb" -h 127.0.0.1 -p "$port" -U numbrick numbrick
+
+echo "postgresql://numbrick@127.0.0.1:$port/numbrick"
+# Until whoever started it closes our input (or its process ends, which does the same).
+while read -r _; do :; done || true
