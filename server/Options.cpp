@@ -41,6 +41,8 @@ std::string Usage() {
            "  --address-rate N     requests per second per client address (default 50, 0: no limit)\n"
            "  --player-rate N      requests per second per player token (default 10, 0: no limit)\n"
            "  --threads N          worker threads and database connections (default: the CPUs, at least 8)\n"
+           "  --behind-proxy       a reverse proxy in front: take the client's address (for the\n"
+           "                       rate limit) from X-Forwarded-For\n"
            "  --verbose            log every request (its path and status, never a token)\n"
            "  --version            print the version and exit\n"
            "  --help               print this and exit\n";
@@ -64,6 +66,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--behind-proxy") {
+            o.service.behindProxy = true;
         } else if (a == "--verbose") {
             o.service.verbose = true;
         } else if (a == "--listen") {

@@ -40,8 +40,13 @@ std::string RouteOf(const std::string& path) {
     if (path == "/v1/players") return "players";
     if (path == "/v1/players/me") return "player";
     if (path == "/v1/boards") return "boards";
-    if (path.rfind("/v1/boards/", 0) == 0)
-        return path.size() > 7 && path.compare(path.size() - 7, 7, "/scores") == 0 ? "scores" : "board";
+    if (path.rfind("/v1/boards/", 0) == 0) {
+        auto ends = [&](std::string_view tail) {
+            return path.size() > tail.size() &&
+                   path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        return ends("/scores") ? "scores" : ends("/seeds") ? "seeds" : "board";
+    }
     if (path.rfind("/v1/", 0) == 0) return "other";
     return "site";
 }
@@ -73,8 +78,9 @@ std::optional<std::string> NameOf(const Json& body, std::string* why) {
 }
 
 Json EntryJson(const Entry& e) {
-    return Json{{"rank", e.rank}, {"position", e.position}, {"player", e.player},
-                {"name", e.name}, {"score", e.score},       {"reached", e.reachedUs / 1000000}};
+    return Json{{"rank", e.rank},    {"position", e.position}, {"player", e.player},
+                {"name", e.name},    {"score", e.score},       {"reached", e.reachedUs / 1000000},
+                {"seeded", e.seeded}};
 }
 
 }  // namespace
@@ -119,6 +125,8 @@ void Service::Install(httplib::Server& http) {
     http.Get(R"(/v1/boards/([^/]+))", Guard([this](const Request& q, Response& r) { ReadBoard(q, r); }));
     http.Post(R"(/v1/boards/([^/]+)/scores)",
               Guard([this](const Request& q, Response& r) { ReportScore(q, r); }));
+    http.Post(R"(/v1/boards/([^/]+)/seeds)",
+              Guard([this](const Request& q, Response& r) { DealSeed(q, r); }));
     http.Get("/healthz", Guard([this](const Request& q, Response& r) { Health(q, r); }));
     http.Get("/metrics", [this](const Request&, Response& r) {
         r.set_content(metrics_.Text(), "text/plain; version=0.0.4");
@@ -172,7 +180,7 @@ bool Service::Before(const Request& req, Response& res) {
     }
     double wait = 0;
     const char* by = nullptr;
-    if (!byAddress_.Take(req.remote_addr, &wait)) {
+    if (!byAddress_.Take(Address(req), &wait)) {
         by = "address";
     } else if (auto token = BearerToken(req.get_header_value("Authorization"))) {
         if (!byPlayer_.Take(HashToken(*token), &wait)) by = "player";
@@ -188,6 +196,19 @@ bool Service::Before(const Request& req, Response& res) {
     return false;
 }
 
+std::string Service::Address(const Request& req) const {
+    // Behind a reverse proxy every request comes from the proxy; the address it saw is the
+    // last one it added to X-Forwarded-For.
+    if (config_.behindProxy && req.has_header("X-Forwarded-For")) {
+        std::string chain = req.get_header_value("X-Forwarded-For");
+        const auto comma = chain.rfind(',');
+        std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
+        last.erase(0, last.find_first_not_of(' '));
+        if (!last.empty()) return last;
+    }
+    return req.remote_addr;
+}
+
 void Service::After(const Request& req, const Response& res) {
     double seconds = 0;
     if (requestStart) {
@@ -197,7 +218,7 @@ void Service::After(const Request& req, const Response& res) {
     metrics_.Request(RouteOf(req.path), req.method, res.status, seconds);
     // The path and status only: a token never travels in either.
     if (config_.verbose || res.status >= 500)
-        std::cerr << "numbrick-server: " << req.remote_addr << " " << req.method << " " << req.path << " "
+        std::cerr << "numbrick-server: " << Address(req) << " " << req.method << " " << req.path << " "
                   << res.status << " " << static_cast<long>(seconds * 1e6) << "us\n";
 }
 
@@ -330,10 +351,30 @@ void Service::ReportScore(const Request& req, Response& res) {
     if (v.score != claimed)
         return refuse("wrong_score", "the log replays to " + std::to_string(v.score) + ", not to " +
                                          std::to_string(claimed));
-    const std::int64_t best = store_.ReportScore(player->id, {board, kBestBoard}, v.score, NowUs());
+    // A game dealt from a seed the server gave this player could not have been picked
+    // among many seeds tried at home.
+    const bool seeded = !log->start && log->seed <= static_cast<std::uint64_t>(INT64_MAX) &&
+                        store_.SeedIssued(player->id, board, static_cast<std::int64_t>(log->seed));
+    const std::int64_t best = store_.ReportScore(player->id, {board, kBestBoard}, v.score, NowUs(), seeded);
     metrics_.ScoreAccepted();
     Send(res, 200,
-         Json{{"board", board}, {"score", v.score}, {"best", best}, {"moves", v.moves}, {"over", v.over}});
+         Json{{"board", board},
+              {"score", v.score},
+              {"best", best},
+              {"moves", v.moves},
+              {"over", v.over},
+              {"seeded", seeded}});
+}
+
+void Service::DealSeed(const Request& req, Response& res) {
+    const std::string board = req.matches[1];
+    auto player = Authorize(req, res);
+    if (!player) return;
+    if (board == kBestBoard || !KnownBoard(board))
+        return Fail(res, 404, "unknown_board", "no game is called \"" + board + "\"");
+    const std::int64_t seed = NewSeed();
+    store_.IssueSeed(player->id, board, seed, NowUs());
+    Send(res, 201, Json{{"board", board}, {"seed", seed}});
 }
 
 void Service::Health(const Request&, Response& res) {

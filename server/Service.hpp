@@ -27,6 +27,8 @@ struct ServiceConfig {
     int maxTop = 100;
     int maxAround = 25;
     bool verbose = false;
+    // Behind a reverse proxy: the client's address is the proxy's last X-Forwarded-For entry.
+    bool behindProxy = false;
 };
 
 // The HTTP API under /v1 on top of a store: players, score reports with their proof, board
@@ -53,6 +55,8 @@ class Service {
     void ListBoards(const httplib::Request& req, httplib::Response& res);
     void ReadBoard(const httplib::Request& req, httplib::Response& res);
     void ReportScore(const httplib::Request& req, httplib::Response& res);
+    void DealSeed(const httplib::Request& req, httplib::Response& res);
+    std::string Address(const httplib::Request& req) const;
     void Health(const httplib::Request& req, httplib::Response& res);
 
     Store& store_;

@@ -37,6 +37,14 @@ const std::vector<Step>& Steps() {
           " player_id BIGINT NOT NULL REFERENCES players(id), score BIGINT NOT NULL,"
           " reached_us BIGINT NOT NULL, PRIMARY KEY(board, period, player_id))",
           "CREATE INDEX scores_order ON scores(board, period, score DESC, reached_us, player_id)"}},
+        // Seeds the server deals to games played online; a best from such a game is marked.
+        {2,
+         {"CREATE TABLE seeds(seed INTEGER PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players(id),"
+          " board TEXT NOT NULL, issued_us INTEGER NOT NULL)",
+          "ALTER TABLE scores ADD COLUMN seeded INTEGER NOT NULL DEFAULT 0"},
+         {"CREATE TABLE seeds(seed BIGINT PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players(id),"
+          " board TEXT NOT NULL, issued_us BIGINT NOT NULL)",
+          "ALTER TABLE scores ADD COLUMN seeded INTEGER NOT NULL DEFAULT 0"}},
     };
     return steps;
 }
@@ -47,11 +55,13 @@ Entry EntryFrom(const Row& r) {
     e.name = r.at(1);
     e.score = Int(r.at(2));
     e.reachedUs = Int(r.at(3));
+    e.seeded = Int(r.at(4)) != 0;
     return e;
 }
 
 const std::string kEntryColumns =
-    "SELECT s.player_id, p.name, s.score, s.reached_us FROM scores s JOIN players p ON p.id = s.player_id"
+    "SELECT s.player_id, p.name, s.score, s.reached_us, s.seeded FROM scores s JOIN players p"
+    " ON p.id = s.player_id"
     " WHERE s.board = $1 AND s.period = $2";
 
 }  // namespace
@@ -122,15 +132,16 @@ std::optional<Player> Store::Rename(std::int64_t player, const std::string& name
 }
 
 std::int64_t Store::ReportScore(std::int64_t player, const std::vector<std::string>& boards,
-                                std::int64_t score, std::int64_t nowUs) {
+                                std::int64_t score, std::int64_t nowUs, bool seeded) {
     auto tx = db_->Begin(true);
     for (const std::string& board : boards)
         for (Period period : {Period::AllTime, Period::Today, Period::Week})
             tx->Query(
-                "INSERT INTO scores(board, period, player_id, score, reached_us) VALUES ($1, $2, $3, $4, $5)"
-                " ON CONFLICT(board, period, player_id) DO UPDATE SET score = excluded.score,"
-                " reached_us = excluded.reached_us WHERE excluded.score > scores.score",
-                {board, PeriodKey(period, nowUs), player, score, nowUs});
+                "INSERT INTO scores(board, period, player_id, score, reached_us, seeded)"
+                " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT(board, period, player_id) DO UPDATE"
+                " SET score = excluded.score, reached_us = excluded.reached_us, seeded = excluded.seeded"
+                " WHERE excluded.score > scores.score",
+                {board, PeriodKey(period, nowUs), player, score, nowUs, std::int64_t{seeded ? 1 : 0}});
     auto rows = tx->Query("SELECT score FROM scores WHERE board = $1 AND period = 'all' AND player_id = $2",
                           {boards.at(0), player});
     tx->Commit();
@@ -208,6 +219,20 @@ BoardView Store::ReadBoard(const std::string& board, const std::string& periodKe
     }
     tx->Commit();
     return view;
+}
+
+void Store::IssueSeed(std::int64_t player, const std::string& board, std::int64_t seed, std::int64_t nowUs) {
+    auto tx = db_->Begin(true);
+    tx->Query("INSERT INTO seeds(seed, player_id, board, issued_us) VALUES ($1, $2, $3, $4)",
+              {seed, player, board, nowUs});
+    tx->Commit();
+}
+
+bool Store::SeedIssued(std::int64_t player, const std::string& board, std::int64_t seed) {
+    auto tx = db_->Begin(false);
+    return !tx->Query("SELECT 1 FROM seeds WHERE seed = $1 AND player_id = $2 AND board = $3",
+                      {seed, player, board})
+                .empty();
 }
 
 void Store::Ping() {

@@ -23,6 +23,8 @@ struct Entry {
     std::string name;
     std::int64_t score = 0;
     std::int64_t reachedUs = 0;
+    // The game was dealt from a seed this server gave the player, not one the game chose.
+    bool seeded = false;
 };
 
 struct BoardView {
@@ -42,7 +44,7 @@ std::string PeriodKey(Period period, std::int64_t nowUs);
 class Store {
   public:
     // The newest schema this program knows; Migrate brings an older database up to it.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     explicit Store(std::unique_ptr<Database> db);
 
@@ -58,7 +60,12 @@ class Store {
     // of `nowUs`, where it beats the best kept; answers the player's all-time best on the
     // first board. Committed before it returns.
     std::int64_t ReportScore(std::int64_t player, const std::vector<std::string>& boards, std::int64_t score,
-                             std::int64_t nowUs);
+                             std::int64_t nowUs, bool seeded = false);
+
+    // A seed dealt to a player for a new game on `board`; a report whose log starts from it
+    // counts as played online.
+    void IssueSeed(std::int64_t player, const std::string& board, std::int64_t seed, std::int64_t nowUs);
+    bool SeedIssued(std::int64_t player, const std::string& board, std::int64_t seed);
 
     BoardView ReadBoard(const std::string& board, const std::string& periodKey,
                         std::optional<std::int64_t> player, int top, int around);

@@ -24,19 +24,29 @@ std::string Hex(const unsigned char* data, std::size_t size) {
 
 constexpr std::size_t kTokenBytes = 32;
 
-}  // namespace
-
-std::string NewToken() {
-    std::array<unsigned char, kTokenBytes> bytes{};
+void Random(unsigned char* out, std::size_t size) {
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
+    while (got < size) {
+        const ssize_t n = getrandom(out + got, size - got, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("the system's random source is not available");
         }
         got += static_cast<std::size_t>(n);
     }
+}
+
+}  // namespace
+
+std::int64_t NewSeed() {
+    std::uint64_t v = 0;
+    Random(reinterpret_cast<unsigned char*>(&v), sizeof v);
+    return static_cast<std::int64_t>(v >> 11);
+}
+
+std::string NewToken() {
+    std::array<unsigned char, kTokenBytes> bytes{};
+    Random(bytes.data(), bytes.size());
     return Hex(bytes.data(), bytes.size());
 }
 

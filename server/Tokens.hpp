@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@ namespace server {
 // The server keeps only its SHA-256 hash, so a copy of the database signs no one in.
 std::string NewToken();
 std::string HashToken(std::string_view token);
+// A game's seed dealt by the server: 53 random bits, exact in any JSON reader.
+std::int64_t NewSeed();
 // The token of an `Authorization: Bearer <token>` header, when it has the shape of one.
 std::optional<std::string> BearerToken(std::string_view header);
 

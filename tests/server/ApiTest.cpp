@@ -190,6 +190,14 @@ TEST_P(ApiTest, AScoreWithoutAProofThatReplaysIsRefusedAndCounted) {
     EXPECT_EQ(Body(http_->Get("/v1/boards/best")).value("total", -1), 0);
 }
 
+TEST_P(ApiTest, SeedsAreDealtOnlyToAPlayerForAGame) {
+    Start();
+    auto [id, token] = NewPlayer("Kim");
+    EXPECT_EQ(http_->Post("/v1/boards/best/seeds", Bearer(token), "", "application/json")->status, 404);
+    EXPECT_EQ(http_->Post("/v1/boards/nope/seeds", Bearer(token), "", "application/json")->status, 404);
+    EXPECT_EQ(http_->Post("/v1/boards/nope/seeds", "", "application/json")->status, 401);
+}
+
 TEST_P(ApiTest, UnknownBoardsAndBadQueriesAreRefused) {
     Start();
     auto boards = Body(http_->Get("/v1/boards"));
@@ -235,6 +243,17 @@ TEST_P(ApiTest, RateLimitsHoldPerAddressAndPerPlayer) {
     // Health and metrics are for the host's monitoring, outside the limit.
     EXPECT_EQ(http_->Get("/healthz")->status, 200);
     EXPECT_EQ(Metric(R"(numbrick_rate_limited_total{by="address"})"), "4");
+    // A client cannot dodge the limit with a forwarded address unless a proxy is declared.
+    EXPECT_EQ(http_->Get("/v1/boards/best", {{"X-Forwarded-For", "10.0.0.9"}})->status, 429);
+
+    server_->Stop(SIGTERM);
+    Start({"--address-rate", "1", "--behind-proxy"});
+    const httplib::Headers one = {{"X-Forwarded-For", "203.0.113.7, 10.0.0.1"}};
+    const httplib::Headers two = {{"X-Forwarded-For", "203.0.113.7, 10.0.0.2"}};
+    EXPECT_EQ(http_->Get("/v1/boards/best", one)->status, 200);
+    EXPECT_EQ(http_->Get("/v1/boards/best", one)->status, 200);
+    EXPECT_EQ(http_->Get("/v1/boards/best", one)->status, 429);
+    EXPECT_EQ(http_->Get("/v1/boards/best", two)->status, 200);
 }
 
 TEST_P(ApiTest, OnlyTheConfiguredOriginMayCallFromAPage) {
@@ -281,6 +300,23 @@ TEST_P(ApiTest, PlayersOutliveARestartOnTheSameDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, ApiTest, testing::Values(Backend::Sqlite, Backend::Postgres),
                          BackendName);
+
+TEST(ServerDatabase, ALostDatabaseIsAnsweredWith503AndCounted) {
+    Database db(Backend::Postgres);
+    ServerProcess server({"--db", db.where()}, (db.dir() / "server.log").string());
+    ASSERT_TRUE(server.running());
+    auto http = server.Client();
+    EXPECT_EQ(http->Post("/v1/players", R"({"name":"Kim"})", "application/json")->status, 201);
+    db.StopPostgres();
+    auto created = http->Post("/v1/players", R"({"name":"Lee"})", "application/json");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->status, 503);
+    EXPECT_EQ(Body(created)["error"], "database");
+    EXPECT_EQ(http->Get("/healthz")->status, 503);
+    auto metrics = http->Get("/metrics");
+    ASSERT_TRUE(metrics);
+    EXPECT_NE(metrics->body.find("numbrick_database_errors_total 2\n"), std::string::npos) << metrics->body;
+}
 
 TEST(ServerProgram, HelpVersionAndBadOptions) {
     std::string out;

@@ -30,6 +30,8 @@ class Database {
     }
     const std::string& where() const { return where_; }
     const testing_support::TempDir& dir() const { return dir_; }
+    // PostgreSQL goes away under a running server.
+    void StopPostgres() { pg_.reset(); }
 
   private:
     testing_support::TempDir dir_;

@@ -154,6 +154,45 @@ TEST_P(StoreTest, MigratingAgainKeepsTheDataAndANewerSchemaIsRefused) {
     }
 }
 
+// A database as the first released server left it: schema version 1, a player and a score.
+TEST_P(StoreTest, AVersionOneDatabaseIsUpgradedKeepingItsBoards) {
+    store_.reset();
+    server_test::Database old(GetParam());
+    {
+        const bool pg = GetParam() == Backend::Postgres;
+        auto db = pg ? OpenPostgres(old.where(), 1) : OpenSqlite(old.where(), 1);
+        auto tx = db->Begin(true);
+        const std::string id =
+            pg ? "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+        for (const std::string& sql : std::vector<std::string>{
+                 "CREATE TABLE schema_version(version INTEGER NOT NULL)",
+                 "INSERT INTO schema_version VALUES (1)",
+                 "CREATE TABLE players(id " + id +
+                     ", name TEXT NOT NULL, token_hash TEXT NOT NULL UNIQUE, created_us BIGINT NOT NULL)",
+                 "CREATE TABLE scores(board TEXT NOT NULL, period TEXT NOT NULL, player_id BIGINT NOT NULL"
+                 " REFERENCES players(id), score BIGINT NOT NULL, reached_us BIGINT NOT NULL,"
+                 " PRIMARY KEY(board, period, player_id))",
+                 "CREATE INDEX scores_order ON scores(board, period, score DESC, reached_us, player_id)",
+                 "INSERT INTO players(name, token_hash, created_us) VALUES ('Kim', 'h1', 1)",
+                 "INSERT INTO scores VALUES ('g', 'all', 1, 77, 5)"})
+            tx->Query(sql);
+        tx->Commit();
+    }
+    auto store = OpenStore(old.where(), 2);
+    EXPECT_EQ(store->SchemaVersion(), 2);
+    const BoardView v = store->ReadBoard("g", "all", 1, 10, 1);
+    ASSERT_EQ(v.top.size(), 1u);
+    EXPECT_EQ(v.top[0].name, "Kim");
+    EXPECT_EQ(v.top[0].score, 77);
+    EXPECT_FALSE(v.top[0].seeded);
+    // What version 2 adds works on the upgraded data.
+    store->IssueSeed(1, "g", 12345, kTuesday);
+    EXPECT_TRUE(store->SeedIssued(1, "g", 12345));
+    EXPECT_FALSE(store->SeedIssued(1, "h", 12345));
+    store->ReportScore(1, {"g"}, 90, kTuesday, true);
+    EXPECT_TRUE(store->ReadBoard("g", "all", std::nullopt, 1, 0).top.at(0).seeded);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, StoreTest, testing::Values(Backend::Sqlite, Backend::Postgres),
                          server_test::BackendName);
 
