@@ -126,7 +126,9 @@ class Engine {
     };
 
     DisplayList DrawList(bool named) const;
-    void DispatchPointer(const PointerInput& p);
+    // Delivers one pointer input against `press`: the pointer's own press_, or one that
+    // lives for a single ClickAt.
+    void DispatchPointer(const PointerInput& p, PressState& press);
     void StartPending();
     void RunRoutines();
     void Resume(RoutineEntry* e);

@@ -366,6 +366,29 @@ TEST_F(EngineCore, PressGoesToTopmostTargetAndClickNeedsReleaseOnIt) {
     EXPECT_EQ(ca->clicks, 2);
 }
 
+// Keyboard play taps with ClickAt while a pointer may be held: the tap reaches what a pointer
+// would, counts as no pointer input, and the held press still ends in its own click.
+TEST_F(EngineCore, ClickAtTapsAsAPointerWouldAndLeavesAHeldPressAlone) {
+    Object* below = Square("below", nullptr, {0, 0}, {200, 200});
+    Object* above = Square("above", nullptr, {0, 0}, {100, 100});
+    auto* cb = below->AddComponent<Counter>();
+    auto* ca = above->AddComponent<Counter>();
+    const Vec2 centre{270, 480}, edge = centre + Vec2{80, 0};
+    eng.PushPointer({PointerInput::Phase::Down, edge, 0});
+    eng.Step(1 / 60.f);
+    const auto inputs = eng.pointerInputCount();
+    eng.ClickAt(centre);
+    EXPECT_EQ(ca->downs, 1);
+    EXPECT_EQ(ca->clicks, 1);
+    EXPECT_EQ(eng.pointerInputCount(), inputs);
+    eng.ClickAt(centre + Vec2{0, 300});  // nothing there
+    eng.PushPointer({PointerInput::Phase::Up, edge, 0});
+    eng.Step(1 / 60.f);
+    EXPECT_EQ(cb->downs, 1);
+    EXPECT_EQ(cb->clicks, 1);
+    EXPECT_EQ(ca->clicks, 1);
+}
+
 // A held button shows pressed (shrunk) until the pointer lets go, wherever that is; a
 // button that takes no clicks shows nothing.
 TEST_F(EngineCore, ButtonShowsPressedWhileHeld) {
