@@ -1,7 +1,10 @@
 #include "server/Store.hpp"
 
+#include <bit>
 #include <charconv>
 #include <ctime>
+#include <map>
+#include <tuple>
 
 namespace server {
 namespace {
@@ -20,7 +23,58 @@ struct Step {
     int version;
     std::vector<std::string> sqlite;
     std::vector<std::string> postgres;
+    // Fills what the new tables hold from the data already there.
+    void (*fill)(Transaction&) = nullptr;
 };
+
+// Bests are also counted by score bucket, so a rank is a sum of at most a few thousand counts
+// and a walk of one bucket's scores, not a count of every better score on the board. Level 0
+// buckets a score by its bit length; level 1 splits each of those by the 11 bits after the
+// leading one (scores below 2048 get a bucket each). A bucket's scores run up to `high`.
+struct Bucket {
+    std::int64_t coarse = 0;
+    std::int64_t fine = 0;
+    std::int64_t high = 0;
+};
+constexpr std::int64_t kFine = 2048;
+
+Bucket BucketOf(std::int64_t score) {
+    if (score <= 0) return {};
+    const int bits = std::bit_width(static_cast<std::uint64_t>(score));
+    if (bits <= 11) return {bits, bits * kFine + score, score};
+    const int shift = bits - 12;
+    const std::int64_t m = (score >> shift) & (kFine - 1);
+    const std::uint64_t high = (static_cast<std::uint64_t>(kFine + m + 1) << shift) - 1;
+    return {bits, bits * kFine + m, static_cast<std::int64_t>(high)};
+}
+
+using CountKey = std::tuple<std::string, std::string, int, std::int64_t>;
+
+// Applied in key order, so two transactions never wait on each other's counts in a cycle.
+void AddCounts(Transaction& tx, const std::map<CountKey, std::int64_t>& deltas) {
+    for (const auto& [key, n] : deltas) {
+        if (n == 0) continue;
+        const auto& [board, period, level, bucket] = key;
+        tx.Query(
+            "INSERT INTO rank_counts(board, period, level, bucket, n) VALUES ($1, $2, $3, $4, $5)"
+            " ON CONFLICT(board, period, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n",
+            {board, period, std::int64_t{level}, bucket, n});
+    }
+}
+
+void Count(std::map<CountKey, std::int64_t>& deltas, const std::string& board, const std::string& period,
+           std::int64_t score, std::int64_t n) {
+    const Bucket b = BucketOf(score);
+    deltas[{board, period, 0, b.coarse}] += n;
+    deltas[{board, period, 1, b.fine}] += n;
+}
+
+void FillCounts(Transaction& tx) {
+    std::map<CountKey, std::int64_t> deltas;
+    for (const Row& r : tx.Query("SELECT board, period, score FROM scores"))
+        Count(deltas, r.at(0), r.at(1), Int(r.at(2)), 1);
+    AddCounts(tx, deltas);
+}
 
 const std::vector<Step>& Steps() {
     static const std::vector<Step> steps = {
@@ -45,6 +99,13 @@ const std::vector<Step>& Steps() {
          {"CREATE TABLE seeds(seed BIGINT PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players(id),"
           " board TEXT NOT NULL, issued_us BIGINT NOT NULL)",
           "ALTER TABLE scores ADD COLUMN seeded INTEGER NOT NULL DEFAULT 0"}},
+        {3,
+         {"CREATE TABLE rank_counts(board TEXT NOT NULL, period TEXT NOT NULL, level INTEGER NOT NULL,"
+          " bucket INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(board, period, level, bucket)) WITHOUT "
+          "ROWID"},
+         {"CREATE TABLE rank_counts(board TEXT NOT NULL, period TEXT NOT NULL, level INTEGER NOT NULL,"
+          " bucket BIGINT NOT NULL, n BIGINT NOT NULL, PRIMARY KEY(board, period, level, bucket))"},
+         FillCounts},
     };
     return steps;
 }
@@ -101,6 +162,7 @@ void Store::Migrate() {
     for (const Step& step : Steps()) {
         if (step.version <= version) continue;
         for (const std::string& sql : pg ? step.postgres : step.sqlite) tx->Query(sql);
+        if (step.fill) step.fill(*tx);
         tx->Query("UPDATE schema_version SET version = $1", {std::int64_t{step.version}});
         version = step.version;
     }
@@ -134,14 +196,27 @@ std::optional<Player> Store::Rename(std::int64_t player, const std::string& name
 std::int64_t Store::ReportScore(std::int64_t player, const std::vector<std::string>& boards,
                                 std::int64_t score, std::int64_t nowUs, bool seeded) {
     auto tx = db_->Begin(true);
+    // One player's reports take turns, so the best each replaces is the one it read. (SQLite
+    // lets one writer in at a time anyway.)
+    if (db_->dialect() == Dialect::Postgres)
+        tx->Query("SELECT id FROM players WHERE id = $1 FOR UPDATE", {player});
+    std::map<CountKey, std::int64_t> deltas;
     for (const std::string& board : boards)
-        for (Period period : {Period::AllTime, Period::Today, Period::Week})
+        for (Period period : {Period::AllTime, Period::Today, Period::Week}) {
+            const std::string key = PeriodKey(period, nowUs);
+            auto old =
+                tx->Query("SELECT score FROM scores WHERE board = $1 AND period = $2 AND player_id = $3",
+                          {board, key, player});
+            if (!old.empty() && Int(old[0].at(0)) >= score) continue;
             tx->Query(
                 "INSERT INTO scores(board, period, player_id, score, reached_us, seeded)"
                 " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT(board, period, player_id) DO UPDATE"
-                " SET score = excluded.score, reached_us = excluded.reached_us, seeded = excluded.seeded"
-                " WHERE excluded.score > scores.score",
-                {board, PeriodKey(period, nowUs), player, score, nowUs, std::int64_t{seeded ? 1 : 0}});
+                " SET score = excluded.score, reached_us = excluded.reached_us, seeded = excluded.seeded",
+                {board, key, player, score, nowUs, std::int64_t{seeded ? 1 : 0}});
+            if (!old.empty()) Count(deltas, board, key, Int(old[0].at(0)), -1);
+            Count(deltas, board, key, score, 1);
+        }
+    AddCounts(*tx, deltas);
     auto rows = tx->Query("SELECT score FROM scores WHERE board = $1 AND period = 'all' AND player_id = $2",
                           {boards.at(0), player});
     tx->Commit();
@@ -152,16 +227,27 @@ BoardView Store::ReadBoard(const std::string& board, const std::string& periodKe
                            std::optional<std::int64_t> player, int top, int around) {
     auto tx = db_->Begin(false);
     BoardView view;
+    auto one = [&](const std::string& sql, const std::vector<Param>& params) {
+        return Int(tx->Query(sql, params).at(0).at(0));
+    };
     view.total =
-        Int(tx->Query("SELECT count(*) FROM scores WHERE board = $1 AND period = $2", {board, periodKey})
-                .at(0)
-                .at(0));
+        one("SELECT COALESCE(sum(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = 0",
+            {board, periodKey});
+    // 1 + the bests above `score`: whole buckets above its own, then the better ones in it.
     auto rankAbove = [&](std::int64_t score) {
+        const Bucket b = BucketOf(score);
         return 1 +
-               Int(tx->Query("SELECT count(*) FROM scores WHERE board = $1 AND period = $2 AND score > $3",
-                             {board, periodKey, score})
-                       .at(0)
-                       .at(0));
+               one("SELECT COALESCE(sum(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = "
+                   "0"
+                   " AND bucket > $3",
+                   {board, periodKey, b.coarse}) +
+               one("SELECT COALESCE(sum(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = "
+                   "1"
+                   " AND bucket > $3 AND bucket < $4",
+                   {board, periodKey, b.fine, (b.coarse + 1) * kFine}) +
+               one("SELECT count(*) FROM scores WHERE board = $1 AND period = $2 AND score > $3 AND score <= "
+                   "$4",
+                   {board, periodKey, score, b.high});
     };
     // Rows in board order from `position`: equal scores share the rank of the first of them.
     auto number = [&](std::vector<Entry>& rows, std::int64_t position, std::int64_t firstRank) {

@@ -44,7 +44,7 @@ std::string PeriodKey(Period period, std::int64_t nowUs);
 class Store {
   public:
     // The newest schema this program knows; Migrate brings an older database up to it.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     explicit Store(std::unique_ptr<Database> db);
 

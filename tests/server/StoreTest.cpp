@@ -2,6 +2,9 @@
 // and schema versions.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 #include "server/Backend.hpp"
 #include "server/Store.hpp"
 
@@ -154,6 +157,67 @@ TEST_P(StoreTest, MigratingAgainKeepsTheDataAndANewerSchemaIsRefused) {
     }
 }
 
+// Ranks come from counts kept per score bucket: they must agree with a plain count of better
+// scores wherever the scores fall, across bucket edges, ties, zero and very large scores.
+TEST_P(StoreTest, EveryRankIsTheCountOfBetterBestsPlusOne) {
+    std::mt19937_64 random(7);
+    const std::vector<std::int64_t> edges = {0,
+                                             1,
+                                             2047,
+                                             2048,
+                                             2049,
+                                             4095,
+                                             4096,
+                                             4097,
+                                             1 << 20,
+                                             (std::int64_t{1} << 40) - 1,
+                                             std::int64_t{1} << 40,
+                                             std::numeric_limits<std::int64_t>::max()};
+    auto draw = [&]() -> std::int64_t {
+        switch (random() % 4) {
+            case 0:
+                return edges[random() % edges.size()];
+            case 1:
+                return static_cast<std::int64_t>(random() % 3000);
+            case 2:
+                return static_cast<std::int64_t>(random() % 50) * 1000;
+            default:
+                return static_cast<std::int64_t>(random() >> (random() % 63 + 1));
+        }
+    };
+    std::vector<std::int64_t> ids, best;
+    for (int i = 0; i < 120; ++i) {
+        ids.push_back(Player("p" + std::to_string(i)));
+        best.push_back(-1);
+    }
+    for (int r = 0; r < 300; ++r) {
+        const std::size_t i = random() % ids.size();
+        const std::int64_t score = draw();
+        store_->ReportScore(ids[i], {"g"}, score, kTuesday + r);
+        best[i] = std::max(best[i], score);
+    }
+    std::int64_t players = 0;
+    for (std::int64_t b : best) players += b >= 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const BoardView v = store_->ReadBoard("g", "all", ids[i], 0, 1);
+        EXPECT_EQ(v.total, players);
+        if (best[i] < 0) {
+            EXPECT_FALSE(v.me);
+            continue;
+        }
+        std::int64_t better = 0;
+        for (std::int64_t b : best) better += b > best[i];
+        ASSERT_TRUE(v.me);
+        EXPECT_EQ(v.me->score, best[i]);
+        EXPECT_EQ(v.me->rank, better + 1) << "score " << best[i];
+        for (const Entry& e : v.around) {
+            std::int64_t above = 0;
+            for (std::int64_t b : best) above += b > e.score;
+            EXPECT_EQ(e.rank, above + 1) << "score " << e.score;
+        }
+    }
+}
+
 // A database as the first released server left it: schema version 1, a player and a score.
 TEST_P(StoreTest, AVersionOneDatabaseIsUpgradedKeepingItsBoards) {
     store_.reset();
@@ -179,8 +243,11 @@ TEST_P(StoreTest, AVersionOneDatabaseIsUpgradedKeepingItsBoards) {
         tx->Commit();
     }
     auto store = OpenStore(old.where(), 2);
-    EXPECT_EQ(store->SchemaVersion(), 2);
+    EXPECT_EQ(store->SchemaVersion(), Store::kSchemaVersion);
     const BoardView v = store->ReadBoard("g", "all", 1, 10, 1);
+    EXPECT_EQ(v.total, 1);
+    ASSERT_TRUE(v.me);
+    EXPECT_EQ(v.me->rank, 1);
     ASSERT_EQ(v.top.size(), 1u);
     EXPECT_EQ(v.top[0].name, "Kim");
     EXPECT_EQ(v.top[0].score, 77);
