@@ -51,11 +51,15 @@ uninstall:
 	@rm -f $(INSTALL_BUILD)/install_manifest.txt
 
 # The Debian package, installing to /usr: build-deb/numbrick_<version>_<arch>.deb.
+# Built with Debian's hardening flags (fortify, stack protector, full RELRO, BIND_NOW).
 DEB_BUILD ?= build-deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb:
 	@bash scripts/install-deps.sh --deb
 	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DNUMBRICK_TESTS=OFF -DNUMBRICK_DEB=ON \
-		-DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+		-DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
 	@cmake --build $(DEB_BUILD) -j $(JOBS)
 	@cd $(DEB_BUILD) && cpack -G DEB >/dev/null
 	@ls $(DEB_BUILD)/*.deb

@@ -9,8 +9,19 @@ set(NUMBRICK_HOMEPAGE "https://numbrick.github.io/")
 set(NUMBRICK_SCREENSHOT_URL "https://numbrick.github.io/screenshots")
 set(NUMBRICK_RELEASE_DATE "2026-12-25")
 
+# The Debian package puts the program in /usr/games, as Debian's own games are.
+if(NUMBRICK_DEB)
+  set(NUMBRICK_BINDIR games)
+else()
+  set(NUMBRICK_BINDIR ${CMAKE_INSTALL_BINDIR})
+endif()
+
 set(dist ${CMAKE_BINARY_DIR}/dist)
-configure_file(dist/numbrick.desktop.in ${dist}/${NUMBRICK_APP_ID}.desktop @ONLY)
+# The menu entry names the program by its full path unless it lies in /usr/bin, which every
+# session has in its PATH (a per-user ~/.local/bin may not be yet). The prefix is known only
+# when installing (`cmake --install --prefix`), so Exec is filled in then.
+set(NUMBRICK_EXEC "@NUMBRICK_EXEC@")
+configure_file(dist/numbrick.desktop.in ${dist}/${NUMBRICK_APP_ID}.desktop.in @ONLY)
 configure_file(dist/numbrick.metainfo.xml.in ${dist}/${NUMBRICK_APP_ID}.metainfo.xml @ONLY)
 configure_file(dist/numbrick.6.in ${dist}/numbrick.6 @ONLY)
 
@@ -29,7 +40,15 @@ add_custom_command(OUTPUT ${dist}/numbrick.6.gz
   DEPENDS ${dist}/numbrick.6)
 add_custom_target(numbrick_dist ALL DEPENDS ${icon_stamp} ${dist}/numbrick.6.gz)
 
-install(TARGETS numbrick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS numbrick RUNTIME DESTINATION ${NUMBRICK_BINDIR})
+install(CODE "
+  if(\"\${CMAKE_INSTALL_PREFIX}\" STREQUAL \"/usr\" AND \"${NUMBRICK_BINDIR}\" STREQUAL \"bin\")
+    set(NUMBRICK_EXEC numbrick)
+  else()
+    set(NUMBRICK_EXEC \"\${CMAKE_INSTALL_PREFIX}/${NUMBRICK_BINDIR}/numbrick\")
+  endif()
+  configure_file(\"${dist}/${NUMBRICK_APP_ID}.desktop.in\" \"${dist}/${NUMBRICK_APP_ID}.desktop\" @ONLY)
+")
 install(FILES ${dist}/${NUMBRICK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${dist}/${NUMBRICK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${dist}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
@@ -45,9 +64,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "five number-merging and block-placing puz
 set(CPACK_PACKAGE_DESCRIPTION "Path Merge, Hex Merge, Tap Eleven, Drop Merge and Figure Fit behind one\ncarousel, each keeping its board, score and best score between runs.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${NUMBRICK_HOMEPAGE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Not "games": Debian keeps that section for programs in /usr/games, and this one is in
-# /usr/bin like the rest of the desktop's applications.
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")

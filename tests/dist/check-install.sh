@@ -37,7 +37,16 @@ done
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop-file-validate"
 grep -qx "StartupWMClass=numbrick" "$root/share/applications/$id.desktop" || fail "StartupWMClass"
 grep -qx "Icon=$id" "$root/share/applications/$id.desktop" || fail "Icon"
+grep -qx "Exec=numbrick" "$root/share/applications/$id.desktop" || fail "Exec under /usr"
+# Elsewhere the entry names the program by its full path: a per-user bin folder may not be in
+# the session's PATH yet.
+other=$(mktemp -d)
+trap 'rm -rf "$dest" "$other"' EXIT
+DESTDIR=$other cmake --install "$build" --prefix /opt/nb >/dev/null
+grep -qx "Exec=/opt/nb/bin/numbrick" "$other/opt/nb/share/applications/$id.desktop" || fail "Exec under /opt/nb"
+desktop-file-validate "$other/opt/nb/share/applications/$id.desktop" || fail "desktop-file-validate /opt/nb"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+grep -q "<project_license>MIT</project_license>" "$root/share/metainfo/$id.metainfo.xml" || fail "project_license"
 grep -q "<release version=\"$version\"" "$root/share/metainfo/$id.metainfo.xml" || fail "metainfo release $version"
 
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/man6/numbrick.6.gz" 2>&1 >/dev/null)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -195,6 +196,28 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "another shape"}),
     [](const testing::TestParamInfo<Spoil>& info) { return std::string(info.param.name); });
+
+// Two damaged stores found in one second are both kept: the second gets a name of its own.
+TEST(StoreFile, ASecondDamagedStoreInTheSameSecondIsKeptBesideTheFirst) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        TempDir dir;
+        const fs::path file = dir / "prefs.sqlite3";
+        const auto second = [] { return std::time(nullptr); };
+        const std::time_t start = second();
+        for (const char* bytes : {"the first damaged store", "the second damaged store"}) {
+            WriteFile(file, bytes);
+            auto store = engine::OpenPrefStore(dir.path());
+            store->SetInt("Sfx", 1);
+        }
+        engine::Log::Drain();
+        if (second() != start) continue;  // the clock turned between them: try again
+        std::set<std::string> kept;
+        for (const fs::path& p : Aside(dir.path())) kept.insert(ReadFile(p));
+        EXPECT_EQ(kept, (std::set<std::string>{"the first damaged store", "the second damaged store"}));
+        return;
+    }
+    GTEST_SKIP() << "the clock turned a second in each of three tries";
+}
 
 TEST(StoreFile, FoldersNamedLikeItsWalOrSharedMemoryAreMovedAside) {
     for (const char* side : {"prefs.sqlite3-wal", "prefs.sqlite3-shm"}) {
@@ -415,27 +438,44 @@ TEST_P(SpoiledWhilePlaying, IsFoundAndTheNextStartHasEveryValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SpoiledWhilePlaying,
-    testing::Values(Spoiling{"Truncated", [](const fs::path& f) { fs::resize_file(f, 0); }},
-                    Spoiling{"CutInHalf",
-                             [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
-                    Spoiling{"OverwrittenWithRandomBytes",
-                             [](const fs::path& f) {
-                                 std::string bytes(fs::file_size(f), '\0');
-                                 unsigned x = 12345;
-                                 for (char& c : bytes)
-                                     c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-                                 const int fd = ::open(f.c_str(), O_WRONLY);
-                                 ASSERT_GE(fd, 0);
-                                 ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0),
-                                           static_cast<ssize_t>(bytes.size()));
-                                 ::close(fd);
-                             }},
-                    Spoiling{"Deleted", [](const fs::path& f) { fs::remove(f); }},
-                    Spoiling{"AnotherFileRenamedOverIt",
-                             [](const fs::path& f) {
-                                 WriteFile(f.parent_path() / "notes.txt", "somebody's notes\n");
-                                 fs::rename(f.parent_path() / "notes.txt", f);
-                             }}),
+    testing::Values(
+        Spoiling{"Truncated", [](const fs::path& f) { fs::resize_file(f, 0); }},
+        Spoiling{"CutInHalf", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        Spoiling{"OverwrittenWithRandomBytes",
+                 [](const fs::path& f) {
+                     std::string bytes(fs::file_size(f), '\0');
+                     unsigned x = 12345;
+                     for (char& c : bytes) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+                     const int fd = ::open(f.c_str(), O_WRONLY);
+                     ASSERT_GE(fd, 0);
+                     ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0),
+                               static_cast<ssize_t>(bytes.size()));
+                     ::close(fd);
+                 }},
+        Spoiling{"Deleted", [](const fs::path& f) { fs::remove(f); }},
+        Spoiling{"AnotherFileRenamedOverIt",
+                 [](const fs::path& f) {
+                     WriteFile(f.parent_path() / "notes.txt", "somebody's notes\n");
+                     fs::rename(f.parent_path() / "notes.txt", f);
+                 }},
+        // A sync or backup tool puts back another store, as large or larger and with
+        // the same header: only the file's identity tells.
+        Spoiling{"AnotherStoreRenamedOverIt",
+                 [](const fs::path& f) {
+                     const fs::path other = f.parent_path() / "other";
+                     fs::create_directories(other);
+                     {
+                         auto s = engine::OpenPrefStore(other);
+                         for (int i = 0; i < 400; ++i)
+                             s->SetString("o" + std::to_string(i), std::string(200, 'o'));
+                     }
+                     engine::Log::Drain();
+                     ASSERT_GE(fs::file_size(other / "prefs.sqlite3"), fs::file_size(f));
+                     fs::rename(other / "prefs.sqlite3", f);
+                 }},
+        Spoiling{"CutByOnePage", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 4096); }},
+        Spoiling{"CutByLessThanAPage",
+                 [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 100); }}),
     [](const testing::TestParamInfo<Spoiling>& info) { return std::string(info.param.name); });
 
 // ---- Read-only files and folders (checked as an ordinary user: root writes anyway) ----

@@ -47,6 +47,7 @@ TEST(FinishedGames, ReadsWhatItCanOfAStoredTable) {
                              R"({"score":18446744073709551615,"date":"2026-01-02"},)"
                              R"({"score":-99999999999,"date":"2026-01-03"},)"
                              R"({"score":"12","date":"2026-01-04"},{"score":5,"date":"tomorrow"},)"
+                             R"({"score":50,"date":"2026-12x25"},{"score":51,"date":"2026-1a-25"},)"
                              R"({"score":6},7,{"score":8,"date":"2026-01-09"}],)"
                              R"("tap":{"score":1},"falling":[)" +
                                  many + R"({"score":1000,"date":"2026-03-05"}]})");

@@ -136,6 +136,57 @@ TEST(GamesService, AnOldListOfScoresIsReadAsThePlayersBest) {
               R"({"numbrick.best":[{"player":"Mina","score":400}]})");
 }
 
+// The player's own row stays on the board wherever they rank: among the first five, or in
+// the last row below them.
+TEST(GamesService, ThePlayersRowIsShownAtEveryRankAroundTheLastRow) {
+    for (int rank : {5, 6, 7}) {
+        SCOPED_TRACE("ranked " + std::to_string(rank));
+        ServicesWorld w;
+        std::string others = R"({"numbrick.best":[)";
+        for (int i = 1; i <= 9; ++i) {
+            const int score = i < rank ? 1000 - i : 100 - i;
+            others += R"({"player":"P)" + std::to_string(i) + R"(","score":)" + std::to_string(score) + "},";
+        }
+        others += R"({"player":"P0","score":1}]})";
+        engine::Prefs::SetString("sdk.games.scores", others);
+        engine::Prefs::SetInt("rankCheck", 1);
+        w.Start();
+        w.RunFor(2.5f);
+        w.Play()->reportScore(500);
+        w.Step(2);
+        ASSERT_EQ(sdk::GamesService::Rank("numbrick.best"), rank);
+        w.TapObject("leaderboardButton");
+        ASSERT_TRUE(w.Shown("leaderboard"));
+        auto text = [&](const std::string& path) {
+            return w.engine().Find("leaderboard/" + path)->GetComponent<engine::Text>()->text;
+        };
+        const std::string row = "Row" + std::to_string(std::min(rank, 5));
+        EXPECT_EQ(text(row + "/Name"), "Player");
+        EXPECT_EQ(text(row + "/Rank"), std::to_string(rank) + ".");
+        EXPECT_EQ(w.engine().Find("leaderboard/Row6"), nullptr);
+    }
+}
+
+// An old plain list belongs to the player this device stored, whatever the settings name now.
+TEST(GamesService, AnOldListOfScoresBelongsToTheStoredPlayerNotTheSettingsName) {
+    ServicesWorld w;
+    engine::Prefs::SetString("sdk.games.scores", R"({"numbrick.best":[388,234]})");
+    engine::Prefs::SetString("sdk.games.player", "Mina");
+    sdk::Settings::Current().playerName = "Joon";
+    EXPECT_EQ(sdk::GamesService::Leaders("numbrick.best"),
+              (std::vector<sdk::GamesService::Standing>{{"Mina", 388}}));
+}
+
+// A stored score past the largest signed 64-bit number is not read as a negative one.
+TEST(GamesService, AStoredScoreAboveTheLargestIsNeverReadAsNegative) {
+    ServicesWorld w;
+    engine::Prefs::SetString(
+        "sdk.games.scores",
+        R"({"numbrick.best":[{"player":"Big","score":9223372036854775808},{"player":"P","score":5}]})");
+    for (std::int64_t score : sdk::GamesService::BestScores("numbrick.best")) EXPECT_GE(score, 0);
+    EXPECT_EQ(sdk::GamesService::Leaders("numbrick.best").back(), (sdk::GamesService::Standing{"P", 5}));
+}
+
 TEST(GamesService, OnceAskedEveryStartSignsInByItselfOnce) {
     ServicesWorld w;
     engine::Prefs::SetInt("rankCheck", 1);
@@ -224,6 +275,15 @@ TEST(GamesService, AnUnreadableScoreRecordIsKeptAside) {
     engine::Prefs::SetInt("rankCheck", 1);
     w.Start();
     w.RunFor(2.5f);
+    // Kept aside at the first read, never again, however often it is read before a score
+    // replaces it.
+    w.Log();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(sdk::GamesService::Leaders("numbrick.best").empty());
+    EXPECT_FALSE(engine::Prefs::HasKey("sdk.games.scores"));
+    const auto reads = w.Log();
+    EXPECT_EQ(std::count_if(reads.begin(), reads.end(),
+                            [](const std::string& l) { return l.find("kept aside") != std::string::npos; }),
+              1);
     w.Play()->reportScore(33);
     w.Step(2);
     EXPECT_EQ(engine::Prefs::GetString("sdk.games.scores.unreadable"), "{not json");

@@ -45,12 +45,14 @@ class FakeScreen : public app::LoopScreen {
         return {};
     }
     bool Present(DisplayList list) override {
+        now += presentSeconds;  // a slow frame
         std::vector<PixelBox> boxes(list.commands.size(), PixelBox{0, 0, 1, 1});
         return !tracker.Next(std::move(list), std::move(boxes), 1, 1).None();
     }
     bool HasEvents() override { return !arrivals.empty() && arrivals.front().at <= now; }
 
     double now = 100;
+    double presentSeconds = 0;
     std::deque<Arrival> arrivals;
     std::vector<std::optional<double>> waits;
     DamageTracker tracker;
@@ -79,6 +81,17 @@ class Delayed : public Component {
         co_await Seconds{delay};
         firedAtFrame = Time::frameCount();
         object().GetComponent<Image>()->color = Color{1, 0, 0, 1};
+    }
+};
+
+// Asks, in every Update, for the frames in `asks` (seconds of game time each).
+class AsksForFrames : public Component {
+  public:
+    std::vector<double> asks;
+
+  protected:
+    void Update() override {
+        for (double s : asks) Engine::Current().RequestFrameIn(s, false);
     }
 };
 
@@ -251,4 +264,64 @@ TEST_F(LoopTiming, AStepwiseLoopWakesTheLoopPerStepAndAFrozenOneNotAtAll) {
     Time::setTimeScale(1);
     EXPECT_EQ(loop.NextPlan().dueFrames, 0) << "time running again is work for the next frame";
     EXPECT_GE(DrawnOver(loop, screen, 1.0), 9);
+}
+
+// After a long sleep or a slow frame the next frame comes a frame from then, never at once:
+// a loop that caught up on the missed frames by stepping without waiting would run game
+// time ahead of the clock.
+TEST_F(LoopTiming, AfterASleepOrASlowFrameGameTimeNeverRunsAheadOfTheClock) {
+    delayed->delay = 1000;
+    for (const double slow : {0.0, 0.2}) {
+        SCOPED_TRACE(slow > 0 ? "slow frames" : "a long sleep");
+        loop.RunOnce();
+        // Idle until a key half a minute on; from then a component asks for frames.
+        WindowEvents key;
+        key.keysDown.push_back(Key::Space);
+        screen.arrivals.push_back({screen.now + 30, key});
+        while (loop.NextPlan().deadline) loop.RunOnce();
+        loop.RunOnce();  // the key's turn
+        screen.presentSeconds = slow;
+        const double from = screen.now;
+        const long steps = loop.steps();
+        for (int i = 0; i < 30; ++i) {
+            Engine::Current().RequestFrames();
+            delayed->requestFor = 1;
+            loop.RunOnce();
+        }
+        const double frames = (screen.now - from) / WindowLoop::kFrame;
+        EXPECT_LE(static_cast<double>(loop.steps() - steps), frames + 1.5)
+            << "steps of game time against the clock's frames";
+        screen.presentSeconds = 0;
+        delayed->requestFor = 0;
+        while (loop.NextPlan().deadline && loop.NextPlan().dueFrames == 0) loop.RunOnce();
+    }
+}
+
+// What a frame asks for with RequestFrameIn: the earliest of its asks, and at least the next
+// frame for an ask of no time at all.
+TEST(FrameRequests, TheEarliestAskOfAFrameDecidesAndAnAskOfNothingIsTheNextFrame) {
+    const struct {
+        std::vector<double> asks;
+        long frames;
+    } cases[] = {
+        {{0.5, 0.1}, 6}, {{0.1, 0.5}, 6}, {{0}, 1}, {{1.0 / 60}, 1}, {{0.2, 0, 3}, 1},
+    };
+    for (const auto& c : cases) {
+        Engine eng;
+        auto* asker = eng.CreateObject("asker")->AddComponent<AsksForFrames>();
+        asker->asks = c.asks;
+        eng.Step(1.0f / 60);
+        EXPECT_EQ(eng.FramesUntilDue(1.0f / 60), std::optional<long>(c.frames)) << c.asks.size() << " asks";
+        // And the loop sleeps exactly that long, then steps those frames.
+        Platform::ClearQuit();
+        FakeScreen screen;
+        WindowLoop loop{eng, screen};
+        loop.RunOnce();
+        const WindowLoop::Plan plan = loop.NextPlan();
+        ASSERT_TRUE(plan.deadline);
+        EXPECT_EQ(plan.dueFrames, c.frames);
+        const long steps = loop.steps();
+        loop.RunOnce();
+        EXPECT_EQ(loop.steps() - steps, c.frames);
+    }
 }
