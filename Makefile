@@ -155,3 +155,12 @@ server:
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target numbrick-server
 	@ls $(BUILD)/server/numbrick-server
+
+# Board reads with wrk on 1,000,000 players, on SQLite and PostgreSQL, and one against three
+# server processes on one PostgreSQL (PLAYERS= and SECONDS_EACH= change the size and length).
+.PHONY: server-bench
+server-bench:
+	@bash scripts/install-deps.sh --test
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target numbrick-server numbrick-server-fill
+	@bash server/bench/server-bench.sh $(BUILD)

@@ -17,9 +17,9 @@ PACKAGES=(
 )
 # The install test validates the menu entry, the metainfo and the manual page with these;
 # the minimised-window test runs the window under Xvfb with openbox and xdotool; the server
-# tests start a throwaway PostgreSQL cluster.
+# tests start a throwaway PostgreSQL cluster, and make server-bench loads it with wrk.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db
-  openbox xdotool postgresql)
+  openbox xdotool postgresql wrk)
 WEB=0
 for arg in "$@"; do
   case "$arg" in

@@ -14,9 +14,11 @@ if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
 fi
 
 port=${1:-}
-if [ -z "$port" ]; then
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-fi
+# A port nothing answers on (postgres refuses to start on a taken one, and says so).
+while [ -z "$port" ]; do
+  port=$((20000 + RANDOM % 40000))
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then port=""; fi
+done
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/numbrick-pg-XXXXXX")
 as=()

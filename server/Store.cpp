@@ -321,6 +321,13 @@ bool Store::SeedIssued(std::int64_t player, const std::string& board, std::int64
                 .empty();
 }
 
+void Store::RecountRanks() {
+    auto tx = db_->Begin(true);
+    tx->Query("DELETE FROM rank_counts");
+    FillCounts(*tx);
+    tx->Commit();
+}
+
 void Store::Ping() {
     auto tx = db_->Begin(false);
     tx->Query("SELECT 1");

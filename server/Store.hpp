@@ -70,6 +70,9 @@ class Store {
     BoardView ReadBoard(const std::string& board, const std::string& periodKey,
                         std::optional<std::int64_t> player, int top, int around);
 
+    // Counts every board's bests per score bucket again, after rows were loaded by hand.
+    void RecountRanks();
+
     // One cheap query: the database answers.
     void Ping();
     Database& database() { return *db_; }

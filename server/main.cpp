@@ -47,14 +47,16 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    const int threads = options->threads > 0
-                            ? options->threads
-                            : std::max(8, static_cast<int>(std::thread::hardware_concurrency()));
+    // A worker serves one connection at a time, for as long as the client keeps it open, so
+    // there are many; database connections are fewer and lent per transaction.
+    const int threads = options->threads > 0 ? options->threads : 64;
+    const int connections =
+        std::min(threads, std::max(8, static_cast<int>(std::thread::hardware_concurrency())));
     const std::string where = options->db.empty() ? DefaultDatabase() : options->db;
     const bool pg = where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
     std::unique_ptr<server::Store> store;
     try {
-        store = server::OpenStore(where, threads);
+        store = server::OpenStore(where, connections);
     } catch (const std::exception& e) {
         std::cerr << "numbrick-server: " << e.what() << "\n";
         return 1;
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
 
     httplib::Server http;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    // Small answers go out at once rather than waiting on the client's delayed ACK, and a
+    // client keeps its connection for many requests.
+    http.set_tcp_nodelay(true);
+    http.set_keep_alive_max_count(1000);
     http.set_keep_alive_timeout(2);
     http.set_read_timeout(10);
     http.set_write_timeout(10);
