@@ -26,6 +26,15 @@ struct DatabaseError : std::runtime_error {
 
 enum class Dialect { Sqlite, Postgres };
 
+enum class Access {
+    // Takes the write lock at its start, so two writers never deadlock upgrading a read.
+    Write,
+    // Reads one snapshot throughout.
+    Snapshot,
+    // One statement on its own, without the round trips of a transaction around it.
+    Statement,
+};
+
 // One transaction on a connection leased from the pool; rolled back unless committed, and
 // the connection goes back to the pool when it ends.
 class Transaction {
@@ -39,9 +48,7 @@ class Database {
   public:
     virtual ~Database() = default;
     virtual Dialect dialect() const = 0;
-    // A write transaction takes the write lock at its start, so two writers never deadlock
-    // upgrading a read; a read sees one snapshot throughout.
-    virtual std::unique_ptr<Transaction> Begin(bool write) = 0;
+    virtual std::unique_ptr<Transaction> Begin(Access access) = 0;
 };
 
 // The embedded database: a file in WAL mode, so readers never wait on the writer and a

@@ -25,12 +25,14 @@ struct Connection {
 
 class PostgresTransaction : public Transaction {
   public:
-    PostgresTransaction(Pool<Connection>& pool, bool write) : pool_(pool), c_(pool.Lease()) {
+    PostgresTransaction(Pool<Connection>& pool, Access access) : pool_(pool), c_(pool.Lease()) {
         try {
-            if (write)
+            if (access == Access::Write)
                 tx_ = std::make_unique<pqxx::work>(c_->c);
-            else
+            else if (access == Access::Snapshot)
                 tx_ = std::make_unique<pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>>(c_->c);
+            else
+                tx_ = std::make_unique<pqxx::nontransaction>(c_->c);
         } catch (const std::exception& e) {
             Release(true);
             throw DatabaseError(e.what());
@@ -112,8 +114,8 @@ class PostgresDatabase : public Database {
         pool_.Return(pool_.Lease());
     }
     Dialect dialect() const override { return Dialect::Postgres; }
-    std::unique_ptr<Transaction> Begin(bool write) override {
-        return std::make_unique<PostgresTransaction>(pool_, write);
+    std::unique_ptr<Transaction> Begin(Access access) override {
+        return std::make_unique<PostgresTransaction>(pool_, access);
     }
 
   private:

@@ -55,9 +55,10 @@ std::unique_ptr<Connection> Open(const std::string& path) {
 
 class SqliteTransaction : public Transaction {
   public:
-    SqliteTransaction(Pool<Connection>& pool, bool write) : pool_(pool), c_(pool.Lease()) {
+    SqliteTransaction(Pool<Connection>& pool, Access access)
+        : pool_(pool), c_(pool.Lease()), open_(access != Access::Statement) {
         try {
-            c_->Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+            if (open_) c_->Exec(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
         } catch (...) {
             pool_.Return(std::move(c_));
             throw;
@@ -65,7 +66,7 @@ class SqliteTransaction : public Transaction {
     }
     ~SqliteTransaction() override {
         if (!c_) return;
-        if (!done_) sqlite3_exec(c_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (open_ && !done_) sqlite3_exec(c_->db, "ROLLBACK", nullptr, nullptr, nullptr);
         pool_.Return(std::move(c_));
     }
 
@@ -104,13 +105,14 @@ class SqliteTransaction : public Transaction {
     }
 
     void Commit() override {
-        c_->Exec("COMMIT");
+        if (open_) c_->Exec("COMMIT");
         done_ = true;
     }
 
   private:
     Pool<Connection>& pool_;
     std::unique_ptr<Connection> c_;
+    bool open_;
     bool done_ = false;
 };
 
@@ -122,8 +124,8 @@ class SqliteDatabase : public Database {
         pool_.Return(pool_.Lease());
     }
     Dialect dialect() const override { return Dialect::Sqlite; }
-    std::unique_ptr<Transaction> Begin(bool write) override {
-        return std::make_unique<SqliteTransaction>(pool_, write);
+    std::unique_ptr<Transaction> Begin(Access access) override {
+        return std::make_unique<SqliteTransaction>(pool_, access);
     }
 
   private:

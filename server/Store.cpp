@@ -141,13 +141,13 @@ std::string PeriodKey(Period period, std::int64_t nowUs) {
 Store::Store(std::unique_ptr<Database> db) : db_(std::move(db)) {}
 
 int Store::SchemaVersion() {
-    auto tx = db_->Begin(false);
+    auto tx = db_->Begin(Access::Statement);
     auto rows = tx->Query("SELECT version FROM schema_version");
     return rows.empty() ? 0 : static_cast<int>(Int(rows[0].at(0)));
 }
 
 void Store::Migrate() {
-    auto tx = db_->Begin(true);
+    auto tx = db_->Begin(Access::Write);
     const bool pg = db_->dialect() == Dialect::Postgres;
     // Several servers may start at once on one PostgreSQL: one migrates, the others wait.
     if (pg) tx->Query("SELECT pg_advisory_xact_lock(7007001)");
@@ -170,7 +170,7 @@ void Store::Migrate() {
 }
 
 Player Store::CreatePlayer(const std::string& name, const std::string& tokenHash, std::int64_t nowUs) {
-    auto tx = db_->Begin(true);
+    auto tx = db_->Begin(Access::Write);
     auto rows =
         tx->Query("INSERT INTO players(name, token_hash, created_us) VALUES ($1, $2, $3) RETURNING id",
                   {name, tokenHash, nowUs});
@@ -179,14 +179,14 @@ Player Store::CreatePlayer(const std::string& name, const std::string& tokenHash
 }
 
 std::optional<Player> Store::FindPlayer(const std::string& tokenHash) {
-    auto tx = db_->Begin(false);
+    auto tx = db_->Begin(Access::Statement);
     auto rows = tx->Query("SELECT id, name FROM players WHERE token_hash = $1", {tokenHash});
     if (rows.empty()) return std::nullopt;
     return Player{Int(rows[0].at(0)), rows[0].at(1)};
 }
 
 std::optional<Player> Store::Rename(std::int64_t player, const std::string& name) {
-    auto tx = db_->Begin(true);
+    auto tx = db_->Begin(Access::Write);
     auto rows = tx->Query("UPDATE players SET name = $1 WHERE id = $2 RETURNING id", {name, player});
     tx->Commit();
     if (rows.empty()) return std::nullopt;
@@ -195,7 +195,7 @@ std::optional<Player> Store::Rename(std::int64_t player, const std::string& name
 
 std::int64_t Store::ReportScore(std::int64_t player, const std::vector<std::string>& boards,
                                 std::int64_t score, std::int64_t nowUs, bool seeded) {
-    auto tx = db_->Begin(true);
+    auto tx = db_->Begin(Access::Write);
     // One player's reports take turns, so the best each replaces is the one it read. (SQLite
     // lets one writer in at a time anyway.)
     if (db_->dialect() == Dialect::Postgres)
@@ -225,7 +225,7 @@ std::int64_t Store::ReportScore(std::int64_t player, const std::vector<std::stri
 
 BoardView Store::ReadBoard(const std::string& board, const std::string& periodKey,
                            std::optional<std::int64_t> player, int top, int around) {
-    auto tx = db_->Begin(false);
+    auto tx = db_->Begin(Access::Snapshot);
     BoardView view;
     auto one = [&](const std::string& sql, const std::vector<Param>& params) {
         return Int(tx->Query(sql, params).at(0).at(0));
@@ -236,18 +236,12 @@ BoardView Store::ReadBoard(const std::string& board, const std::string& periodKe
     // 1 + the bests above `score`: whole buckets above its own, then the better ones in it.
     auto rankAbove = [&](std::int64_t score) {
         const Bucket b = BucketOf(score);
-        return 1 +
-               one("SELECT COALESCE(sum(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = "
-                   "0"
-                   " AND bucket > $3",
-                   {board, periodKey, b.coarse}) +
-               one("SELECT COALESCE(sum(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = "
-                   "1"
-                   " AND bucket > $3 AND bucket < $4",
-                   {board, periodKey, b.fine, (b.coarse + 1) * kFine}) +
-               one("SELECT count(*) FROM scores WHERE board = $1 AND period = $2 AND score > $3 AND score <= "
-                   "$4",
-                   {board, periodKey, score, b.high});
+        return 1 + one("SELECT (SELECT COALESCE(sum(n), 0) FROM rank_counts WHERE board = $1 AND period = $2"
+                       " AND level = 0 AND bucket > $3) + (SELECT COALESCE(sum(n), 0) FROM rank_counts"
+                       " WHERE board = $1 AND period = $2 AND level = 1 AND bucket > $4 AND bucket < $5)"
+                       " + (SELECT count(*) FROM scores WHERE board = $1 AND period = $2 AND score > $6"
+                       " AND score <= $7)",
+                       {board, periodKey, b.coarse, b.fine, (b.coarse + 1) * kFine, score, b.high});
     };
     // Rows in board order from `position`: equal scores share the rank of the first of them.
     auto number = [&](std::vector<Entry>& rows, std::int64_t position, std::int64_t firstRank) {
@@ -308,28 +302,28 @@ BoardView Store::ReadBoard(const std::string& board, const std::string& periodKe
 }
 
 void Store::IssueSeed(std::int64_t player, const std::string& board, std::int64_t seed, std::int64_t nowUs) {
-    auto tx = db_->Begin(true);
+    auto tx = db_->Begin(Access::Write);
     tx->Query("INSERT INTO seeds(seed, player_id, board, issued_us) VALUES ($1, $2, $3, $4)",
               {seed, player, board, nowUs});
     tx->Commit();
 }
 
 bool Store::SeedIssued(std::int64_t player, const std::string& board, std::int64_t seed) {
-    auto tx = db_->Begin(false);
+    auto tx = db_->Begin(Access::Statement);
     return !tx->Query("SELECT 1 FROM seeds WHERE seed = $1 AND player_id = $2 AND board = $3",
                       {seed, player, board})
                 .empty();
 }
 
 void Store::RecountRanks() {
-    auto tx = db_->Begin(true);
+    auto tx = db_->Begin(Access::Write);
     tx->Query("DELETE FROM rank_counts");
     FillCounts(*tx);
     tx->Commit();
 }
 
 void Store::Ping() {
-    auto tx = db_->Begin(false);
+    auto tx = db_->Begin(Access::Statement);
     tx->Query("SELECT 1");
     tx->Commit();
 }

@@ -20,7 +20,7 @@ int Fill(const std::string& where, std::int64_t players, const std::string& boar
     auto store = OpenStore(where, 1);
     Database& db = store->database();
     {
-        auto tx = db.Begin(true);
+        auto tx = db.Begin(Access::Write);
         if (tx->Query("SELECT count(*) FROM players").at(0).at(0) != "0") {
             std::cerr << "numbrick-server-fill: the database already has players\n";
             return 1;

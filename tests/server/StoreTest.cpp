@@ -144,7 +144,7 @@ TEST_P(StoreTest, MigratingAgainKeepsTheDataAndANewerSchemaIsRefused) {
     EXPECT_EQ(store_->SchemaVersion(), Store::kSchemaVersion);
     EXPECT_EQ(store_->ReadBoard("g", "all", std::nullopt, 1, 0).top.at(0).score, 5);
     {
-        auto tx = store_->database().Begin(true);
+        auto tx = store_->database().Begin(server::Access::Write);
         tx->Query("UPDATE schema_version SET version = 99");
         tx->Commit();
     }
@@ -225,7 +225,7 @@ TEST_P(StoreTest, AVersionOneDatabaseIsUpgradedKeepingItsBoards) {
     {
         const bool pg = GetParam() == Backend::Postgres;
         auto db = pg ? OpenPostgres(old.where(), 1) : OpenSqlite(old.where(), 1);
-        auto tx = db->Begin(true);
+        auto tx = db->Begin(server::Access::Write);
         const std::string id =
             pg ? "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
         for (const std::string& sql : std::vector<std::string>{
