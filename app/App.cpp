@@ -26,12 +26,14 @@
 #include "engine/sdl/SdlWindow.hpp"
 #include "records/GameState.hpp"
 #include "records/UserProgress.hpp"
+#include "rules/Verify.hpp"
 #include "scene/Scene.hpp"
 #include "scene/SceneChrome.hpp"
 #include "scene/SceneServices.hpp"
 #include "sdk/Settings.hpp"
 #include "sdk/Vibration.hpp"
 #include "shell/GameSelector.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace app {
 namespace {
@@ -45,7 +47,7 @@ std::uint64_t SeedFrom(const Options& o) {
 }
 
 game::GameSelector* Selector() {
-    engine::Object* o = engine::Find("GameSelector");
+    engine::Object* o = engine::Find(game::names::kGameSelector);
     return o ? o->GetComponent<game::GameSelector>() : nullptr;
 }
 
@@ -277,8 +279,17 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     hooks.resized = [&](int w, int h) {
         shotWidth = w, shotHeight = h;
         renderer.reset();
+        if (RunRecorder* rec = session->recorder()) rec->Window(w, h);
     };
     hooks.state = [&] { return session->State(); };
+    hooks.gameLog = [] {
+        game::GameSelector* sel = Selector();
+        game::BaseGameController* shown = sel ? sel->CurrentGame() : nullptr;
+        auto record =
+            shown ? game::UserProgress::Current().GetGameState<game::GameState>(shown->object().name())
+                  : nullptr;
+        return record ? record->GetLog() : nlohmann::ordered_json::object();
+    };
     hooks.cellCenter = [](int x, int y) -> std::optional<engine::Vec2> {
         game::GameSelector* sel = Selector();
         if (!sel || !sel->CurrentGame()) return std::nullopt;
@@ -353,8 +364,16 @@ int RunWindow(const Options& options) {
     sdk::Vibration::SetDevice([&haptic](int ms, int amplitude) { return haptic.Rumble(ms, amplitude); });
     SdlLoopScreen screen(*window);
     WindowLoop loop(session.engine(), screen);
-    if (RunRecorder* rec = session.recorder())
+    if (RunRecorder* rec = session.recorder()) {
+        // The window's size as the turn's first frame takes it, so a replay rearranges the
+        // scene at the same frame; then the input of the turn's last frame.
+        loop.onScreenSize = [rec, &window] {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window->window(), &w, &h);
+            rec->Window(w, h);
+        };
         loop.onInput = [rec](const engine::WindowEvents& ev) { rec->Frame(ev.pointers, ev.keysDown); };
+    }
     loop.onFirstFrame = [] {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - processStart)
@@ -370,6 +389,32 @@ int RunWindow(const Options& options) {
     engine::Audio::InstallSink(nullptr);
     sdk::Vibration::SetDevice(nullptr);
     return 0;
+}
+
+int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
+    const std::string& path = *options.verify;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        err << "numbrick: cannot read the game log " << path << ": it is a folder" << std::endl;
+        return 2;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        err << "numbrick: cannot read the game log " << path << ": " << std::strerror(errno) << std::endl;
+        return 2;
+    }
+    // One byte past the limit is enough for the rules to refuse a log as too large.
+    std::string text(game::rules::GameLog::kMaxBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad()) {
+        err << "numbrick: cannot read the game log " << path << std::endl;
+        return 2;
+    }
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    const game::rules::Verdict verdict = game::rules::Verify(text);
+    out << game::rules::Describe(verdict);
+    out.flush();
+    return verdict.ok ? 0 : 1;
 }
 
 }  // namespace app

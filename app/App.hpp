@@ -66,6 +66,9 @@ struct SessionError : std::runtime_error {
 
 // `numbrick --headless`: the real scene without a window, driven by commands from `in`.
 int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+// `numbrick --verify FILE`: replays the game log in FILE with the rules alone and describes
+// the verdict on `out`. 0 when the log holds, 1 when it is refused, 2 when FILE cannot be read.
+int RunVerify(const Options& options, std::ostream& out, std::ostream& err);
 // The window: returns the exit status (non-zero when no window could be opened).
 int RunWindow(const Options& options);
 

@@ -19,7 +19,7 @@ std::string Dump(const nlohmann::ordered_json& j) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::vector<std::string> Words(const std::string& line) {
+std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
     std::string w;
@@ -35,12 +35,28 @@ constexpr int kMaxWindow = 8192;  // pixels a side
 constexpr int kSettleFrames = 60;
 
 // A word of the input as quoted back in an error: at most 200 bytes, cut on a character.
+// A word of the script as an error shows it: cut to 200 bytes on a character boundary, and
+// control bytes (NUL, escapes that would steer a terminal) written as \xNN.
 std::string Echo(const std::string& word) {
     constexpr size_t kMax = 200;
-    if (word.size() <= kMax) return word;
-    size_t cut = kMax - 3;
-    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
-    return word.substr(0, cut) + "...";
+    std::string cutWord = word;
+    if (word.size() > kMax) {
+        size_t cut = kMax - 3;
+        while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+        cutWord = word.substr(0, cut) + "...";
+    }
+    std::string out;
+    for (unsigned char c : cutWord) {
+        if (c < 0x20 || c == 0x7f) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 double Number(const std::string& word, int line, const char* what) {
@@ -63,6 +79,25 @@ int Integer(const std::string& word, int line, const char* what) {
 
 void Arity(const std::vector<std::string>& w, size_t n, int line, const char* usage) {
     if (w.size() != n + 1) throw DriverError(line, std::string("usage: ") + usage);
+}
+
+// The whole preference store as one JSON object, each value as its kind.
+nlohmann::ordered_json StoreJson() {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (auto& e : engine::Prefs::Store().All()) {
+        switch (e.kind) {
+            case engine::PrefStore::Kind::Int:
+                j[e.key] = e.intValue;
+                break;
+            case engine::PrefStore::Kind::Float:
+                j[e.key] = e.floatValue;
+                break;
+            case engine::PrefStore::Kind::String:
+                j[e.key] = e.stringValue;
+                break;
+        }
+    }
+    return j;
 }
 
 const std::vector<std::pair<std::string, engine::Key>>& NamedKeys() {
@@ -124,38 +159,73 @@ void Driver::Push(engine::Key k) {
     eng_.PushKey(k);
 }
 
-void Driver::Input(const std::vector<std::string>& all, size_t at, int line) {
+const std::vector<Driver::Command>& Driver::Inputs() {
     using Phase = engine::PointerInput::Phase;
-    const std::vector<std::string> w(all.begin() + static_cast<std::ptrdiff_t>(at), all.end());
-    const std::string& cmd = w[0];
-    if (cmd == "press" || cmd == "drag" || cmd == "release") {
-        if (w.size() != 3 && w.size() != 4) throw DriverError(line, "usage: " + cmd + " X Y [ID]");
-        const auto p = WindowToScreen(Number(w[1], line, "X"), Number(w[2], line, "Y"));
-        const int id = w.size() == 4 ? Integer(w[3], line, "ID") : 0;
-        const Phase phase = cmd == "press" ? Phase::Down : cmd == "drag" ? Phase::Move : Phase::Up;
-        Push({phase, p, id});
-    } else if (cmd == "tap") {
-        Arity(w, 1, line, "tap NAME");
-        const engine::Vec2 c = LiveObject(w[1], line)->rect().worldCenter();
-        Push({Phase::Down, c, 0});
-        Push({Phase::Up, c, 0});
-    } else if (cmd == "cell") {
-        Arity(w, 2, line, "cell X Y");
-        const int x = Integer(w[1], line, "X"), y = Integer(w[2], line, "Y");
-        const engine::Vec2 c = CellCenter(x, y, line);
-        Push({Phase::Down, c, 0});
-        Push({Phase::Up, c, 0});
-    } else if (cmd == "key") {
-        Arity(w, 1, line, "key NAME");
-        // "Ctrl+Q": the key with Ctrl held, as the window reports it.
-        const bool ctrl = w[1].starts_with("Ctrl+");
-        auto k = ParseKey(ctrl ? w[1].substr(5) : w[1]);
-        if (!k) throw DriverError(line, "unknown key '" + Echo(w[1]) + "'");
-        if (ctrl) Push(engine::Key::Ctrl);
-        Push(*k);
-    } else {
-        throw DriverError(line, "'" + cmd + "' is not an input (press, drag, release, tap, cell, key)");
-    }
+    const auto pointer = [](Phase phase) {
+        return [phase](Driver& d, const Words& w, int line) {
+            if (w.size() != 3 && w.size() != 4) throw DriverError(line, "usage: " + w[0] + " X Y [ID]");
+            const auto p = d.WindowToScreen(Number(w[1], line, "X"), Number(w[2], line, "Y"));
+            const int id = w.size() == 4 ? Integer(w[3], line, "ID") : 0;
+            d.Push({phase, p, id});
+        };
+    };
+    static const std::vector<Command> inputs = {
+        {"press", "press X Y [ID]", kAnyArity, pointer(Phase::Down)},
+        {"drag", "drag X Y [ID]", kAnyArity, pointer(Phase::Move)},
+        {"release", "release X Y [ID]", kAnyArity, pointer(Phase::Up)},
+        {"tap", "tap NAME", 1,
+         [](Driver& d, const Words& w, int line) {
+             const engine::Vec2 c = d.LiveObject(w[1], line)->rect().worldCenter();
+             d.Push({Phase::Down, c, 0});
+             d.Push({Phase::Up, c, 0});
+         }},
+        {"cell", "cell X Y", 2,
+         [](Driver& d, const Words& w, int line) {
+             const engine::Vec2 c = d.CellCenter(Integer(w[1], line, "X"), Integer(w[2], line, "Y"), line);
+             d.Push({Phase::Down, c, 0});
+             d.Push({Phase::Up, c, 0});
+         }},
+        // The window takes W x H pixels (a phone turned, a monitor) before the frame's input,
+        // as the window loop sets it; the game goes on and the scene rearranges itself.
+        {"window", "window W H", 2,
+         [](Driver& d, const Words& w, int line) {
+             const int width = Integer(w[1], line, "W"), height = Integer(w[2], line, "H");
+             if (width < 1 || height < 1 || width > kMaxWindow || height > kMaxWindow)
+                 throw DriverError(line, "W and H must be 1 to " + std::to_string(kMaxWindow));
+             d.eng_.SetScreenSize(
+                 engine::LogicalScreenFor(static_cast<float>(width), static_cast<float>(height)));
+             if (d.hooks_.resized) d.hooks_.resized(width, height);
+         }},
+        {"key", "key NAME", 1,
+         [](Driver& d, const Words& w, int line) {
+             // "Ctrl+Q": the key with Ctrl held, as the window reports it.
+             const bool ctrl = w[1].starts_with("Ctrl+");
+             auto k = ParseKey(ctrl ? w[1].substr(5) : w[1]);
+             if (!k) throw DriverError(line, "unknown key '" + Echo(w[1]) + "'");
+             if (ctrl) d.Push(engine::Key::Ctrl);
+             d.Push(*k);
+         }},
+    };
+    return inputs;
+}
+
+const Driver::Command* Driver::Lookup(const std::vector<Command>& table, const std::string& name) {
+    for (const Command& c : table)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+void Driver::Invoke(const Command& c, const Words& w, int line) {
+    if (c.arity != kAnyArity) Arity(w, static_cast<size_t>(c.arity), line, c.usage);
+    c.run(*this, w, line);
+}
+
+void Driver::Input(const Words& all, size_t at, int line) {
+    const Words w(all.begin() + static_cast<std::ptrdiff_t>(at), all.end());
+    const Command* input = Lookup(Inputs(), w[0]);
+    if (!input)
+        throw DriverError(line, "'" + w[0] + "' is not an input (press, drag, release, tap, cell, key)");
+    Invoke(*input, w, line);
 }
 
 std::string Driver::KeyName(engine::Key k) {
@@ -240,87 +310,88 @@ engine::Vec2 Driver::CellCenter(int x, int y, int line) {
                       "no cell (" + std::to_string(x) + ", " + std::to_string(y) + ") on the shown board");
 }
 
+const std::vector<Driver::Command>& Driver::Commands() {
+    static const std::vector<Command> commands = [] {
+        std::vector<Command> c = {
+            {"frames", "frames N", 1,
+             [](Driver& d, const Words& w, int line) {
+                 const int n = Integer(w[1], line, "N");
+                 if (n < 0) throw DriverError(line, "N must not be negative");
+                 if (n > kMaxFrames)
+                     throw DriverError(line, "N must be at most " + std::to_string(kMaxFrames));
+                 d.Frames(n);
+             }},
+            {"wait", "wait SECONDS", 1,
+             [](Driver& d, const Words& w, int line) {
+                 const double s = Number(w[1], line, "SECONDS");
+                 if (s < 0) throw DriverError(line, "SECONDS must not be negative");
+                 if (s > kMaxWaitSeconds) throw DriverError(line, "SECONDS must be at most 3600");
+                 d.Frames(static_cast<int>(std::ceil(s / kFrame - 1e-6)));
+             }},
+            {"drop", "drop SLOT X Y", 3,
+             [](Driver& d, const Words& w, int line) {
+                 d.DropFigure(Integer(w[1], line, "SLOT"), Integer(w[2], line, "X"), Integer(w[3], line, "Y"),
+                              line);
+             }},
+            {"queue", "queue COMMAND ...", kAnyArity,
+             [](Driver& d, const Words& w, int line) {
+                 if (w.size() < 2) throw DriverError(line, "usage: queue COMMAND ...");
+                 d.Input(w, 1, line);
+             }},
+            {"at", "at FRAME COMMAND ...", kAnyArity,
+             [](Driver& d, const Words& w, int line) {
+                 if (w.size() < 3) throw DriverError(line, "usage: at FRAME COMMAND ...");
+                 const int frame = Integer(w[1], line, "FRAME");
+                 if (frame < 1) throw DriverError(line, "FRAME counts from 1");
+                 d.RunUntil(frame - 1, line);
+                 d.Input(w, 2, line);
+             }},
+            {"until", "until FRAME", 1,
+             [](Driver& d, const Words& w, int line) { d.RunUntil(Integer(w[1], line, "FRAME"), line); }},
+            {"state", "state", 0,
+             [](Driver& d, const Words&, int) {
+                 d.out_ << Dump(d.hooks_.state ? d.hooks_.state() : nlohmann::ordered_json::object()) << '\n';
+             }},
+            {"gamelog", "gamelog", 0,
+             [](Driver& d, const Words&, int) {
+                 d.out_ << Dump(d.hooks_.gameLog ? d.hooks_.gameLog() : nlohmann::ordered_json::object())
+                        << '\n';
+             }},
+            {"prefs", "prefs", 0, [](Driver& d, const Words&, int) { d.out_ << Dump(StoreJson()) << '\n'; }},
+            {"log", "log", 0,
+             [](Driver& d, const Words&, int) {
+                 d.out_ << Dump(nlohmann::ordered_json(engine::Log::Drain())) << '\n';
+             }},
+            {"screenshot", "screenshot FILE", 1,
+             [](Driver& d, const Words& w, int line) {
+                 std::string why;
+                 if (!d.hooks_.screenshot || !d.hooks_.screenshot(w[1], why))
+                     throw DriverError(
+                         line, "screenshot failed: " + (why.empty() ? std::string("unavailable") : why));
+             }},
+            // Handled by Execute: it ends the run.
+            {"quit", "quit", 0, [](Driver&, const Words&, int) {}},
+        };
+        // Every input also stands alone, followed by one frame.
+        for (const Command& input : Inputs())
+            c.push_back({input.name, input.usage, input.arity, [input](Driver& d, const Words& w, int line) {
+                             input.run(d, w, line);
+                             d.Frames(1);
+                         }});
+        return c;
+    }();
+    return commands;
+}
+
 bool Driver::Execute(const std::string& raw, int line) {
     std::string text = raw;
     if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
-    const auto w = Words(text);
+    const auto w = SplitWords(text);
     if (w.empty()) return true;
-    const std::string& cmd = w[0];
-
-    if (cmd == "frames") {
-        Arity(w, 1, line, "frames N");
-        const int n = Integer(w[1], line, "N");
-        if (n < 0) throw DriverError(line, "N must not be negative");
-        if (n > kMaxFrames) throw DriverError(line, "N must be at most " + std::to_string(kMaxFrames));
-        Frames(n);
-    } else if (cmd == "wait") {
-        Arity(w, 1, line, "wait SECONDS");
-        const double s = Number(w[1], line, "SECONDS");
-        if (s < 0) throw DriverError(line, "SECONDS must not be negative");
-        if (s > kMaxWaitSeconds) throw DriverError(line, "SECONDS must be at most 3600");
-        Frames(static_cast<int>(std::ceil(s / kFrame - 1e-6)));
-    } else if (cmd == "drop") {
-        Arity(w, 3, line, "drop SLOT X Y");
-        DropFigure(Integer(w[1], line, "SLOT"), Integer(w[2], line, "X"), Integer(w[3], line, "Y"), line);
-    } else if (cmd == "press" || cmd == "drag" || cmd == "release" || cmd == "tap" || cmd == "cell" ||
-               cmd == "key") {
-        Input(w, 0, line);
-        Frames(1);
-    } else if (cmd == "queue") {
-        if (w.size() < 2) throw DriverError(line, "usage: queue COMMAND ...");
-        Input(w, 1, line);
-    } else if (cmd == "at") {
-        if (w.size() < 3) throw DriverError(line, "usage: at FRAME COMMAND ...");
-        const int frame = Integer(w[1], line, "FRAME");
-        if (frame < 1) throw DriverError(line, "FRAME counts from 1");
-        RunUntil(frame - 1, line);
-        Input(w, 2, line);
-    } else if (cmd == "until") {
-        Arity(w, 1, line, "until FRAME");
-        RunUntil(Integer(w[1], line, "FRAME"), line);
-    } else if (cmd == "state") {
-        Arity(w, 0, line, "state");
-        out_ << Dump(hooks_.state ? hooks_.state() : nlohmann::ordered_json::object()) << '\n';
-    } else if (cmd == "prefs") {
-        Arity(w, 0, line, "prefs");
-        nlohmann::ordered_json j = nlohmann::ordered_json::object();
-        for (auto& e : engine::Prefs::Store().All()) {
-            switch (e.kind) {
-                case engine::PrefStore::Kind::Int:
-                    j[e.key] = e.intValue;
-                    break;
-                case engine::PrefStore::Kind::Float:
-                    j[e.key] = e.floatValue;
-                    break;
-                case engine::PrefStore::Kind::String:
-                    j[e.key] = e.stringValue;
-                    break;
-            }
-        }
-        out_ << Dump(j) << '\n';
-    } else if (cmd == "log") {
-        Arity(w, 0, line, "log");
-        out_ << Dump(nlohmann::ordered_json(engine::Log::Drain())) << '\n';
-    } else if (cmd == "screenshot") {
-        Arity(w, 1, line, "screenshot FILE");
-        std::string why;
-        if (!hooks_.screenshot || !hooks_.screenshot(w[1], why))
-            throw DriverError(line, "screenshot failed: " + (why.empty() ? std::string("unavailable") : why));
-    } else if (cmd == "window") {
-        Arity(w, 2, line, "window W H");
-        const int width = Integer(w[1], line, "W"), height = Integer(w[2], line, "H");
-        if (width < 1 || height < 1 || width > kMaxWindow || height > kMaxWindow)
-            throw DriverError(line, "W and H must be 1 to " + std::to_string(kMaxWindow));
-        // The game goes on; the scene rearranges itself for the new shape in the next frame.
-        eng_.SetScreenSize(engine::LogicalScreenFor(static_cast<float>(width), static_cast<float>(height)));
-        if (hooks_.resized) hooks_.resized(width, height);
-        Frames(1);
-    } else if (cmd == "quit") {
-        Arity(w, 0, line, "quit");
-        return false;
-    } else {
-        throw DriverError(line, "unknown command '" + Echo(cmd) + "'");
-    }
+    const Command* command = Lookup(Commands(), w[0]);
+    if (!command) throw DriverError(line, "unknown command '" + Echo(w[0]) + "'");
+    Invoke(*command, w, line);
+    if (std::string_view(command->name) == "quit") return false;
     out_.flush();
     return true;
 }

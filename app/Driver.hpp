@@ -14,6 +14,8 @@ namespace app {
 // What the driver needs from the app beyond the engine.
 struct DriverHooks {
     std::function<nlohmann::ordered_json()> state;
+    // The shown game's log as its record keeps it (`gamelog`).
+    std::function<nlohmann::ordered_json()> gameLog;
     // Screen point (logical, y up) of the centre of board cell (x, y) of the shown game.
     std::function<std::optional<engine::Vec2>(int x, int y)> cellCenter;
     // Writes the current frame as PNG; false with a reason on failure.
@@ -62,11 +64,27 @@ class Driver {
     static std::string PointerCommand(const engine::PointerInput& p);
 
   private:
+    using Words = std::vector<std::string>;
+    // One command of the script: its name, its usage (said when the words do not fit), how
+    // many words follow it (kAnyArity: it checks them itself) and what it does.
+    static constexpr int kAnyArity = -1;
+    struct Command {
+        const char* name;
+        const char* usage;
+        int arity;
+        std::function<void(Driver&, const Words&, int line)> run;
+    };
+    // The commands of a line, and the inputs that `queue` and `at` hand over without a frame.
+    static const std::vector<Command>& Commands();
+    static const std::vector<Command>& Inputs();
+    static const Command* Lookup(const std::vector<Command>& table, const std::string& name);
+    void Invoke(const Command& c, const Words& w, int lineNumber);
+
     void Frames(int n);
     // Runs frames until `frame` frames have run since the engine started.
     void RunUntil(long frame, int lineNumber);
     // press/drag/release/tap/cell/key from word `at` on: hands the inputs to the engine.
-    void Input(const std::vector<std::string>& w, size_t at, int lineNumber);
+    void Input(const Words& w, size_t at, int lineNumber);
     void Push(const engine::PointerInput& p);
     void Push(engine::Key k);
     engine::Vec2 WindowToScreen(double x, double y) const;

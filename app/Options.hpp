@@ -19,6 +19,8 @@ struct Options {
     std::optional<std::string> record;
     // Plays a recorded run on a store of its own filled from the file (headless only).
     std::optional<std::string> replay;
+    // Replays the game log in this file with the rules alone and says what it found.
+    std::optional<std::string> verify;
     bool help = false;
     bool version = false;
     // The services and their stand-ins (also settable from the environment, see HelpText).

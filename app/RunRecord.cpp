@@ -153,6 +153,13 @@ void RunRecorder::Key(engine::Key k) {
     Line("at " + std::to_string(engine::Time::frameCount() + 1) + " key " + name);
 }
 
+void RunRecorder::Window(int width, int height) {
+    if (width == width_ && height == height_) return;
+    width_ = width, height_ = height;
+    Line("at " + std::to_string(engine::Time::frameCount() + 1) + " window " + std::to_string(width) + " " +
+         std::to_string(height));
+}
+
 void RunRecorder::Frame(const std::vector<engine::PointerInput>& pointers,
                         const std::vector<engine::Key>& keys) {
     for (const auto& p : pointers) Pointer(p);
@@ -180,7 +187,7 @@ RunRecord RunRecord::Read(const std::filesystem::path& file) {
     auto fail = [&](const std::string& why) {
         throw RecordError(file.string() + " line " + std::to_string(number) + ": " + why);
     };
-    bool seeded = false;
+    bool seeded = false, ended = false;
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();  // a record saved with CRLF ends
@@ -194,6 +201,7 @@ RunRecord RunRecord::Read(const std::filesystem::path& file) {
         const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
         try {
             if (word == "seed") {
+                if (seeded) fail("a second seed");
                 size_t used = 0;
                 r.seed = std::stoull(rest, &used);
                 if (used != rest.size()) fail("bad seed '" + Cut(rest, 200) + "'");
@@ -201,11 +209,18 @@ RunRecord RunRecord::Read(const std::filesystem::path& file) {
             } else if (word == "store") {
                 r.startStore.push_back(ParseStoreLine(rest, fail));
             } else if (word == "end-store") {
+                if (r.endStore) fail("a second end-store");
                 r.endStore = ParseStoreLine(rest, fail);
+                ended = true;
             } else if (word == "end-picture") {
+                if (r.endPicture) fail("a second end-picture");
                 r.endPicture = rest;
+                ended = true;
             } else {
+                // The run's end is its last frame: nothing is played after it.
+                if (ended) fail("a command after the run's end");
                 r.commands.emplace_back(number, line);
+                if (word == "until") ended = true;
             }
         } catch (const nlohmann::json::exception& e) {
             fail(e.what());

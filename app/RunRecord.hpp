@@ -23,6 +23,7 @@ namespace app {
 //   store ["int"|"float"|"string", KEY, VALUE]    the store as the run found it, one per key
 //   at FRAME press|drag|release X Y [ID]           driver commands: each input with the frame
 //   at FRAME key NAME                              that took it, in the order it was pushed
+//   at FRAME window W H                            the window's size from that frame on
 //   until FRAME                                    the run's last frame
 //   end-store [[KIND, KEY, VALUE], ...]            the store when the run ended
 //   end-picture HASH                               the last picture drawn by the headless renderer
@@ -58,6 +59,9 @@ class RunRecorder {
     // An input pushed for the coming frame (the one after Time::frameCount()).
     void Pointer(const engine::PointerInput& p);
     void Key(engine::Key k);
+    // The window's size in pixels for the coming frame: written when it is not the one last
+    // written (the first call writes the size the run opened at).
+    void Window(int width, int height);
     // What the window loop pushed for its coming frame.
     void Frame(const std::vector<engine::PointerInput>& pointers, const std::vector<engine::Key>& keys);
     // The run ended: writes its last frame, its store and its last picture.
@@ -71,6 +75,7 @@ class RunRecorder {
     std::ostream* err_;
     bool finished_ = false;
     bool failed_ = false;
+    int width_ = 0, height_ = 0;
 };
 
 struct RunRecord {

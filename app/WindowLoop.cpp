@@ -68,6 +68,7 @@ WindowLoop::Result WindowLoop::RunOnce(Until until) {
             std::clamp(static_cast<long>(std::floor((now - lastStep_) / kFrame + 1e-6)), 1L, plan.dueFrames);
     // A resize or turn takes effect before the frame's input, which the new fit translated.
     engine_.SetScreenSize(screen_.LogicalSize());
+    if (onScreenSize) onScreenSize();
     for (long i = 1; i < frames; ++i) {
         engine_.Step(static_cast<float>(kFrame));
         ++steps_;

@@ -73,6 +73,8 @@ class WindowLoop {
     std::function<void()> onFirstFrame;
     // Called after each turn.
     std::function<void()> onTurn;
+    // Called when a turn has given the engine the window's shape, before its first frame.
+    std::function<void()> onScreenSize;
     // Called with a turn's input just before it goes into the frame it is stepped with.
     std::function<void(const engine::WindowEvents&)> onInput;
 

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         std::cout << app::VersionText();
         return 0;
     }
+    if (options->verify) return app::RunVerify(*options, std::cout, std::cerr);
     if (options->headless) return app::RunHeadless(*options, std::cin, std::cout, std::cerr);
     return app::RunWindow(*options);
 }

@@ -50,7 +50,7 @@ void FallingDescentFrame(benchmark::State& state) {
     game::FallingSetup setup;
     setup.sounds = false;
     auto* controller = world.Start(game::FallingGameTemplate(setup));
-    controller->speed = 0.001f;  // the brick never reaches its next row while timed
+    controller->speed = 1e-6f;  // the brick never reaches its next row while timed
     for (auto _ : state) {
         world.eng.Step(1.f / 60.f);
         benchmark::DoNotOptimize(world.eng.Draw());

@@ -1,28 +1,22 @@
 // One group-tap turn on a 5 x 5 board whose tapped group has six bricks: the rules alone
-// (area, travel paths, growth, gravity, refill numbers, game-over scan) on plain numbers, and
-// the same turn through the controller with frames big enough that every move ends at once.
+// (area, travel paths, growth, coin roll, gravity, refill numbers, game-over test), and the
+// same turn through the controller with frames big enough that every move ends at once.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/GameWorld.hpp"
-#include "board/WaveAlgorithm.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
-#include "engine/Random.hpp"
 #include "games/grouptap/GameController_Get11.hpp"
 #include "games/grouptap/GroupTapTemplates.hpp"
 #include "games/grouptap/rules/Rules.hpp"
-#include "tests/support/SquareBoard.hpp"
 
 namespace {
 
 using game::Cell;
 using game::Grid;
-using game::WaveAlgorithm;
 
 constexpr int kSide = 5;
 const Cell kTap{1, 1};
@@ -38,32 +32,16 @@ Grid<int> StartBoard() {
     return board;
 }
 
-// The turn the controller plays, without bricks or frames: the game's rules, plus the
-// merging bricks' travel paths the controller works out for its animation.
-int PlayTurn(Grid<int>& board, Cell tap) {
-    using game::GroupTapRules;
-    const int number = board[tap];
-    const auto adjacent = testing_support::SquareAdjacency(board);
-    const auto same = [number](const int& n) { return n == number; };
-    const std::vector<Cell> group = GroupTapRules::TappedGroup(board, tap);
-    if (group.empty()) return 0;
-    std::size_t steps = 0;
-    for (std::size_t i = 1; i < group.size(); ++i)
-        steps = std::max(steps, WaveAlgorithm::GetPath(board, group[i], tap, adjacent, same).size());
-    GroupTapRules::MergeAt(board, tap);
-    GroupTapRules::Settle(board);
-    GroupTapRules::Refill(board,
-                          [](int min, int maxExclusive) { return engine::Random::Range(min, maxExclusive); });
-    return static_cast<int>(steps) + (GroupTapRules::IsGameOver(board) ? 1000 : 0);
-}
-
+// The turn the controller plays, without bricks or frames: the rules' move, with the
+// travel paths of the merging bricks, gravity, the refill and the end-of-game test.
 void GroupTapTurnRules(benchmark::State& state) {
-    const Grid<int> start = StartBoard();
-    bench::GameWorld world;
+    namespace gt = game::rules::grouptap;
+    gt::State start;
+    start.board = StartBoard();
+    start.random = game::rules::GameRandom(1);
     for (auto _ : state) {
-        Grid<int> board = start;
-        benchmark::DoNotOptimize(PlayTurn(board, kTap));
-        benchmark::DoNotOptimize(board);
+        gt::Turn turn = gt::Apply(start, {kTap});
+        benchmark::DoNotOptimize(turn);
     }
 }
 BENCHMARK(GroupTapTurnRules);

@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace rules = game::falling;
+namespace rules = game::rules::falling;
 using game::Cell;
 using game::Grid;
 

@@ -6,8 +6,8 @@
 // the falling brick is on the board on a brick while the game runs, the top score never
 // trails, the speed stays in its range, every landing's chain ends on the board, score and
 // speed the falling rules give for the board it landed on, a landing saves exactly the live
-// board, the game never stalls, and a reload restores what was saved. The rules themselves
-// are checked by fuzz_falling_rules.
+// board, the game never stalls, a reload restores what was saved, and the game's log replays
+// to the score it shows. The rules themselves are checked by fuzz_falling_rules.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +31,7 @@
 #include "fuzz/FuzzGame.hpp"
 #include "games/falling/FallingTemplates.hpp"
 #include "games/falling/GameController_2048Bricks.hpp"
+#include "games/falling/rules/Replay.hpp"
 #include "games/falling/rules/Rules.hpp"
 #include "records/GameState.hpp"
 #include "ui/CoinVFX.hpp"
@@ -247,11 +248,23 @@ class Run {
         Require(g_->CurrentBrick() == c);
         Require(g_->NextNumber() == saved.NextBrick());
         Require(Flat() == field);
+        // The game wrote this record, so its log proves it and is taken up as it is.
+        Require(g_->Log().ToJsonValue() == saved.GetLog());
+        RequireProvenLog();
     }
 
     void SetInitial(std::string text) { initial_ = std::move(text); }
 
   private:
+    // The game's log replays with the rules alone to the score the game shows.
+    void RequireProvenLog() const {
+        const game::rules::falling::Replayed r =
+            game::rules::falling::Play(g_->RulesState().config, g_->Log());
+        Require(r.verdict.ok);
+        Require(r.verdict.score == g_->State()->Score());
+        Require(r.verdict.over == (overs_ > 0));
+    }
+
     std::vector<std::int32_t> Flat() const {
         std::vector<std::int32_t> out(static_cast<size_t>(size_.x * size_.y), 0);
         const game::Grid<int> n = g_->Numbers();
@@ -317,7 +330,14 @@ class Run {
         for (int i = 0; i < 1200; ++i) {
             w_.eng.Step(0.1f);
             Check();
-            if (overs_ > 0) return;
+            if (overs_ > 0) {
+                // The finished log stays with the record.
+                RequireProvenLog();
+                game::GameState2048Bricks saved;
+                Require(saved.FromJson(engine::Prefs::GetString(kId)));
+                Require(saved.GetLog() == g_->Log().ToJsonValue());
+                return;
+            }
             if (g_->IsAnimating()) {
                 sawChain = true;
             } else if (sawChain) {
@@ -327,6 +347,9 @@ class Run {
                 Require(saved.CurrentBrick() == g_->CurrentBrick());
                 Require(saved.NextBrick() == g_->NextNumber());
                 Require(saved.Score() == g_->State()->Score());
+                RequireProvenLog();
+                Require(saved.GetLog() == g_->Log().ToJsonValue());
+                Require(saved.GetRandom() == g_->RulesState().random.State());
                 return;
             }
         }
@@ -357,20 +380,20 @@ class Run {
 
     void FollowChain() {
         if (!chain_ && overs_ == 0 && g_->IsAnimating()) {
-            const std::vector<game::falling::Stage> stages =
-                game::falling::Resolve(g_->Numbers(), g_->CurrentBrick());
+            const std::vector<game::rules::falling::Stage> stages =
+                game::rules::falling::Resolve(g_->Numbers(), g_->CurrentBrick());
             Chain c{stages.empty() ? g_->Numbers() : stages.back().settled,
-                    game::falling::ScoreAfter(g_->State()->Score(), stages), g_->speed};
-            for (const game::falling::Stage& s : stages)
+                    game::rules::falling::ScoreAfter(g_->State()->Score(), stages), g_->speed};
+            for (const game::rules::falling::Stage& s : stages)
                 for (std::size_t i = 0; i < s.groups.size(); ++i)
-                    c.speed = game::falling::RaisedSpeed(c.speed);
+                    c.speed = game::rules::falling::RaisedSpeed(c.speed);
             chain_ = std::move(c);
             return;
         }
         if (!chain_ || (g_->IsAnimating() && overs_ == 0)) return;
         // Over, or the next brick has entered at the entry cell.
         const game::Grid<int> live = g_->Numbers();
-        const Cell entry = game::falling::EntryCell(size_);
+        const Cell entry = game::rules::falling::EntryCell(size_);
         for (Cell c : live.cells())
             if (overs_ > 0 || c != entry) Require(live[c] == chain_->board[c]);
         if (overs_ == 0) Require(chain_->board[entry] == 0 && live[entry] > 0);

@@ -23,6 +23,7 @@
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "engine/Time.hpp"
+#include "games/Descriptors.hpp"
 #include "scene/Scene.hpp"
 #include "shell/GameSelector.hpp"
 #include "shell/Runtime.hpp"
@@ -36,7 +37,7 @@ const scene::ServiceSettings kServices;
 const std::vector<std::string>& Keys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> k{"UserProgress"};
-        for (const auto& entry : scene::Carousel()) k.push_back(entry.preset->name);
+        for (const auto& g : game::Games()) k.push_back(g.id);
         for (const char* s :
              {"Sfx", "noAds", "adCount", "myAdCount", "rankCheck", "Coin ammount", "rateCheck",
               "processCount_rate", "tutorialOn", "game_2048_save_swipe", "game_2048_save_tap",
@@ -81,7 +82,7 @@ class Play {
     void Run() {
         Frames(2);
         // Every game once, whatever the bytes say: a few taps, coins, the offer, paging.
-        for (size_t g = 0; g < scene::Carousel().size(); ++g) {
+        for (size_t g = 0; g < game::Games().size(); ++g) {
             Key(engine::Key::A);
             for (int i = 0; i < 3; ++i) TapRandomCell();
             Key(engine::Key::C);

@@ -1,7 +1,9 @@
 #include "rules/Verify.hpp"
 
-#include <array>
 #include <utility>
+
+#include "games/falling/rules/Replay.hpp"
+#include "games/grouptap/rules/Rules.hpp"
 
 namespace game::rules {
 namespace {
@@ -9,7 +11,10 @@ namespace {
 using Replay = Verdict (*)(const GameLog&);
 
 // Every game that keeps a log: its id and the replay of its rules. A new game adds a line.
-constexpr std::array<std::pair<std::string_view, Replay>, 0> kGames = {};
+const std::pair<std::string_view, Replay> kGames[] = {
+    {grouptap::kGameId, &grouptap::Replay},
+    {falling::kGameId, &falling::Replay},
+};
 
 }  // namespace
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/Engine.hpp"
+#include "games/Descriptors.hpp"
 #include "scene/GridLayout.hpp"
 #include "scene/Layout.hpp"
+#include "services/adControl.hpp"
 #include "shell/GameSelector.hpp"
 
 namespace scene {
@@ -19,15 +21,6 @@ Arrangement ArrangementFor(Vec2 screen) {
 
 namespace {
 
-// A game's pieces: on the board's side or in the column's band beside it.
-struct Piece {
-    const char* path;
-    bool beside;
-};
-constexpr Piece kPieces[] = {{"Board", false},         {"Field", false},      {"SwipeArea", false},
-                             {"NoPathWarning", false}, {"Play/Board", false}, {"Next", true},
-                             {"NextBricks", true},     {"Play/Tray", true}};
-
 // The size `o` draws at: its own and what its stretched children (a board's frame) add.
 Vec2 Drawn(const Object& o, const RectLayout& upright) {
     Vec2 extra{};
@@ -39,16 +32,39 @@ Vec2 Drawn(const Object& o, const RectLayout& upright) {
     return upright.sizeDelta + extra;
 }
 
+// Moves `o` to `to`, keeping the scale: scales the animator plays (a board shrinking) stay
+// as they are, unless `withScale`.
+void Apply(Object& o, const RectLayout& to, bool withScale) {
+    RectLayout now = o.rect().layout();
+    now.anchorMin = to.anchorMin;
+    now.anchorMax = to.anchorMax;
+    now.pivot = to.pivot;
+    now.anchoredPosition = to.anchoredPosition;
+    now.sizeDelta = to.sizeDelta;
+    if (withScale) now.localScale = to.localScale;
+    o.rect().Apply(now);
+}
+
 }  // namespace
 
-game::BaseGameController* Arranger::ShownGame() {
-    // Looked for again only once the one kept is gone (a new scene, a test's own).
-    if (!selector_) {
-        Object* o = engine::Find("GameSelector");
-        selector_ = o ? o->GetComponent<game::GameSelector>() : nullptr;
-    }
-    return selector_ ? selector_->CurrentGame() : nullptr;
+Placed& Register(Object& o, const RectLayout& upright, const RectLayout& wide) {
+    return Register(o, upright, [wide](Vec2, const RectLayout&) { return wide; });
 }
+
+Placed& Register(Object& o, const RectLayout& upright, Placed::Wide wide) {
+    Placed* p = o.GetComponent<Placed>();
+    if (!p) p = o.AddComponent<Placed>();
+    p->upright = upright;
+    p->wide = std::move(wide);
+    return *p;
+}
+
+void MoveUpright(Object& o, Vec2 by) {
+    o.rect().setAnchoredPosition(o.rect().anchoredPosition() + by);
+    if (auto* p = o.GetComponent<Placed>()) p->upright.anchoredPosition = p->upright.anchoredPosition + by;
+}
+
+game::BaseGameController* Arranger::ShownGame() { return selector ? selector->CurrentGame() : nullptr; }
 
 void Arranger::Update() {
     const Vec2 screen = engine::ScreenSize();
@@ -64,90 +80,29 @@ const RectLayout& Arranger::Upright(const std::string& key, Object& o) {
     return it->second;
 }
 
-void Arranger::Place(const std::string& key, Object* o, const RectLayout* wide, bool withScale) {
-    if (!o) return;
-    const RectLayout& upright = Upright(key, *o);
-    const RectLayout& to = wide ? *wide : upright;
-    RectLayout now = o->rect().layout();
-    now.anchorMin = to.anchorMin;
-    now.anchorMax = to.anchorMax;
-    now.pivot = to.pivot;
-    now.anchoredPosition = to.anchoredPosition;
-    now.sizeDelta = to.sizeDelta;
-    // Scales the animator plays (a board shrinking) stay as they are.
-    if (withScale) now.localScale = to.localScale;
-    o->rect().Apply(now);
-}
-
 void Arranger::Arrange() {
-    namespace w = layout::wide;
     const Vec2 screen = engine::ScreenSize();
     screen_ = screen;
     roots_ = engine::Engine::Current().roots().size();
     applied_ = ArrangementFor(screen);
     const bool isWide = applied_ == Arrangement::Wide;
-    const auto at = [&](const char* path, const RectLayout* wide) {
-        Place(path, engine::Find(path), isWide ? wide : nullptr, false);
-    };
+    // The banner strip is the ads service's own, built when an ad loads.
+    if (auto& ads = game::adControl::adControlS(); ads && ads->banner)
+        if (Object* strip = ads->banner->Strip(); strip && !strip->GetComponent<Placed>())
+            Register(*strip, strip->rect().layout(), layout::wide::Banner);
+    std::vector<Placed*> parts;
+    for (const auto& root : engine::Engine::Current().roots())
+        if (root->alive()) root->GetComponentsInChildren<Placed>(parts, true);
+    for (Placed* p : parts) {
+        Apply(p->object(), isWide && p->wide ? p->wide(screen, p->upright) : p->upright, false);
+        if (p->arranged) p->arranged(applied_);
+    }
+    ArrangeGame(screen);
+}
 
-    at("coins", &w::Coins);
-    at("coins/CoinsText", &w::CoinsText);
-    at("soundButton", &w::SoundButton);
-    at("restartButton", &w::RestartButton);
-    at("leaderboardButton", &w::LeaderboardButton);
-    at("pauseButton", &w::PauseButton);
-    at("helpButton", &w::HelpButton);
-    at("themeButton", &w::ThemeButton);
-    at("title", &w::Title);
-    at("score", &w::ScoreCounter);
-    at("topScore", &w::BestCounter);
-    at("navigation", &w::Paging);
-    at("gameOver", &w::GameOver);
-    at("banner", &w::Banner);
-    // The cover dims and blocks the board's side only.
-    const RectLayout cover =
-        layout::At({0, 0}, {screen.x - w::kColumn, screen.y}, layout::kLeft, layout::kLeft);
-    at("fieldBlocker", &cover);
-
-    at("ThemePanel/content/plate", &w::ThemePanelPlate);
-    at("ThemePanel/content/plate/Title", &w::ThemePanelTitle);
-    at("ThemePanel/content/plate/closeButton", &w::ThemePanelClose);
-    at("ThemePanel/content/plate/previews", &w::ThemePreviews);
-    at("ThemePanel/content/plate/playButton", &w::ThemePanelPlay);
-    at("ThemePanel/content/plate/MonetizeButton", &w::ThemePurchase);
-    if (Object* previews = engine::Find("ThemePanel/content/plate/previews"))
-        if (auto* grid = previews->GetComponent<GridLayout>()) {
-            grid->columns = applied_ == Arrangement::Wide ? w::kPreviewColumns : layout::kPreviewColumns;
-            grid->Arrange();
-        }
-    const RectLayout tutorial = layout::Centred(w::kTutorialPanel),
-                     help = layout::Centred(w::kHowToPlayPanel);
-    at("tutorialGroup/Panel", &tutorial);
-    at("tutorialGroup/Panel/Title", &w::TutorialTitle);
-    at("tutorialGroup/Panel/Clip", &w::TutorialClip);
-    at("tutorialGroup/Panel/Hint", &w::TutorialHint);
-    at("tutorialGroup/Panel/tutorialReplay", &w::TutorialReplay);
-    at("tutorialGroup/Panel/tutorialClose", &w::TutorialClose);
-    at("howToPlay/Panel", &help);
-    at("howToPlay/Panel/Title", &w::HowToPlayTitle);
-    at("howToPlay/Panel/Clip", &w::HowToPlayClip);
-    at("howToPlay/Panel/Caption", &w::HowToPlayCaption);
-    at("howToPlay/Panel/howToPlayClose", &w::HowToPlayClose);
-
-    at("notice", &w::Notice);
-    // The leaderboard screen's parts keep their upright places moved as a block.
-    const auto shifted = [&](const std::string& path, Vec2 by) {
-        Object* o = engine::Find(path);
-        if (!o) return;
-        RectLayout moved = Upright(path, *o);
-        moved.anchoredPosition = moved.anchoredPosition + by;
-        Place(path, o, isWide ? &moved : nullptr, false);
-    };
-    for (const char* part : {"Title", "Board", "You", "Row1", "Row2", "Row3", "Row4", "Row5"})
-        shifted(std::string("leaderboard/") + part, w::kLeaderboardServiceShift);
-    shifted("leaderboard/gameTable", w::kLeaderboardTableShift);
-    at("leaderboard/leaderboardClose", &w::LeaderboardClose);
-
+void Arranger::ArrangeGame(Vec2 screen) {
+    namespace w = layout::wide;
+    const bool isWide = applied_ == Arrangement::Wide;
     game::BaseGameController* shown = ShownGame();
     game_ = shown ? &shown->object() : nullptr;
     if (!shown) return;
@@ -157,14 +112,17 @@ void Arranger::Arrange() {
     // than the design's lets a narrow board grow a little towards the width. Wide, it grows
     // or shrinks so the board takes the height (or the width beside the column), and the
     // pieces beside it keep their upright size (smaller on a low screen).
+    const game::GameDescriptor* descriptor = game::DescriptorOf(name);
+    if (!descriptor || !descriptor->parts) return;
+    const std::vector<game::GamePart> parts = descriptor->parts(*shown);
+    const auto key = [&](std::size_t i) { return name + "/" + std::to_string(i); };
+    const auto beside = [](const game::GamePart& p) { return p.side == game::GamePart::Side::Beside; };
     Vec2 frame{};
     float across = 0;  // the widest half of the upright game, from the screen's centre
-    for (const Piece& p : kPieces) {
-        Object* o = root.FindChild(p.path);
-        if (!o) continue;
-        const RectLayout& upright = Upright(name + "/" + p.path, *o);
-        const Vec2 size = Drawn(*o, upright).Scale(upright.localScale);
-        if (!p.beside && frame.x == 0) frame = size;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const RectLayout& upright = Upright(key(i), *parts[i].object);
+        const Vec2 size = Drawn(*parts[i].object, upright).Scale(upright.localScale);
+        if (!beside(parts[i]) && frame.x == 0) frame = size;
         across = std::max(across, std::abs(upright.anchoredPosition.x) + size.x / 2);
     }
     if (frame.x <= 0 || frame.y <= 0) return;
@@ -176,10 +134,10 @@ void Arranger::Arrange() {
                            : tall;
     RectLayout rootLayout = engine::RectLayout::Stretch();
     rootLayout.localScale = {s, s};
-    Place(name, &root, &rootLayout, true);
+    Apply(root, rootLayout, true);
     if (!isWide) {
-        for (const Piece& p : kPieces)
-            if (Object* o = root.FindChild(p.path)) Place(name + "/" + p.path, o, nullptr, p.beside);
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            Apply(*parts[i].object, Upright(key(i), *parts[i].object), beside(parts[i]));
         return;
     }
     const float besideScale = std::min(1.f, screen.y / w::kBoardRoom) / s;
@@ -187,18 +145,17 @@ void Arranger::Arrange() {
     const Vec2 centre = screen * 0.5f;
     const Vec2 board{(screen.x - w::kColumn) / 2, screen.y / 2};
     const Vec2 band{screen.x - w::kColumn / 2, (bandTop + bandBottom) / 2};
-    for (const Piece& p : kPieces) {
-        Object* o = root.FindChild(p.path);
-        if (!o) continue;
-        const RectLayout& upright = Upright(name + "/" + p.path, *o);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const game::GamePart& p = parts[i];
+        const RectLayout& upright = Upright(key(i), *p.object);
         RectLayout wide = upright;
         wide.anchorMin = wide.anchorMax = layout::kCentre;
         wide.pivot = layout::kCentre;
-        wide.anchoredPosition = ((p.beside ? band : board) - centre) * (1 / s);
-        if (p.beside) wide.localScale = upright.localScale * besideScale;
-        if (std::string_view(p.path) == "Play/Tray") wide.sizeDelta = w::kTraySize;
+        wide.anchoredPosition = ((beside(p) ? band : board) - centre) * (1 / s);
+        if (beside(p)) wide.localScale = upright.localScale * besideScale;
+        if (p.columnWide) wide.sizeDelta = w::kTraySize;
         // The pieces beside are not animated: their scale is the arrangement's.
-        Place(name + "/" + p.path, o, &wide, p.beside);
+        Apply(*p.object, wide, beside(p));
     }
 }
 

@@ -2,11 +2,12 @@
 
 #include "engine/Engine.hpp"
 #include "shell/GameSelector.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace scene {
 
 void FollowBoard::Follow() {
-    engine::Object* selectorObj = engine::Find("GameSelector");
+    engine::Object* selectorObj = engine::Find(game::names::kGameSelector);
     auto* selector = selectorObj ? selectorObj->GetComponent<game::GameSelector>() : nullptr;
     game::BaseGameController* shown = selector ? selector->CurrentGame() : nullptr;
     engine::Object* field = shown ? shown->fieldTransform.get() : nullptr;

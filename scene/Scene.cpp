@@ -7,6 +7,7 @@
 #include "scene/SceneServices.hpp"
 #include "services/basicControl.hpp"
 #include "ui/CoinVFX.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/SetCameraColor.hpp"
 #include "ui/Themes.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 void BuildScene(const ServiceSettings& settings) {
     BuildServiceManager(settings);
 
-    engine::Object* camera = engine::CreateObject("Main Camera");
+    engine::Object* camera = engine::CreateObject(game::names::kMainCamera);
     camera->AddComponent<engine::Camera>();
     camera->AddComponent<game::SetCameraColor>();
 
@@ -32,13 +33,13 @@ void BuildScene(const ServiceSettings& settings) {
     carousel.paging = BuildPaging();
     carousel.restartButton = bar.restart;
 
-    engine::CreateObject("basicManager")->AddComponent<game::basicControl>();
-    BuildServices(settings);
+    engine::CreateObject(game::names::kBasicManager)->AddComponent<game::basicControl>();
+    BuildServices(settings, carousel.paging.row);
 
     game::GameSelector* selector = BuildCarousel(carousel);
     BuildChrome(*selector, bar.sound);
     // Last: it places the parts above for the screen's shape.
-    engine::CreateObject("arranger")->AddComponent<Arranger>();
+    engine::CreateObject("arranger")->AddComponent<Arranger>()->selector = selector;
 }
 
 }  // namespace

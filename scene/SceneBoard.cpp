@@ -4,10 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "games/falling/FallingTemplates.hpp"
-#include "games/figures/FiguresTemplates.hpp"
-#include "games/grouptap/GroupTapTemplates.hpp"
-#include "games/path/PathTemplates.hpp"
+#include "games/Descriptors.hpp"
+#include "scene/Arranger.hpp"
 #include "scene/GameTitle.hpp"
 #include "scene/KeepOnTop.hpp"
 #include "scene/Layout.hpp"
@@ -15,6 +13,7 @@
 #include "scene/Widgets.hpp"
 #include "ui/Art.hpp"
 #include "ui/FittedText.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/ScoreCounter.hpp"
 #include "ui/TopScoreCounter.hpp"
 
@@ -23,17 +22,8 @@ namespace {
 
 using engine::Object;
 
-game::GamePresetRef Preset(std::string id, game::Price price,
-                           engine::TemplateRef<game::BaseGameController> t) {
-    auto p = std::make_shared<game::GamePreset>();
-    p->name = std::move(id);
-    p->price = price;
-    p->gamePrefab = std::move(t);
-    return p;
-}
-
 // A caption over a number that shrinks to fit its box.
-void Counter(const char* name, const char* caption, const engine::RectLayout& at, bool best) {
+Object* Counter(const char* name, const char* caption, const engine::RectLayout& at, bool best) {
     Object* box = Node(name, nullptr, at);
     Label(Node("Caption", box, layout::CounterCaption), "Text", caption, 20, true);
     Object* value = Node("Value", box, layout::CounterValue);
@@ -46,37 +36,24 @@ void Counter(const char* name, const char* caption, const engine::RectLayout& at
         value->AddComponent<game::TopScoreCounter>();
     else
         value->AddComponent<game::ScoreCounter>();
+    return box;
 }
 
 }  // namespace
 
-const std::vector<CarouselEntry>& Carousel() {
-    static const std::vector<CarouselEntry> games = [] {
-        using game::Price;
-        using game::PriceType;
-        std::vector<CarouselEntry> g;
-        g.push_back({Preset("hex", Price{PriceType::Coins, 150}, game::HexPathGameTemplate()), "Hex Merge"});
-        g.push_back(
-            {Preset("path", Price{PriceType::Coins, 0}, game::SquarePathGameTemplate()), "Path Merge"});
-        g.push_back({Preset("tap", Price{PriceType::Ads, 1}, game::GroupTapGameTemplate()), "Tap Eleven"});
-        g.push_back(
-            {Preset("falling", Price{PriceType::Coins, 200}, game::FallingGameTemplate()), "Drop Merge"});
-        g.push_back({Preset("figures", Price{PriceType::Ads, 1}, game::FiguresGameTemplate()), "Figure Fit"});
-        return g;
-    }();
-    return games;
-}
-
 void BuildTitleAndCounters() {
     Object* title = Node("title", nullptr, layout::Title);
+    Register(*title, layout::Title, layout::wide::Title);
     // The longest title fits between the title row's buttons at this size.
     Label(title, "Text", "", 35, true)->object().AddComponent<GameTitle>()->titles = [] {
         std::map<std::string, std::string> m;
-        for (auto& e : Carousel()) m[e.preset->name] = e.title;
+        for (const game::GameDescriptor& g : game::Games()) m[g.id] = g.title;
         return m;
     }();
-    Counter("score", "SCORE", layout::ScoreCounter, false);
-    Counter("topScore", "BEST", layout::BestCounter, true);
+    Register(*Counter("score", "SCORE", layout::ScoreCounter, false), layout::ScoreCounter,
+             layout::wide::ScoreCounter);
+    Register(*Counter("topScore", "BEST", layout::BestCounter, true), layout::BestCounter,
+             layout::wide::BestCounter);
 }
 
 Object* BuildBoardCover() {
@@ -85,6 +62,10 @@ Object* BuildBoardCover() {
     cover->color = {0, 0, 0, 0.38f};
     blocker->GetComponent<game::SetThemeColor>()->setAlpha = false;  // keep the cover see-through
     blocker->AddComponent<KeepOnTop>();
+    // The cover dims and blocks the board's side only.
+    Register(*blocker, layout::BoardCover, [](engine::Vec2 screen, const engine::RectLayout&) {
+        return layout::At({0, 0}, {screen.x - layout::wide::kColumn, screen.y}, layout::kLeft, layout::kLeft);
+    });
     blocker->SetActive(false);
     return blocker;
 }
@@ -93,9 +74,10 @@ Paging BuildPaging() {
     const game::Art& art = game::Art::Get();
     Paging p;
     p.row = Node("navigation", nullptr, layout::Paging);
+    Register(*p.row, layout::Paging, layout::wide::Paging);
     p.previous = BrickButton("previous", p.row, layout::PreviousPage, "", 1, art.chevronLeft);
     p.next = BrickButton("next", p.row, layout::NextPage, "", 1, art.chevronRight);
-    const int count = static_cast<int>(Carousel().size());
+    const int count = static_cast<int>(game::Games().size());
     for (int i = 0; i < count; ++i) {
         Object* dot = Node("page" + std::to_string(i), p.row, layout::PageDot(i, count));
         // The text colour, faint for the other pages: it stands out on every theme's
@@ -112,9 +94,9 @@ Paging BuildPaging() {
 }
 
 game::GameSelector* BuildCarousel(const CarouselParts& parts) {
-    Object* selectorObj = engine::CreateObject("GameSelector");
+    Object* selectorObj = engine::CreateObject(game::names::kGameSelector);
     auto* selector = selectorObj->AddComponent<game::GameSelector>();
-    for (auto& e : Carousel()) selector->gamePresets.push_back(e.preset);
+    for (const game::GameDescriptor& g : game::Games()) selector->gamePresets.push_back(g.Preset());
     selector->navigation = parts.paging.row;
     selector->fieldBlocker = parts.cover;
     selector->next = parts.paging.next;

@@ -25,7 +25,7 @@ struct Paging {
 };
 Paging BuildPaging();
 
-// The carousel itself: the selector of the games in Carousel() order, wired to the scene's
+// The carousel itself: the selector of the games in game::Games() order, wired to the scene's
 // parts.
 struct CarouselParts {
     engine::Object* cover = nullptr;

@@ -16,6 +16,7 @@
 #include "ui/Art.hpp"
 #include "ui/Closable.hpp"
 #include "ui/CoinsCounter.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/SfxButton.hpp"
 #include "ui/ThemeController.hpp"
 
@@ -39,14 +40,17 @@ Object* Ring(const char* name) {
 TopBar BuildTopBar() {
     const game::Art& art = game::Art::Get();
     Object* coins = Node("coins", nullptr, layout::Coins);
+    Register(*coins, layout::Coins, layout::wide::Coins);
     Picture(Node("CoinIcon", coins, layout::CoinsIcon), art.coin, ColorType::Sprite, 6);
     Object* coinText = Node("CoinsText", coins, layout::CoinsText);
+    Register(*coinText, layout::CoinsText, layout::wide::CoinsText);
     Words(coinText, "", 30, true, ColorType::Text)->align = engine::TextAlign::Left;
     coinText->AddComponent<game::CoinsCounter>();
 
     TopBar bar;
     bar.sound = RoundButton("soundButton", nullptr, layout::SoundButton, art.soundOn, layout::SoundIcon);
     Object* sound = &bar.sound->object();
+    Register(*sound, layout::SoundButton, layout::wide::SoundButton);
     auto* sfx = sound->AddComponent<game::SfxButton>();
     sfx->icon = sound->FindChild("Icon")->GetComponent<engine::Image>();
     sfx->sfxOn = {std::make_shared<engine::MixerSnapshot>(engine::MixerSnapshot{"On", 1.f}), art.soundOn};
@@ -57,6 +61,7 @@ TopBar BuildTopBar() {
         &RoundButton("restartButton", nullptr, layout::RestartButton, art.restart, layout::RestartIcon)
              ->object();
     bar.restart->AddComponent<game::RestartButton>();
+    Register(*bar.restart, layout::RestartButton, layout::wide::RestartButton);
     return bar;
 }
 
@@ -95,6 +100,7 @@ Object* BuildGameOver() {
     // Below the shrunk board, which stays in sight (covered against taps), and above the
     // paging row, whose buttons stay whole. A new game starts from here or by paging.
     Object* over = Node("gameOver", nullptr, layout::GameOver);
+    Register(*over, layout::GameOver, layout::wide::GameOver);
     Picture(over, game::Art::Get().brick, ColorType::Field, 0, true);
     Label(Node("Title", over, layout::GameOverTitle), "Text", "GAME OVER", 30, true);
     over->AddComponent<GameOverReason>()->reason =
@@ -118,7 +124,7 @@ void AddChromeState(nlohmann::ordered_json& state) {
     }
     state["panel"] = panel;
     state["arrangement"] = ArrangementFor(engine::ScreenSize()) == Arrangement::Wide ? "wide" : "tall";
-    engine::Object* keysObj = engine::Find("keyboard");
+    engine::Object* keysObj = engine::Find(game::names::kKeyboard);
     auto* keys = keysObj ? keysObj->GetComponent<KeyboardControl>() : nullptr;
     if (auto cell = keys ? keys->CursorCell() : std::nullopt) state["cursor"] = {cell->x, cell->y};
     if (engine::Button* b = keys ? keys->FocusedButton() : nullptr)
@@ -130,6 +136,8 @@ void BuildChrome(game::GameSelector& selector, engine::Button* soundButton) {
     auto* themeButton =
         RoundButton("themeButton", nullptr, layout::ThemeButton, art.palette, layout::ThemeIcon);
     auto* pauseButton = RoundButton("pauseButton", nullptr, layout::PauseButton);
+    Register(themeButton->object(), layout::ThemeButton, layout::wide::ThemeButton);
+    Register(pauseButton->object(), layout::PauseButton, layout::wide::PauseButton);
     for (const engine::RectLayout& bar : layout::PauseBars)
         Picture(Node("Bar", &pauseButton->object(), bar), nullptr, ColorType::Text);
 
@@ -139,7 +147,7 @@ void BuildChrome(game::GameSelector& selector, engine::Button* soundButton) {
 
     Object* focusRing = Ring("focusRing");
     Object* cursor = Ring("boardCursor");
-    auto* keys = engine::CreateObject("keyboard")->AddComponent<KeyboardControl>();
+    auto* keys = engine::CreateObject(game::names::kKeyboard)->AddComponent<KeyboardControl>();
     keys->selector = &selector;
     keys->themeButton = themeButton;
     keys->soundButton = soundButton;

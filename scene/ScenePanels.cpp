@@ -5,6 +5,7 @@
 
 #include "engine/Platform.hpp"
 #include "engine/Template.hpp"
+#include "scene/Arranger.hpp"
 #include "scene/GridLayout.hpp"
 #include "scene/KeepOnTop.hpp"
 #include "scene/Layout.hpp"
@@ -14,6 +15,7 @@
 #include "ui/Closable.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/QuitButton.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/ThemePanel.hpp"
 #include "ui/ThemePreview.hpp"
 
@@ -83,17 +85,29 @@ void BuildThemePanel(game::GameSelector& selector, engine::Button* themeButton) 
     // On the background colour, so that every preview's board stands out, its own too.
     Object* plate = Node("plate", content, layout::ThemePanelPlate);
     Picture(plate, game::Art::Get().brick, ColorType::Background, 0, true);
-    TextAt(plate, "Title", layout::ThemePanelTitle, "THEMES", 38, true);
+    Register(*plate, layout::ThemePanelPlate, layout::wide::ThemePanelPlate);
+    Register(TextAt(plate, "Title", layout::ThemePanelTitle, "THEMES", 38, true)->object(),
+             layout::ThemePanelTitle, layout::wide::ThemePanelTitle);
     auto* close = BrickButton("closeButton", plate, layout::ThemePanelClose, "\u2715", 1);
+    Register(close->object(), layout::ThemePanelClose, layout::wide::ThemePanelClose);
 
     Object* previews = Node("previews", plate, layout::ThemePreviews);
     auto* grid = previews->AddComponent<GridLayout>();
     grid->columns = layout::kPreviewColumns;
     grid->cellSize = layout::kPreview;
     grid->spacing = layout::kPreviewSpacing;
+    // Wide, the previews stand in fewer, longer rows.
+    Register(*previews, layout::ThemePreviews, layout::wide::ThemePreviews).arranged =
+        [grid = engine::Ref<GridLayout>(grid)](Arrangement a) {
+            if (!grid) return;
+            grid->columns = a == Arrangement::Wide ? layout::wide::kPreviewColumns : layout::kPreviewColumns;
+            grid->Arrange();
+        };
 
     auto* play = BrickButton("playButton", plate, layout::ThemePanelPlay, "PLAY", 4);
-    auto* offer = PurchaseButtons("MonetizeButton", plate, layout::ThemePurchase, "BUY");
+    auto* offer = PurchaseButtons(game::names::kThemeOffer, plate, layout::ThemePurchase, "BUY");
+    Register(play->object(), layout::ThemePanelPlay, layout::wide::ThemePanelPlay);
+    Register(offer->object(), layout::ThemePurchase, layout::wide::ThemePurchase);
 
     auto* closable = content->AddComponent<game::Closable>();
     closable->layer = game::Closable::Layer::Panel;

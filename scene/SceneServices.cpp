@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/UI.hpp"
 #include "engine/Video.hpp"
+#include "games/Descriptors.hpp"
 #include "records/FinishedGames.hpp"
 #include "records/UserProgress.hpp"
+#include "scene/Arranger.hpp"
 #include "scene/KeepOnTop.hpp"
 #include "scene/Layout.hpp"
 #include "scene/Widgets.hpp"
@@ -36,6 +39,7 @@
 #include "ui/FittedText.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/Notice.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/SetThemeColor.hpp"
 
 namespace scene {
@@ -59,8 +63,28 @@ Object* Overlay(const std::string& name, std::function<void()> close) {
     return root;
 }
 
-Object* Panel(Object* root, Vec2 size) {
+// Hands a widget's object to the arranger.
+void PlaceOf(engine::Component& c, const engine::RectLayout& upright, const engine::RectLayout& wide) {
+    Register(c.object(), upright, wide);
+}
+
+// Places what an overlay gets after the scene added its own parts (the leaderboard's close
+// button, which the games service adds last): every child not placed yet goes to `wide`.
+class PlaceLaterParts : public engine::Component {
+  public:
+    engine::RectLayout wide;
+
+  protected:
+    void Start() override {
+        for (const auto& part : object().children())
+            if (!part->GetComponent<Placed>()) Register(*part, part->rect().layout(), wide);
+    }
+};
+
+// The panel of an overlay, `size` on every screen or `wide` on a wide one.
+Object* Panel(Object* root, Vec2 size, std::optional<Vec2> wide = std::nullopt) {
     Object* p = Node("Panel", root, layout::Centred(size));
+    if (wide) Register(*p, layout::Centred(size), layout::Centred(*wide));
     Picture(p, game::Art::Get().brick, ColorType::Background, 0, true);
     return p;
 }
@@ -92,7 +116,7 @@ engine::VideoClipRef TutorialClip() {
 }
 
 game::basicControl* Basic() {
-    Object* o = engine::Find("basicManager");
+    Object* o = engine::Find(game::names::kBasicManager);
     return o ? o->GetComponent<game::basicControl>() : nullptr;
 }
 
@@ -102,7 +126,7 @@ class RewardBindings : public engine::Component {
   protected:
     void Start() override {
         const game::MonetizeButton* carousel = nullptr;
-        if (Object* s = engine::Find("GameSelector"))
+        if (Object* s = engine::Find(game::names::kGameSelector))
             if (auto* selector = s->GetComponent<game::GameSelector>())
                 carousel = selector->monetizeButton.get();
         std::vector<game::MonetizeButton*> groups;
@@ -170,7 +194,7 @@ Object* ClipView(Object* parent, const engine::RectLayout& at, engine::VideoClip
 
 // The carousel id of the game on screen, empty when there is none.
 std::string ShownGameId() {
-    Object* o = engine::Find("GameSelector");
+    Object* o = engine::Find(game::names::kGameSelector);
     const auto* selector = o ? o->GetComponent<game::GameSelector>() : nullptr;
     if (!selector) return "";
     const int i = selector->CurrentGameIndex();
@@ -182,15 +206,20 @@ void BuildTutorial() {
     Object* manager = engine::CreateObject("tutorialManager");
     auto* tutorial = manager->AddComponent<game::tutorialControl>();
     Object* group = Overlay("tutorialGroup", [tutorial] { tutorial->closeTutorial(); });
-    Object* panel = Panel(group, layout::kTutorialPanel);
-    TextAt(panel, "Title", layout::TutorialTitle, "How to play", 36, true);
+    Object* panel = Panel(group, layout::kTutorialPanel, layout::wide::kTutorialPanel);
+    PlaceOf(*TextAt(panel, "Title", layout::TutorialTitle, "How to play", 36, true), layout::TutorialTitle,
+            layout::wide::TutorialTitle);
     Object* clip = ClipView(panel, layout::TutorialClip, TutorialClip());
-    TextAt(panel, "Hint", layout::TutorialHint, "Move a brick along a free path: four alike merge.", 17);
-    BrickButton("tutorialReplay", panel, layout::TutorialReplay, "REPLAY", 1)
-        ->onClick.Add(*tutorial, [tutorial] { tutorial->call_play_tutorial(); });
-    BrickButton("tutorialClose", panel, layout::TutorialClose, "PLAY", 4)->onClick.Add(*tutorial, [tutorial] {
-        tutorial->closeTutorial();
-    });
+    Register(*clip, layout::TutorialClip, layout::wide::TutorialClip);
+    PlaceOf(
+        *TextAt(panel, "Hint", layout::TutorialHint, "Move a brick along a free path: four alike merge.", 17),
+        layout::TutorialHint, layout::wide::TutorialHint);
+    auto* replay = BrickButton("tutorialReplay", panel, layout::TutorialReplay, "REPLAY", 1);
+    replay->onClick.Add(*tutorial, [tutorial] { tutorial->call_play_tutorial(); });
+    PlaceOf(*replay, layout::TutorialReplay, layout::wide::TutorialReplay);
+    auto* close = BrickButton("tutorialClose", panel, layout::TutorialClose, "PLAY", 4);
+    close->onClick.Add(*tutorial, [tutorial] { tutorial->closeTutorial(); });
+    PlaceOf(*close, layout::TutorialClose, layout::wide::TutorialClose);
     group->SetActive(false);
     tutorial->tutorialGroup = group;
     tutorial->rawImage = clip->GetComponent<engine::RawImage>();
@@ -229,21 +258,26 @@ void BuildHouseAds(const ServiceSettings& settings) {
 // The help screen: built when asked for, so its video starts with it each time, and shows
 // the clip and rule of the game on screen.
 void OpenHowToPlay() {
-    if (engine::Find("howToPlay")) return;
-    Object* root = Overlay("howToPlay", [] {
-        if (Object* o = engine::Find("howToPlay")) engine::Destroy(o);
+    if (engine::Find(game::names::kHowToPlay)) return;
+    Object* root = Overlay(game::names::kHowToPlay, [] {
+        if (Object* o = engine::Find(game::names::kHowToPlay)) engine::Destroy(o);
     });
-    Object* panel = Panel(root, layout::kHowToPlayPanel);
-    TextAt(panel, "Title", layout::HowToPlayTitle, "How to play", 36, true);
+    Object* panel = Panel(root, layout::kHowToPlayPanel, layout::wide::kHowToPlayPanel);
+    PlaceOf(*TextAt(panel, "Title", layout::HowToPlayTitle, "How to play", 36, true), layout::HowToPlayTitle,
+            layout::wide::HowToPlayTitle);
     const game::HelpClip& help = game::HelpFor(ShownGameId());
     Object* clip = ClipView(panel, layout::HowToPlayClip, help.clip);
-    TextAt(panel, "Caption", layout::HowToPlayCaption, help.caption, 17);
+    Register(*clip, layout::HowToPlayClip, layout::wide::HowToPlayClip);
+    PlaceOf(*TextAt(panel, "Caption", layout::HowToPlayCaption, help.caption, 17), layout::HowToPlayCaption,
+            layout::wide::HowToPlayCaption);
     auto* player = panel->AddComponent<game::uiVideoPlayer>();
     player->rawImage = clip->GetComponent<engine::RawImage>();
     player->videoPlayer = clip->GetComponent<engine::VideoPlayer>();
-    BrickButton("howToPlayClose", panel, layout::HowToPlayClose, "CLOSE", 1)->onClick.Add(*root, [] {
-        if (Object* o = engine::Find("howToPlay")) engine::Destroy(o);
+    auto* close = BrickButton("howToPlayClose", panel, layout::HowToPlayClose, "CLOSE", 1);
+    close->onClick.Add(*root, [] {
+        if (Object* o = engine::Find(game::names::kHowToPlay)) engine::Destroy(o);
     });
+    PlaceOf(*close, layout::HowToPlayClose, layout::wide::HowToPlayClose);
 }
 
 // Plain light text on the leaderboard's dark screen, whatever the theme.
@@ -258,11 +292,23 @@ engine::Text* BoardText(Object* parent, const std::string& name, const engine::R
 
 // The game's own part of the leaderboard screen: the shown game's best finished games.
 void AddGameTable(Object& screen) {
+    // What the games service built so far is its own part, moved as a block; its close button
+    // comes after the table.
+    const auto shifted = [](Vec2 by) {
+        return [by](Vec2, const engine::RectLayout& upright) {
+            engine::RectLayout moved = upright;
+            moved.anchoredPosition = moved.anchoredPosition + by;
+            return moved;
+        };
+    };
+    for (const auto& part : screen.children())
+        Register(*part, part->rect().layout(), shifted(layout::wide::kLeaderboardServiceShift));
+    screen.AddComponent<PlaceLaterParts>()->wide = layout::wide::LeaderboardClose;
     const std::string id = game::UserProgress::Current().CurrentGameId().value_or("");
-    std::string title = id;
-    if (Object* t = engine::Find("title/Text"))
-        if (auto* text = t->GetComponent<engine::Text>(); text && !text->text.empty()) title = text->text;
+    const game::GameDescriptor* shown = game::DescriptorOf(id);
+    const std::string title = shown ? shown->title : id;
     Object* table = Stretched("gameTable", &screen);
+    Register(*table, table->rect().layout(), shifted(layout::wide::kLeaderboardTableShift));
     BoardText(table, "Title", layout::GameTableTitle, title + ": best games", 22, true);
     const auto best = game::FinishedGames::Best(id);
     if (best.empty()) BoardText(table, "Empty", layout::GameTableEmpty, "no finished games yet", 20, false);
@@ -279,6 +325,7 @@ void AddGameTable(Object& screen) {
 void BuildTopBarButtons() {
     engine::Button* board = RoundButton("leaderboardButton", nullptr, layout::LeaderboardButton, PodiumIcon(),
                                         layout::LeaderboardIcon);
+    PlaceOf(*board, layout::LeaderboardButton, layout::wide::LeaderboardButton);
     Object* picture = Node("playerPicture", &board->object(), layout::PlayerPicture);
     picture->AddComponent<engine::RawImage>()->raycastTarget = false;
     board->onClick.Add(board->object(), [] {
@@ -290,7 +337,8 @@ void BuildTopBarButtons() {
                                   ? game::adControl::adControlS()->GetComponent<game::PlayService>()
                                   : nullptr;
     if (!play)
-        if (Object* s = engine::Find("serviceManager")) play = s->GetComponent<game::PlayService>();
+        if (Object* s = engine::Find(game::names::kServiceManager))
+            play = s->GetComponent<game::PlayService>();
     if (play) {
         play->myImage = picture->GetComponent<engine::RawImage>();
         play->boardPart = AddGameTable;
@@ -299,13 +347,15 @@ void BuildTopBarButtons() {
 
     // In the title row after the pause button: the top bar keeps its room for any coin count.
     engine::Button* help = RoundButton("helpButton", nullptr, layout::HelpButton);
+    PlaceOf(*help, layout::HelpButton, layout::wide::HelpButton);
     Label(&help->object(), "Text", "?", 30, true);
     help->onClick.Add(help->object(), [] { OpenHowToPlay(); });
 }
 
 // Built last of the scene's kept objects, so it shows over the covers and panels.
 void BuildNotice() {
-    Object* notice = Node("notice", nullptr, layout::Notice);
+    Object* notice = Node(game::names::kNotice, nullptr, layout::Notice);
+    Register(*notice, layout::Notice, layout::wide::Notice);
     notice->AddComponent<KeepOnTop>();
     auto* component = notice->AddComponent<game::Notice>();
     Object* plate = Stretched("Plate", notice);
@@ -327,25 +377,23 @@ void BuildNotice() {
 
 void BuildServiceManager(const ServiceSettings& settings) {
     InstallOverlayHooks();
-    Object* services = engine::CreateObject("serviceManager");
+    Object* services = engine::CreateObject(game::names::kServiceManager);
     auto* ads = services->AddComponent<game::adControl>();
     ads->dataReset = settings.dataReset;
     ads->storeId = settings.storeId;
     services->AddComponent<game::PlayService>()->leaderBoardId = settings.leaderboardId;
 }
 
-void BuildServices(const ServiceSettings& settings) {
-    if (Object* basic = engine::Find("basicManager")) {
+void BuildServices(const ServiceSettings& settings, Object* paging) {
+    if (Object* basic = engine::Find(game::names::kBasicManager)) {
         if (!basic->GetComponent<game::basicControl>()) basic->AddComponent<game::basicControl>();
         basic->AddComponent<game::buttonControl>();
     }
     // The banner strip at the bottom belongs to the banner: the paging row sits above it.
-    if (Object* nav = engine::Find("navigation")) {
-        const Vec2 p = nav->rect().anchoredPosition();
-        const float bottom = p.y - nav->rect().sizeDelta().y / 2;
+    if (paging) {
+        const float bottom = paging->rect().anchoredPosition().y - paging->rect().sizeDelta().y / 2;
         if (bottom < sdk::kBannerStripHeight + layout::kBannerGap)
-            nav->rect().setAnchoredPosition(
-                {p.x, p.y + sdk::kBannerStripHeight + layout::kBannerGap - bottom});
+            MoveUpright(*paging, {0, sdk::kBannerStripHeight + layout::kBannerGap - bottom});
     }
     BuildTopBarButtons();
     engine::CreateObject("rewardBindings")->AddComponent<RewardBindings>();

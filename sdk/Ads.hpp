@@ -49,6 +49,8 @@ class BannerView : public engine::Lifetime {
     void Show();
     void Hide();
     bool Visible() const;
+    // The strip on screen once an ad loaded, else null.
+    engine::Object* Strip() const { return strip_.get(); }
 
   private:
     void Build();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "games/Descriptors.hpp"
 #include "services/ClipCanvas.hpp"
 #include "services/TutorialClip.hpp"
 
@@ -17,6 +18,8 @@ using clip::Ease;
 using clip::Rgb;
 
 constexpr int kFrames = 84;  // 7 s at 12 frames a second, like the tutorial
+// Whose help an unknown id gets: the game every start shows.
+constexpr const char* kFallbackGame = "path";
 
 // Where a number of a power-of-two game or of the counting game sits in its colour run.
 Rgb PowerColor(int n) {
@@ -316,21 +319,23 @@ void DrawFigures(int f, std::vector<std::uint8_t>& px) {
 }  // namespace
 
 const HelpClip& HelpFor(const std::string& gameId) {
+    // The clips by name, each drawn once; the game's descriptor names its clip and its rule.
     static const std::map<std::string, HelpClip> help = [] {
+        std::map<std::string, engine::VideoClipRef> clips;
+        clips["tutorial"] = MakeTutorialClip();
+        clips["help hex"] = Make("help hex", HexBackground, DrawHex);
+        clips["help tap"] = Make("help tap", TapBackground, DrawTap);
+        clips["help falling"] = Make("help falling", FallingBackground, DrawFalling);
+        clips["help figures"] = Make("help figures", FiguresBackground, DrawFigures);
         std::map<std::string, HelpClip> m;
-        m["path"] = {MakeTutorialClip(), "Send a brick along a free path: four alike merge."};
-        m["hex"] = {Make("help hex", HexBackground, DrawHex),
-                    "Each cell touches six: four alike that touch merge."};
-        m["tap"] = {Make("help tap", TapBackground, DrawTap),
-                    "Tap a group of equal bricks: it merges, one higher."};
-        m["falling"] = {Make("help falling", FallingBackground, DrawFalling),
-                        "Steer the falling brick: equal ones it meets merge."};
-        m["figures"] = {Make("help figures", FiguresBackground, DrawFigures),
-                        "Drag figures onto the board: full lines clear."};
+        for (const GameDescriptor& g : Games()) {
+            const auto clip = clips.find(g.helpClip);
+            m[g.id] = {clip != clips.end() ? clip->second : clips.at("tutorial"), g.helpCaption};
+        }
         return m;
     }();
     const auto it = help.find(gameId);
-    return it != help.end() ? it->second : help.at("path");
+    return it != help.end() ? it->second : help.at(kFallbackGame);
 }
 
 }  // namespace game

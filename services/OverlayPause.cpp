@@ -4,6 +4,7 @@
 #include "engine/Time.hpp"
 #include "shell/GameSelector.hpp"
 #include "shell/Pause.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace game {
 namespace {
@@ -26,7 +27,7 @@ void OverlayPause::OnDisable() {
     if (--open > 0) return;
     open = 0;
     if (!engine::Engine::HasCurrent()) return;
-    engine::Object* o = engine::Find("GameSelector");
+    engine::Object* o = engine::Find(names::kGameSelector);
     if (auto* selector = o ? o->GetComponent<GameSelector>() : nullptr)
         selector->ApplyTimeScale();
     else

@@ -6,12 +6,14 @@
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "sdk/GamesService.hpp"
+#include "ui/LogLines.hpp"
 #include "ui/Notice.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace game {
 
 PlayService* FindPlayService() {
-    engine::Object* o = engine::Find("serviceManager");
+    engine::Object* o = engine::Find(names::kServiceManager);
     return o ? o->GetComponent<PlayService>() : nullptr;
 }
 
@@ -79,8 +81,9 @@ void PlayService::OnBtnLoginClicked() {
         engine::Log::Write(sdk::GamesService::UserName());
         return;
     }
-    sdk::GamesService::Authenticate(
-        [](bool ok) { engine::Log::Write(ok ? sdk::GamesService::UserName() : std::string("Login Fail")); });
+    sdk::GamesService::Authenticate([](bool ok) {
+        engine::Log::Write(ok ? sdk::GamesService::UserName() : std::string(logline::kLoginFail));
+    });
 }
 
 void PlayService::OnBtnLogoutClicked() {
@@ -101,11 +104,12 @@ void PlayService::LeaderboardPressed() {
 
 void PlayService::reportScore(int score) {
     if (!sdk::GamesService::IsAuthenticated()) {
-        engine::Log::Write("플레이서비스 인증이 안되어있다.");
+        engine::Log::Write(logline::kPlayServiceNotSignedIn);
         return;
     }
     sdk::GamesService::ReportScore(static_cast<std::int64_t>(score), leaderBoardId, [score](bool ok) {
-        engine::Log::Write(ok ? "report score " + std::to_string(score) : std::string("report score fail"));
+        engine::Log::Write(ok ? logline::kReportScore + std::to_string(score)
+                              : std::string(logline::kReportScoreFail));
     });
 }
 

@@ -8,8 +8,10 @@
 #include "records/UserProgress.hpp"
 #include "services/StorePage.hpp"
 #include "shell/GameSelector.hpp"
+#include "ui/LogLines.hpp"
 #include "ui/MonetizeButton.hpp"
 #include "ui/Notice.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace game {
 
@@ -32,7 +34,7 @@ engine::Ref<adControl>& adControl::adControlS() {
 }
 
 adControl* FindAdControl() {
-    engine::Object* o = engine::Find("serviceManager");
+    engine::Object* o = engine::Find(names::kServiceManager);
     return o ? o->GetComponent<adControl>() : nullptr;
 }
 
@@ -101,7 +103,7 @@ void adControl::RequestBanner() {
     banner->Closed.Add(*this, [this] { HandleOnAdClosed_banner(); });
     banner->LeavingApplication.Add(*this, [this] { HandleOnAdLeavingApplication_banner(); });
     banner->Load({});
-    engine::Log::Write("banner");
+    engine::Log::Write(logline::kBanner);
 }
 
 void adControl::RequestInterstitial() {
@@ -117,18 +119,18 @@ void adControl::RequestInterstitial() {
 
 void adControl::ViewRewardVideo() {
     if (ad && ad->IsLoaded()) {
-        engine::Log::Write("View Ad");
+        engine::Log::Write(logline::kViewAd);
         rewardPending = true;
         ad->Show();
         return;
     }
-    engine::Log::Write("Ad is Not Loaded");
+    engine::Log::Write(logline::kAdIsNotLoaded);
     LoadReward();
     ShowVideoRewarded();
 }
 
 void adControl::ShowInterstitial() {
-    engine::Log::Write("전면광고 입력");
+    engine::Log::Write(logline::kInterstitialInput);
     if (engine::Prefs::GetInt("noAds") != 0) return;
     if (adCount >= 6) {
         adCount = 0;
@@ -136,11 +138,11 @@ void adControl::ShowInterstitial() {
             interstitial->Show();
             RequestInterstitial();
         } else {
-            engine::Log::Write("NOT Loaded Interstitial");
+            engine::Log::Write(logline::kNotLoadedInterstitial);
             RequestInterstitial();
             ShowVideoAd();
         }
-        engine::Log::Write("ShowInterstitial");
+        engine::Log::Write(logline::kShowInterstitial);
     } else {
         adCount = SaturatingAdd(adCount, 1);
     }
@@ -169,20 +171,20 @@ void adControl::ShowVideoRewarded() {
         return;
     }
     initVideoAds();
-    engine::Log::Write("AD FAIL");
+    engine::Log::Write(logline::kAdFail);
 }
 
 void adControl::HandleShowResult(sdk::VideoAds::ShowResult result) {
     switch (result) {
         case sdk::VideoAds::ShowResult::Failed:
-            engine::Log::Write("The ad failed to be shown.");
+            engine::Log::Write(logline::kAdFailedToShow);
             break;
         case sdk::VideoAds::ShowResult::Skipped:
-            engine::Log::Write("The ad was skipped before reaching the end.");
+            engine::Log::Write(logline::kAdSkipped);
             Notice::Say(kClosedEarly, kNoReward);
             break;
         case sdk::VideoAds::ShowResult::Finished:
-            engine::Log::Write("The ad was successfully shown.");
+            engine::Log::Write(logline::kAdShown);
             GrantReward();
             break;
     }
@@ -197,7 +199,7 @@ void adControl::GrantReward() {
         }
         case 1: {
             // Only an open theme offer can take the reward; otherwise it is lost.
-            engine::Object* o = engine::Find("MonetizeButton");
+            engine::Object* o = engine::Find(names::kThemeOffer);
             auto* button = o && o->activeInHierarchy() ? o->GetComponent<MonetizeButton>() : nullptr;
             if (button)
                 button->reward_themePurchase();
@@ -206,7 +208,7 @@ void adControl::GrantReward() {
             break;
         }
         case 0: {
-            engine::Object* o = engine::Find("GameSelector");
+            engine::Object* o = engine::Find(names::kGameSelector);
             if (auto* selector = o ? o->GetComponent<GameSelector>() : nullptr)
                 selector->reward_purchaseGame();
             break;
@@ -226,50 +228,46 @@ void adControl::showRewardVideo() {
     if (adControl* s = FindAdControl()) s->ViewRewardVideo();
 }
 
-void adControl::saveScore() { engine::Log::Write("세이브 스코어"); }
+void adControl::saveScore() { engine::Log::Write(logline::kSaveScore); }
 
 void adControl::showLeaderboard() {}
 
-void adControl::OnAdLoaded() { engine::Log::Write("OnAdLoaded"); }
-void adControl::OnAdFailedToLoad(const std::string&) { engine::Log::Write("OnAdFailedToLoad"); }
-void adControl::OnAdOpening() { engine::Log::Write("OnAdOpening"); }
-void adControl::OnAdStarted() { engine::Log::Write("OnAdStarted"); }
+void adControl::OnAdLoaded() { engine::Log::Write(logline::kOnAdLoaded); }
+void adControl::OnAdFailedToLoad(const std::string&) { engine::Log::Write(logline::kOnAdFailedToLoad); }
+void adControl::OnAdOpening() { engine::Log::Write(logline::kOnAdOpening); }
+void adControl::OnAdStarted() { engine::Log::Write(logline::kOnAdStarted); }
 void adControl::OnAdRewarded() {
     rewardPending = false;
     GrantReward();
-    engine::Log::Write("OnAdRewarded");
+    engine::Log::Write(logline::kOnAdRewarded);
 }
 void adControl::OnAdClosed() {
-    engine::Log::Write("OnAdClosed");
+    engine::Log::Write(logline::kOnAdClosed);
     if (rewardPending) Notice::Say(kClosedEarly, kNoReward);
     rewardPending = false;
     LoadReward();
 }
-void adControl::OnAdLeavingApplication() { engine::Log::Write("OnAdLeavingApplication"); }
+void adControl::OnAdLeavingApplication() { engine::Log::Write(logline::kOnAdLeavingApplication); }
 
-void adControl::HandleOnAdLoaded_banner() { engine::Log::Write("HandleAdLoaded event received_banner"); }
+void adControl::HandleOnAdLoaded_banner() { engine::Log::Write(logline::kBannerLoaded); }
 void adControl::HandleOnAdFailedToLoad_banner(const std::string& message) {
-    engine::Log::Write("HandleFailedToReceiveAd_banner event received with message: " + message);
+    engine::Log::Write(logline::kBannerFailed + message);
 }
-void adControl::HandleOnAdOpened_banner() { engine::Log::Write("HandleAdOpened event received_banner"); }
-void adControl::HandleOnAdClosed_banner() { engine::Log::Write("HandleAdClosed event received_banner"); }
-void adControl::HandleOnAdLeavingApplication_banner() {
-    engine::Log::Write("HandleAdLeavingApplication event received_banner");
-}
+void adControl::HandleOnAdOpened_banner() { engine::Log::Write(logline::kBannerOpened); }
+void adControl::HandleOnAdClosed_banner() { engine::Log::Write(logline::kBannerClosed); }
+void adControl::HandleOnAdLeavingApplication_banner() { engine::Log::Write(logline::kBannerLeaving); }
 
-void adControl::HandleOnAdLoaded_interstitial() {
-    engine::Log::Write("HandleAdLoaded event received_interstitial");
-}
+void adControl::HandleOnAdLoaded_interstitial() { engine::Log::Write(logline::kInterstitialLoaded); }
 void adControl::HandleOnAdFailedToLoad_interstitial(const std::string& message) {
-    engine::Log::Write("interstitial Failed : " + message);
+    engine::Log::Write(logline::kInterstitialFailed + message);
 }
-void adControl::HandleOnAdOpened_interstitial() { engine::Log::Write("HandleAdOpened event received"); }
+void adControl::HandleOnAdOpened_interstitial() { engine::Log::Write(logline::kInterstitialOpened); }
 void adControl::HandleOnAdClosed_interstitial() {
-    engine::Log::Write("HandleAdClosed event received");
+    engine::Log::Write(logline::kInterstitialClosed);
     RequestInterstitial();
 }
 void adControl::HandleOnAdLeavingApplication_interstitial() {
-    engine::Log::Write("HandleAdLeavingApplication event received");
+    engine::Log::Write(logline::kInterstitialLeaving);
 }
 
 }  // namespace game

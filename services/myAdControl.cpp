@@ -7,19 +7,20 @@
 #include "engine/Prefs.hpp"
 #include "engine/Random.hpp"
 #include "services/adUrlControl.hpp"
+#include "ui/LogLines.hpp"
 
 namespace game {
 
 void myAdControl::Start() {
     if (!engine::Prefs::HasKey("myAdCount")) {
         engine::Prefs::SetInt("myAdCount", 0);
-        engine::Log::Write("에이디카운트 초기화");
+        engine::Log::Write(logline::kAdCountReset);
         return;
     }
     adCount = engine::Prefs::GetInt("myAdCount");
     if (adCount >= 1 && adCount % 8 == 0) adShow();
     engine::Prefs::SetInt("myAdCount", SaturatingAdd(adCount, 1));
-    engine::Log::Write("에이디카운트 " + std::to_string(adCount));
+    engine::Log::Write(logline::kAdCount + std::to_string(adCount));
 }
 
 void myAdControl::adShow() {

@@ -3,6 +3,7 @@
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "services/VideoRoutine.hpp"
+#include "ui/LogLines.hpp"
 
 namespace game {
 
@@ -11,7 +12,8 @@ void tutorialControl::Start() {
     if (tutorialGroup) tutorialGroup->SetActive(true);
     StartRoutine(playVideo_tutorial());
     engine::Prefs::SetInt("tutorialOn", 1);
-    engine::Log::Write(std::string("튜토리얼 ") + (engine::Prefs::HasKey("tutorialOn") ? "True" : "False"));
+    engine::Log::Write(std::string(logline::kTutorial) +
+                       (engine::Prefs::HasKey("tutorialOn") ? "True" : "False"));
 }
 
 void tutorialControl::call_play_tutorial() { StartRoutine(playVideo_tutorial()); }

@@ -10,6 +10,8 @@
 #include "shell/AdService.hpp"
 #include "shell/VibrationService.hpp"
 #include "ui/CoinVFX.hpp"
+#include "ui/LogLines.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace game {
 
@@ -28,16 +30,16 @@ engine::Vec2 BaseGameController::GetBrickPosition(engine::Vec2 cell) const {
 }
 
 void BaseGameController::OnGameOver() {
-    engine::Log::Write("게임오버");
+    engine::Log::Write(logline::kGameOver);
     GameOver.Raise();
     // The services may not exist (tests, a game started before them): then there is no ad.
-    if (engine::Object* services = engine::Find("serviceManager"))
+    if (engine::Object* services = engine::Find(names::kServiceManager))
         if (auto* ads = services->GetComponent<AdService>()) ads->ShowInterstitial();
 }
 
 void BaseGameController::Vibrate() const {
     constexpr int kVibrationMs = 30;
-    if (engine::Object* manager = engine::Find("basicManager"))
+    if (engine::Object* manager = engine::Find(names::kBasicManager))
         if (auto* basic = manager->GetComponent<VibrationService>()) basic->OnVibrate(kVibrationMs);
 }
 

@@ -10,6 +10,8 @@
 #include "records/FinishedGames.hpp"
 #include "records/UserProgress.hpp"
 #include "shell/Runtime.hpp"
+#include "ui/LogLines.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace game {
 
@@ -52,7 +54,7 @@ void GameSelector::OnEnable() {
 }
 
 void GameSelector::startGame_() {
-    engine::Log::Write("current " + std::to_string(currentGameIndex));
+    engine::Log::Write(logline::kCurrent + std::to_string(currentGameIndex));
     // Game 1; a one-game carousel has only game 0 to show. A restart stays in its game.
     const int count = static_cast<int>(gamePresets.size());
     currentGameIndex = count > 1 ? 1 : 0;
@@ -109,7 +111,7 @@ void GameSelector::UpdateCurrentGame() {
 }
 
 void GameSelector::OnNextClick() {
-    engine::Log::Write("current " + std::to_string(currentGameIndex));
+    engine::Log::Write(logline::kCurrent + std::to_string(currentGameIndex));
     const int count = static_cast<int>(gamePresets.size());
     if (count == 0) return;
     currentGameIndex = (currentGameIndex + 1) % count;
@@ -209,7 +211,7 @@ void GameSelector::Update() {
         auto& progress = UserProgress::Current();
         progress.SetCoins(SaturatingAdd(progress.Coins(), 500));
     } else if (engine::Input::GetKeyDown(engine::Key::F)) {
-        if (engine::Object* obj = engine::Find("MonetizeButton"))
+        if (engine::Object* obj = engine::Find(names::kThemeOffer))
             if (auto* button = obj->GetComponent<MonetizeButton>()) button->reward_themePurchase();
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Time.hpp"
 #include "shell/GameSelector.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace game {
 
@@ -12,7 +13,7 @@ void Pause::OnDisable() {
     engine::Time::setTimeScale(1);
     // A locked or minimized game stays frozen under the cover the pause screen lifted.
     if (!engine::Engine::HasCurrent()) return;
-    if (engine::Object* obj = engine::Find("GameSelector"))
+    if (engine::Object* obj = engine::Find(names::kGameSelector))
         if (auto* selector = obj->GetComponent<GameSelector>()) selector->ApplyTimeScale();
 }
 

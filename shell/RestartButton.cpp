@@ -6,6 +6,8 @@
 #include "engine/UI.hpp"
 #include "records/UserProgress.hpp"
 #include "shell/GameSelector.hpp"
+#include "ui/LogLines.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace game {
 
@@ -23,14 +25,14 @@ void RestartButton::OnClick() {
     progress.SaveGameState(id);
     progress.Save();
     // The reloaded scene shows the restarted game, not the start-up game.
-    if (engine::Object* selectorObject = engine::Find("GameSelector"))
+    if (engine::Object* selectorObject = engine::Find(names::kGameSelector))
         if (auto* selector = selectorObject->GetComponent<GameSelector>())
             GameSelector::ShowAfterReload(selector->CurrentGameIndex());
     // Requested now, carried out when the frame ends, so the lines below still run.
     engine::LoadScene(engine::Engine::Current().sceneName());
     engine::Prefs::SetFloat("game_2048_save_swipe", 1.0f);
     engine::Prefs::SetFloat("game_2048_save_tap", 1.0f);
-    engine::Log::Write("리스타트 클릭");
+    engine::Log::Write(logline::kRestartClick);
 }
 
 }  // namespace game

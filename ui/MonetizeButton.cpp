@@ -3,6 +3,7 @@
 #include "board/Saturate.hpp"
 #include "engine/Log.hpp"
 #include "records/UserProgress.hpp"
+#include "ui/LogLines.hpp"
 
 namespace game {
 
@@ -45,12 +46,12 @@ void MonetizeButton::SetPrice(std::string item, game::Price price) {
 }
 
 void MonetizeButton::UpdateButtons() {
-    engine::Log::Write("업데이트 버튼");
+    engine::Log::Write(logline::kUpdateButton);
     Show(buy, false);
     Show(getCoins, false);
     Show(watchAds, false);
     if (loading) loading->SetActive(false);
-    engine::Log::Write("프라이스타입 " + std::string(TypeName(Price.type)) + std::to_string(Price.value));
+    engine::Log::Write(logline::kPriceType + std::string(TypeName(Price.type)) + std::to_string(Price.value));
     shownForCoins = UserProgress::Current().Coins();
     switch (Price.type) {
         case PriceType::Ads:
@@ -66,7 +67,7 @@ void MonetizeButton::UpdateButtons() {
 }
 
 void MonetizeButton::OnBuyClick() {
-    engine::Log::Write("온바이클릭");
+    engine::Log::Write(logline::kOnBuyClick);
     // Another purchase button may have spent the coins since buy was shown.
     auto& progress = UserProgress::Current();
     if (progress.Coins() < Price.value) {
@@ -77,7 +78,7 @@ void MonetizeButton::OnBuyClick() {
     PurchaseComplete.Raise();
 }
 
-void MonetizeButton::OnWatchAdsClick() { engine::Log::Write("리워드버튼"); }
+void MonetizeButton::OnWatchAdsClick() { engine::Log::Write(logline::kRewardButton); }
 
 void MonetizeButton::OnGetCoinsClick() {}
 

@@ -4,11 +4,12 @@
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Time.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace game {
 
 void Notice::Say(const std::string& text, const std::string& more) {
-    engine::Object* o = engine::Find("notice");
+    engine::Object* o = engine::Find(names::kNotice);
     Notice* notice = o ? o->GetComponent<Notice>() : nullptr;
     if (notice)
         notice->Show(text, more);

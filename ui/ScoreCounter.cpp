@@ -5,6 +5,8 @@
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "records/UserProgress.hpp"
+#include "ui/LogLines.hpp"
+#include "ui/SceneNames.hpp"
 #include "ui/ScoreReporter.hpp"
 
 namespace game {
@@ -37,9 +39,9 @@ void ScoreCounter::OnStateUpdate() {
     if (!currentGameState) return;
     if (label) label->text = std::to_string(Value());
     const int topScore = currentGameState->TopScore();
-    if (engine::Object* services = engine::Find("serviceManager"))
+    if (engine::Object* services = engine::Find(names::kServiceManager))
         if (auto* reporter = services->GetComponent<ScoreReporter>()) reporter->reportScore(topScore);
-    engine::Log::Write("탑스코어 : " + std::to_string(topScore));
+    engine::Log::Write(logline::kTopScore + std::to_string(topScore));
 }
 
 }  // namespace game

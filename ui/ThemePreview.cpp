@@ -5,6 +5,7 @@
 #include "board/Saturate.hpp"
 #include "engine/Log.hpp"
 #include "records/UserProgress.hpp"
+#include "ui/LogLines.hpp"
 #include "ui/ThemeController.hpp"
 
 namespace game {
@@ -68,7 +69,7 @@ void ThemePreview::UpdateTheme() {
 }
 
 void ThemePreview::OnClick() {
-    engine::Log::Write("씸클릭");
+    engine::Log::Write(logline::kThemeClick);
     Click.Raise(*this);
 }
 

@@ -16,11 +16,12 @@
 #include "scene/Scene.hpp"
 #include "shell/GameSelector.hpp"
 #include "shell/Runtime.hpp"
+#include "ui/SceneNames.hpp"
 
 namespace {
 
 game::GameSelector* Selector() {
-    engine::Object* o = engine::Find("GameSelector");
+    engine::Object* o = engine::Find(game::names::kGameSelector);
     return o ? o->GetComponent<game::GameSelector>() : nullptr;
 }
 

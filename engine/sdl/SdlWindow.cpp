@@ -52,7 +52,8 @@ std::pair<int, int> DefaultSize() {
     return {w, h};
 }
 
-constexpr int kMinWidth = 135, kMinHeight = 240;
+constexpr int kMinWidth = SdlWindow::kMinWidth, kMinHeight = SdlWindow::kMinHeight;
+constexpr int kMaxSide = SdlWindow::kMaxSide;
 // Room for a title bar the frame has not reported yet (before the window is mapped).
 constexpr int kTitleBar = 48;
 
@@ -81,12 +82,14 @@ SdlWindow::Placement SdlWindow::Fit(Placement wanted, const std::vector<Area>& u
         }
     const int top = std::clamp(titleBar, 0, area->height / 4);
     Placement p;
-    p.width = std::clamp(wanted.width, std::min(kMinWidth, area->width), area->width);
-    p.height = std::clamp(wanted.height, std::min(kMinHeight, area->height - top), area->height - top);
+    p.width = std::clamp(wanted.width, std::min(kMinWidth, area->width), std::min(area->width, kMaxSide));
+    p.height = std::clamp(wanted.height, std::min(kMinHeight, area->height - top),
+                          std::min(area->height - top, kMaxSide));
+    // The corner is the frame's: the title bar lies below it, above the inside.
     p.x = static_cast<int>(
         std::clamp<std::int64_t>(wanted.x, area->x, std::int64_t{area->x} + area->width - p.width));
-    p.y = static_cast<int>(std::clamp<std::int64_t>(wanted.y, std::int64_t{area->y} + top,
-                                                    std::int64_t{area->y} + area->height - p.height));
+    p.y = static_cast<int>(
+        std::clamp<std::int64_t>(wanted.y, area->y, std::int64_t{area->y} + area->height - top - p.height));
     return p;
 }
 
@@ -151,6 +154,7 @@ SdlWindow::SdlWindow(const Options& options) {
     if (!window_)
         throw BackendError(std::string("window: cannot create the window (") + SDL_GetError() + ")");
     SDL_SetWindowMinimumSize(window_.get(), kMinWidth, kMinHeight);
+    SDL_SetWindowMaximumSize(window_.get(), kMaxSide, kMaxSide);
     if (options.icon.width > 0 && options.icon.height > 0 &&
         options.icon.rgba.size() >= static_cast<std::size_t>(options.icon.width) * options.icon.height * 4) {
         // SDL copies the pixels; the surface only borrows them for the call.
@@ -216,6 +220,13 @@ void SdlWindow::NoteWindowed() {
     Placement p;
     SDL_GetWindowPosition(window_.get(), &p.x, &p.y);
     SDL_GetWindowSize(window_.get(), &p.width, &p.height);
+    // SDL reports the inside's corner, but a window manager places a new window by its frame's
+    // corner: keep the frame's, or every start opens a title bar lower.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0) {
+        p.x = static_cast<int>(std::int64_t{p.x} - left);
+        p.y = static_cast<int>(std::int64_t{p.y} - top);
+    }
     if (p.width > 0 && p.height > 0) windowed_ = p;
 }
 

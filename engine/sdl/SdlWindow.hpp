@@ -33,7 +33,8 @@ namespace engine {
 // Present and sleeps in Wait while nothing changes.
 class SdlWindow {
   public:
-    // Where a window sits: its inside's top left corner and size, in screen points.
+    // Where a window sits: its frame's top left corner (where a window manager places it) and
+    // its inside's size, in screen points. Without a frame the corner is the inside's.
     struct Placement {
         int x = 0, y = 0, width = 0, height = 0;
         bool operator==(const Placement&) const = default;
@@ -42,9 +43,15 @@ class SdlWindow {
         int x = 0, y = 0, width = 0, height = 0;
     };
     // `wanted` moved and shrunk to lie whole in one of the screens' usable areas (the one
-    // holding its centre, or else the first), leaving `titleBar` points above it for the
-    // frame; never below the window's minimum size.
+    // holding its centre, or else the first), with `titleBar` points of frame between its
+    // corner and its inside; never below the window's minimum size nor past 8192 a side.
     static Placement Fit(Placement wanted, const std::vector<Area>& usable, int titleBar);
+    // The smallest window at which every shape draws the scene at half its logical size or
+    // more, so its smallest text (16 units) stays 8 pixels high: 270 wide keeps an upright
+    // window at half scale, 540 high a wide one.
+    static constexpr int kMinWidth = 270, kMinHeight = 540;
+    // A side past this is no screen's: its surface alone would take gigabytes.
+    static constexpr int kMaxSide = 8192;
 
     struct Options {
         std::string title = "numbrick";

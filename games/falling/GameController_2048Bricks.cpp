@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "board/Saturate.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
@@ -15,7 +16,9 @@
 #include "games/falling/input/InputController.hpp"
 #include "games/falling/input/PointerInputController.hpp"
 #include "games/falling/input/TapInputController.hpp"
+#include "games/falling/rules/Replay.hpp"
 #include "records/UserProgress.hpp"
+#include "ui/CoinVFX.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -25,8 +28,18 @@ namespace {
 constexpr float kEvenColumnAlpha = 0.2f;
 constexpr float kOddColumnAlpha = 0.55f;
 constexpr float kDefaultFallSpeed = 20;
+// Ten seconds of frames at 60 a second: the slowest descent, one row a second, wakes within it.
+constexpr long kMaxWakeFrames = 600;
 
-int RandomDraw(int min, int maxExclusive) { return engine::Random::Range(min, maxExclusive); }
+namespace falling = rules::falling;
+
+// A new game's seed, from the one generator of the run, so a run's seed still replays it.
+std::uint64_t FreshSeed() {
+    std::uint64_t seed = 0;
+    for (int i = 0; i < 3; ++i)
+        seed = (seed << 21) ^ static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 21));
+    return seed;
+}
 
 std::string SpeedText(float value) {
     std::ostringstream out;
@@ -37,8 +50,6 @@ std::string SpeedText(float value) {
 }  // namespace
 
 // ---------------------------------------------------------------- views
-
-int GameController_2048Bricks::NextNumber() const { return nextBrick ? nextBrick->Number() : 0; }
 
 NumberedBrick* GameController_2048Bricks::BrickAt(Cell c) const {
     return field.inBounds(c) ? field[c].get() : nullptr;
@@ -55,12 +66,18 @@ std::vector<engine::Object*> GameController_2048Bricks::Columns() const {
 std::vector<BaseGameController::Extra> GameController_2048Bricks::Extras() const {
     // Two decimals are all the speed ever carries (it rises by 0.01).
     const double shownSpeed = std::round(static_cast<double>(speed) * 100) / 100;
-    return {{"currentBrick", nlohmann::ordered_json::array({currentBrick.x, currentBrick.y})},
+    const Cell current = rulesState.current;
+    return {{"currentBrick", nlohmann::ordered_json::array({current.x, current.y})},
             {"nextBrick", NextNumber()},
             {"speed", shownSpeed},
             {"controls", controls == Controls::Tap ? "Tap" : "Swipe"},
             {"isFalling", isFalling},
             {"isAnimating", isAnimating}};
+}
+
+std::vector<int> GameController_2048Bricks::FieldNumbers() const {
+    const Grid<int> numbers = rulesState.Field();
+    return {numbers.begin(), numbers.end()};
 }
 
 int GameController_2048Bricks::GetColorIndex(int number) {
@@ -91,12 +108,10 @@ void GameController_2048Bricks::Start() {
 
     SpawnNextBrick();
     field = Grid<engine::Ref<NumberedBrick>>(bricksCount);
+    config = {bricksCount, coinProbability};
     gameState = StartGameState<GameState2048Bricks>();
 
-    if (LoadGame()) return;
-    gameState->SetScore(0);
-    SpawnStartingBricks();
-    SetNextNumber(GetRandomNumber());
+    if (!LoadGame()) NewGame();
 }
 
 void GameController_2048Bricks::Subscribe() {
@@ -160,17 +175,12 @@ void GameController_2048Bricks::SetNextNumber(int number) {
     nextBrick->SetColorIndex(GetColorIndex(number));
 }
 
-void GameController_2048Bricks::SpawnStartingBricks() {
-    currentBrick = EntryCell();
-    Spawn(currentBrick, GetRandomNumber());
-
-    const std::vector<int> row = falling::StartingRow(bricksCount.x, RandomDraw);
-    for (int x = 0; x < bricksCount.x; ++x)
-        // A board one row high has its entry cell in the bottom row: the falling brick keeps it.
-        if (!field(x, 0)) Spawn({x, 0}, row[static_cast<size_t>(x)]);
+void GameController_2048Bricks::ShowGame() {
+    for (Cell c : rulesState.board.cells())
+        if (rulesState.board[c] > 0) Spawn(c, rulesState.board[c]);
+    if (!falling::IsOver(rulesState)) Spawn(rulesState.current, rulesState.falling);
+    SetNextNumber(rulesState.next);
 }
-
-int GameController_2048Bricks::GetRandomNumber() const { return falling::NewBrickNumber(RandomDraw); }
 
 void GameController_2048Bricks::PlaceAt(NumberedBrick& brick, Cell cell) {
     brick.rect().setAnchoredPosition(GetCellPosition(cell));
@@ -189,42 +199,99 @@ NumberedBrick* GameController_2048Bricks::Spawn(Cell cell, int number) {
     return brick;
 }
 
+// ---------------------------------------------------------------- the record and the log
+
+void GameController_2048Bricks::NewGame() {
+    gameState->SetScore(0);
+    const std::uint64_t seed = FreshSeed();
+    rulesState = falling::Deal(config, seed);
+    gameLog = falling::NewLog(config, seed);
+    logChanged = true;
+    ShowGame();
+}
+
 bool GameController_2048Bricks::LoadGame() {
     const std::vector<std::int32_t> saved = gameState->GetField();
     if (saved.empty() || saved.size() != field.count()) return false;
-    for (Cell c : field.cells()) {
-        const std::int32_t number = saved[field.indexOf(c)];
-        if (number > 0) Spawn(c, number);
+    Grid<int> stored(bricksCount);
+    for (Cell c : stored.cells()) stored[c] = saved[stored.indexOf(c)];
+    const Cell current = gameState->CurrentBrick();
+    const bool hasFalling = stored.inBounds(current) && stored[current] > 0;
+    if (hasFalling && TakeUpLog(stored, current)) {
+        ShowGame();
+        return true;
     }
-    const int next = gameState->NextBrick();
-    SetNextNumber(next > 0 ? next : GetRandomNumber());
-    currentBrick = gameState->CurrentBrick();
+    // A record the log does not prove (kept from before logs, or left mid-landing) plays on
+    // from where it stands, and its log starts there.
+    rulesState =
+        falling::Restore(config, stored, current, gameState->NextBrick(), gameState->Score(), FreshSeed());
+    gameLog = falling::LogFrom(rulesState);
+    logChanged = true;
+    ShowGame();
     // A record whose falling brick is off the board or missing keeps its resting bricks;
-    // the next brick enters as after a landing (or the game ends if it cannot).
-    if (!field.inBounds(currentBrick) || !field[currentBrick]) OnChainComplete();
+    // the next brick has entered as after a landing, or the game ends if it cannot.
+    if (!hasFalling) {
+        if (falling::IsOver(rulesState))
+            EndGame();
+        else
+            SaveGame();
+    }
+    return true;
+}
+
+bool GameController_2048Bricks::TakeUpLog(const Grid<int>& stored, Cell current) {
+    const auto log = rules::GameLog::FromJsonValue(gameState->GetLog());
+    if (!log || falling::Config::FromJson(log->config) != config) return false;
+    falling::Replayed replayed = falling::Play(config, *log);
+    falling::State& s = replayed.state;
+    if (!replayed.verdict.ok || falling::IsOver(s)) return false;
+    Grid<int> resting = stored;
+    resting[current] = 0;
+    if (s.board != resting || s.falling != stored[current] || s.next != gameState->NextBrick() ||
+        s.score != gameState->Score() || s.random.State() != gameState->GetRandom() ||
+        !falling::CanReach(s, current))
+        return false;
+    s.current = current;
+    rulesState = std::move(s);
+    gameLog = *log;
+    logChanged = false;
     return true;
 }
 
 void GameController_2048Bricks::SaveGame() {
-    std::vector<std::int32_t> flat(field.count(), 0);
-    for (Cell c : field.cells())
-        if (const auto& b = field[c]) flat[field.indexOf(c)] = b->Number();
-    gameState->SetField(std::move(flat));
-    gameState->SetCurrentBrick(currentBrick);
-    gameState->SetNextBrick(NextNumber());
+    const Grid<int> numbers = rulesState.Field();
+    gameState->SetField({numbers.begin(), numbers.end()});
+    gameState->SetCurrentBrick(rulesState.current);
+    gameState->SetNextBrick(rulesState.next);
+    // The generator and the log change only with a move or a new game.
+    if (logChanged) {
+        gameState->SetRandom(rulesState.random.State());
+        gameState->SetLog(gameLog.ToJsonValue());
+        logChanged = false;
+    }
     UserProgress::Current().SaveGameState(name());
+}
+
+// The board stays frozen, and the finished log stays with the record until the next deal.
+void GameController_2048Bricks::EndGame() {
+    isAnimating = true;
+    gameState->SetField({});
+    gameState->SetRandom(rulesState.random.State());
+    gameState->SetLog(gameLog.ToJsonValue());
+    UserProgress::Current().SaveGameState(name());
+    OnGameOver();
 }
 
 // ---------------------------------------------------------------- steering
 
 void GameController_2048Bricks::OnLeft() {
     if (isAnimating || isFalling) return;
-    Move(currentBrick.x - 1);
+    Move(rulesState.current.x - 1);
 }
 
 void GameController_2048Bricks::OnRight() {
     if (isAnimating || isFalling) return;
-    Move(currentBrick.x + 1);
+    Move(rulesState.current.x + 1);
 }
 
 void GameController_2048Bricks::OnTapMove(int column) {
@@ -234,14 +301,14 @@ void GameController_2048Bricks::OnTapMove(int column) {
 }
 
 void GameController_2048Bricks::Move(int column) {
-    if (!falling::CanShift(Numbers(), currentBrick, column)) return;
-    const Cell to{column, currentBrick.y};
-    const engine::Ref<NumberedBrick> brick = field[currentBrick];
-    if (!brick) return;
-    field[currentBrick] = nullptr;
+    const Cell from = rulesState.current;
+    if (!falling::CanShift(rulesState.board, from, column)) return;
+    const Cell to{column, from.y};
+    rulesState.current = to;
+    const engine::Ref<NumberedBrick> brick = field[from];
+    field[from] = nullptr;
     field[to] = brick;
-    currentBrick = to;
-    PlaceAt(*brick, to);
+    if (brick) PlaceAt(*brick, to);
 }
 
 void GameController_2048Bricks::OnDown() {
@@ -263,11 +330,12 @@ void GameController_2048Bricks::Update() {
         if (isAnimating) return;  // the landing's animations ask for their own frames
         const float step = 1 / (isFalling ? fallSpeed : speed);
         // Frames like this one until the step, summed in floats as above: a sum that falls a
-        // hair short of the step would cost a wake-up that moves nothing.
+        // hair short of the step would cost a wake-up that moves nothing. A step further off
+        // than kMaxWakeFrames (never at the game's speeds) wakes early and counts again.
         const float dt = engine::Time::deltaTime();
         float t = timeSinceMoveDown;
         long frames = 0;
-        while (dt > 0 && t < step && frames < 100000) {
+        while (dt > 0 && t < step && frames < kMaxWakeFrames) {
             t += dt;
             ++frames;
         }
@@ -290,47 +358,47 @@ void GameController_2048Bricks::Update() {
 }
 
 void GameController_2048Bricks::MoveDown() {
-    NumberedBrick* brick = BrickAt(currentBrick);
-    if (brick && falling::LandingCell(Numbers(), currentBrick) != currentBrick) {
-        const Cell below{currentBrick.x, currentBrick.y - 1};
-        field[below] = field[currentBrick];
-        field[currentBrick] = nullptr;
-        currentBrick = below;
-        PlaceAt(*brick, below);
+    const Cell at = rulesState.current;
+    if (falling::LandingCell(rulesState.board, at) != at) {
+        const Cell below{at.x, at.y - 1};
+        rulesState.current = below;
+        const engine::Ref<NumberedBrick> brick = field[at];
+        field[at] = nullptr;
+        field[below] = brick;
+        if (brick) PlaceAt(*brick, below);
         SaveGame();
         return;
     }
     Land();
 }
 
+// The rules play the whole landing at once; what follows shows it.
 void GameController_2048Bricks::Land() {
     isAnimating = true;
     Play(landingSfx);
-    auto landed = Bound([this] {
+    auto chain =
+        std::make_shared<const falling::Turn>(falling::Apply(rulesState, falling::Move{rulesState.current}));
+    auto landed = Bound([this, chain] {
         isAnimating = false;
-        auto chain =
-            std::make_shared<const std::vector<falling::Stage>>(falling::Resolve(Numbers(), currentBrick));
-        Merge(std::move(chain), 0, Bound([this] { OnChainComplete(); }));
+        Merge(chain, 0, Bound([this, chain] { OnChainComplete(chain); }));
     });
-    if (NumberedBrick* brick = BrickAt(currentBrick))
+    if (NumberedBrick* brick = BrickAt(chain->landed))
         brick->DoLandingAnimation(landed);
     else
         landed();
 }
 
-void GameController_2048Bricks::OnChainComplete() {
+void GameController_2048Bricks::OnChainComplete(const Chain& chain) {
     isFalling = false;
-    currentBrick = EntryCell();
-    if (!falling::HasRoomForNewBrick(Numbers())) {
-        isAnimating = true;  // stays set: the board stays frozen
-        gameState->SetField({});
-        UserProgress::Current().SaveGameState(name());
-        OnGameOver();
+    rulesState = chain->state;
+    gameLog.moves.push_back(falling::Move{chain->landed}.ToJson());
+    logChanged = true;
+    if (falling::IsOver(rulesState)) {
+        EndGame();
         return;
     }
-    const int number = NextNumber() > 0 ? NextNumber() : GetRandomNumber();
-    Spawn(currentBrick, number);
-    SetNextNumber(GetRandomNumber());
+    Spawn(rulesState.current, rulesState.falling);
+    SetNextNumber(rulesState.next);
     SaveGame();
 }
 
@@ -338,7 +406,7 @@ void GameController_2048Bricks::OnChainComplete() {
 
 void GameController_2048Bricks::Merge(Chain chain, std::size_t index, Completion onComplete) {
     isAnimating = true;
-    if (index >= chain->size()) {
+    if (index >= chain->stages.size()) {
         isAnimating = false;
         onComplete();
         return;
@@ -353,7 +421,7 @@ void GameController_2048Bricks::Merge(Chain chain, std::size_t index, Completion
         std::shared_ptr<std::vector<BrickPath>> paths;
     };
     std::vector<GroupStart> starts;
-    const std::vector<falling::MergeGroup>& groups = stage->rules().groups;
+    const std::vector<falling::MergeGroup>& groups = stage->stage().groups;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         // The travellers stay visible but no longer belong to the board.
         auto paths = std::make_shared<std::vector<BrickPath>>();
@@ -398,33 +466,39 @@ void GameController_2048Bricks::OnGroupArrived(Group group, std::shared_ptr<Stag
     if (--stage->groupsLeft > 0) return;
 
     Play(mergingSfx);
-    std::vector<engine::Ref<NumberedBrick>> survivors;
-    for (const Group& g : stage->arrived)
-        if (g.brick) survivors.push_back(g.brick);
-    if (survivors.empty()) {
-        OnStageMerged(stage);
-        return;
-    }
-    auto animationsLeft = std::make_shared<std::size_t>(survivors.size());
+    std::size_t shown = 0;
+    for (const Group& g : stage->arrived) shown += g.brick ? 1 : 0;
+    auto animationsLeft = std::make_shared<std::size_t>(shown);
     auto merged = Bound([this, animationsLeft, stage] {
         if (--*animationsLeft == 0) OnStageMerged(stage);
     });
     for (const Group& g : stage->arrived) {
-        NumberedBrick* survivor = g.brick.get();
-        if (!survivor) continue;
-        const falling::MergeGroup& rules = stage->rules().groups[g.index];
-        survivor->SetNumber(rules.number);
-        survivor->SetColorIndex(GetColorIndex(rules.number));
-        survivor->object().SetAsLastSibling();
-        survivor->DoMergingAnimation(merged);
-        gameState->SetScore(falling::ScoreAfter(gameState->Score(), rules));
+        const falling::MergeGroup& promoted = stage->stage().groups[g.index];
+        if (NumberedBrick* survivor = g.brick.get()) {
+            survivor->SetNumber(promoted.number);
+            survivor->SetColorIndex(GetColorIndex(promoted.number));
+            survivor->object().SetAsLastSibling();
+            survivor->DoMergingAnimation(merged);
+        }
+        // The score follows the rules' groups, whether or not a brick shows them.
+        gameState->SetScore(falling::ScoreAfter(gameState->Score(), promoted));
     }
+    if (shown == 0) OnStageMerged(stage);
 }
 
 void GameController_2048Bricks::OnStageMerged(std::shared_ptr<Stage> stage) {
-    RollMergeCoin(stage->arrived.back().brick.get());
-    Normalize(stage->rules().falls,
+    if (stage->stage().coin) AwardCoin(stage->arrived.back().brick.get());
+    Normalize(stage->stage().falls,
               Bound([this, stage] { Merge(stage->chain, stage->index + 1, stage->onComplete); }));
+}
+
+// The rules rolled for the coin: it is counted, and shown at `at` when there is both a brick
+// and a board.
+void GameController_2048Bricks::AwardCoin(const NumberedBrick* at) {
+    UserProgress& progress = UserProgress::Current();
+    progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
+    if (at && fieldTransform)
+        ShowCoinVFX(fieldTransform->parent(), at->rect().worldTransform().Apply({0, 0}));
 }
 
 // Every fall lasts one move duration, so the first one lands with all the others; only its

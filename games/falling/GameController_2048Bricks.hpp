@@ -11,8 +11,10 @@
 #include "engine/Event.hpp"
 #include "engine/Ref.hpp"
 #include "engine/Template.hpp"
+#include "games/falling/rules/Game.hpp"
 #include "games/falling/rules/Rules.hpp"
 #include "records/GameState.hpp"
+#include "rules/GameLog.hpp"
 #include "shell/BaseGameController.hpp"
 #include "shell/Brick.hpp"
 #include "shell/NumberedBrick.hpp"
@@ -46,11 +48,18 @@ class GameController_2048Bricks : public BaseGameController {
 
     static constexpr const char* kSwipeSpeedKey = "game_2048_save_swipe";
     static constexpr const char* kTapSpeedKey = "game_2048_save_tap";
-    static constexpr float kMinSpeed = falling::kMinSpeed;
-    static constexpr float kMaxSpeed = falling::kMaxSpeed;
+    static constexpr float kMinSpeed = rules::falling::kMinSpeed;
+    static constexpr float kMaxSpeed = rules::falling::kMaxSpeed;
 
-    Cell CurrentBrick() const { return currentBrick; }
-    int NextNumber() const;
+    // The game as it stands: the board of the last finished landing, the falling brick where
+    // it has got to since, the preview, the score and the game's own generator. While a
+    // landing's chain is shown, this is still the state it started from.
+    const rules::falling::State& RulesState() const { return rulesState; }
+    // The seed and every landing since the board was dealt (or since the stored board it
+    // started from), as the record keeps it.
+    const rules::GameLog& Log() const { return gameLog; }
+    Cell CurrentBrick() const { return rulesState.current; }
+    int NextNumber() const { return rulesState.next; }
     bool IsFalling() const { return isFalling; }
     // Set from a landing through its merge chain, and for good once the game is over.
     bool IsAnimating() const { return isAnimating; }
@@ -61,6 +70,7 @@ class GameController_2048Bricks : public BaseGameController {
     // "currentBrick" [x, y], "nextBrick", "speed", "controls" ("Swipe" or "Tap"),
     // "isFalling" and "isAnimating".
     std::vector<Extra> Extras() const override;
+    std::vector<int> FieldNumbers() const override;
     std::string GameOverReason() const override { return "No room for a new brick"; }
 
     static int GetColorIndex(int number);
@@ -77,7 +87,7 @@ class GameController_2048Bricks : public BaseGameController {
 
   private:
     using Completion = std::function<void()>;
-    using Chain = std::shared_ptr<const std::vector<falling::Stage>>;
+    using Chain = std::shared_ptr<const rules::falling::Turn>;
 
     // One merging group on its way: its surviving brick and its place in the stage.
     struct Group {
@@ -92,23 +102,29 @@ class GameController_2048Bricks : public BaseGameController {
         int groupsLeft = 0;
         std::vector<Group> arrived;
         Completion onComplete;
-        const falling::Stage& rules() const { return (*chain)[index]; }
+        const rules::falling::Stage& stage() const { return chain->stages[index]; }
     };
 
-    Cell EntryCell() const { return falling::EntryCell(bricksCount); }
     void Subscribe();
     void Move(int column);
     void MoveDown();
     void Land();
-    void OnChainComplete();
+    // The landing has been shown: the game takes its new state and its log the move; the
+    // next brick enters, or the game ends.
+    void OnChainComplete(const Chain& chain);
     NumberedBrick* Spawn(Cell cell, int number);
     void SpawnNextBrick();
     void SpawnColumns();
-    void SpawnStartingBricks();
+    // Bricks for the whole state: the resting ones, the falling one and the preview.
+    void ShowGame();
     void SetNextNumber(int number);
-    int GetRandomNumber() const;
+    void NewGame();
     bool LoadGame();
+    // Takes up the record's log when it replays to the record's game; false when it does not.
+    bool TakeUpLog(const Grid<int>& stored, Cell current);
     void SaveGame();
+    void EndGame();
+    void AwardCoin(const NumberedBrick* at);
     void PlaceAt(NumberedBrick& brick, Cell cell);
 
     // Plays stage `index` of a landing's chain, then the next; `onComplete` runs once the
@@ -119,10 +135,14 @@ class GameController_2048Bricks : public BaseGameController {
     void OnStageMerged(std::shared_ptr<Stage> stage);
     void RaiseSpeed();
     // Moves the bricks of the stage's falls, then runs `onComplete` once they have landed.
-    void Normalize(const std::vector<falling::Fall>& falls, Completion onComplete);
+    void Normalize(const std::vector<rules::falling::Fall>& falls, Completion onComplete);
 
+    rules::falling::Config config;
+    rules::falling::State rulesState;
+    rules::GameLog gameLog;
+    // The record has not had the log and generator since they last changed.
+    bool logChanged = true;
     engine::Ref<NumberedBrick> nextBrick;
-    Cell currentBrick;
     float timeSinceMoveDown = 0;
     bool isFalling = false;
     bool isAnimating = false;

@@ -45,6 +45,7 @@ class DriverTest : public ::testing::Test {
         std::istringstream in(text);
         std::ostringstream out, err;
         app::DriverHooks hooks;
+        hooks.gameLog = [] { return nlohmann::ordered_json::parse(R"({"game":"path","moves":[[1,2]]})"); };
         hooks.state = [this] {
             nlohmann::ordered_json j;
             j["frames"] = Time::frameCount();
@@ -84,6 +85,15 @@ TEST_F(DriverTest, LogAndPrefsPrintJson) {
     EXPECT_EQ(r.out, "[\"게임오버\"]\n[]\n{}\n");
 }
 
+TEST_F(DriverTest, GameLogPrintsTheShownGamesLogAsOneLine) {
+    auto r = Script("gamelog\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"game\":\"path\",\"moves\":[[1,2]]}\n");
+    r = Script("gamelog now\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "line 1: usage: gamelog\n");
+}
+
 TEST_F(DriverTest, BadLinesStopWithTheirNumberAndStatusTwo) {
     struct Case {
         const char* script;
@@ -104,6 +114,10 @@ TEST_F(DriverTest, BadLinesStopWithTheirNumberAndStatusTwo) {
         {"wait inf\n", "line 1: SECONDS must be a number, got 'inf'\n"},
         {"wait -inf\n", "line 1: SECONDS must be a number, got '-inf'\n"},
         {"frames 1000000000\n", "line 1: N must be at most 216000\n"},
+        {"queue\n", "line 1: usage: queue COMMAND ...\n"},
+        {"queue state\n", "line 1: 'state' is not an input (press, drag, release, tap, cell, key)\n"},
+        {"at 5\n", "line 1: usage: at FRAME COMMAND ...\n"},
+        {"quit now\n", "line 1: usage: quit\n"},
     };
     for (const auto& c : cases) {
         auto r = Script(c.script);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.hpp"
+#include "games/Descriptors.hpp"
 #include "scene/Scene.hpp"
 #include "support/HeadlessRun.hpp"
 #include "support/TempDir.hpp"
@@ -18,10 +19,10 @@ class FiguresScenario : public app_test::HeadlessScenario {
     // Pages from the start game to the figure game, bought beforehand.
     std::string ShowFigures() {
         Store("UserProgress", R"({"coins":0,"purchasedItems":["figures"]})");
-        const auto& games = scene::Carousel();
+        const auto& games = game::Games();
         int index = -1;
         for (size_t i = 0; i < games.size(); ++i)
-            if (games[i].preset->name == "figures") index = static_cast<int>(i);
+            if (games[i].id == "figures") index = static_cast<int>(i);
         EXPECT_GT(index, 1);
         std::string script = "frames 1\n";
         for (int i = 1; i < index; ++i) script += "tap next\n";

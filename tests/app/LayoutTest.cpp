@@ -345,9 +345,9 @@ struct WindowCase {
 // Every size allows 40 px targets and 11 px text but the smallest phone: 320 px across hold
 // the upright design's 540 units at 0.59 px each, so its targets come out near 30 px and its
 // smallest text near 10; it must still lay out whole and play.
-constexpr WindowCase kWindows[] = {{540, 960, 40, 11},  {390, 844, 40, 11},  {844, 390, 40, 11},
-                                   {320, 480, 26, 8},   {1280, 800, 40, 11}, {1920, 1080, 40, 11},
-                                   {2560, 1440, 40, 11}};
+constexpr WindowCase kWindows[] = {{540, 960, 40, 11},   {390, 844, 40, 11},  {844, 390, 40, 11},
+                                   {320, 480, 26, 8},    {270, 540, 26, 8},   {1280, 800, 40, 11},
+                                   {1920, 1080, 40, 11}, {2560, 1440, 40, 11}};
 
 bool InSubtree(const engine::Object* o, const char* root) {
     for (; o; o = o->parent())

@@ -211,6 +211,10 @@ TEST_F(Replay, ADifferentEndIsReportedAndABadRecordRefused) {
         {"numbrick-record 1\nseed 4x\n", 2, "line 2: bad seed '4x'"},
         {"numbrick-record 1\nseed 4\nstore [\"int\",\"Sfx\",\"on\"]\n", 2, "bad kind or value"},
         {"numbrick-record 1\nseed 4\nat 5 key C\nat 2 key C\n", 2, "line 4: frame 1 has passed (now 4)"},
+        {"numbrick-record 1\nseed 4\nseed 5\n", 2, "line 3: a second seed"},
+        {"numbrick-record 1\nseed 4\nuntil 3\nat 5 key C\n", 2, "line 4: a command after the run's end"},
+        {"numbrick-record 1\nseed 4\nend-store []\nkey C\n", 2, "line 4: a command after the run's end"},
+        {"numbrick-record 1\nseed 4\nkey Q\x01\x1b[2J\n", 2, "unknown key 'Q\\x01\\x1b[2J'"},
         {"numbrick-record 1\nseed 4\nstore " + std::string(100000, '[') + std::string(100000, ']') + "\n", 2,
          "line 3: the store is nested deeper than 64 levels"},
         {"numbrick-record 1\nseed 4\nstore [[\"int\",\"a\",1]]\nend-store [" + std::string(100000, '[') +
@@ -277,6 +281,67 @@ void PlayInTheWindow() {
 }
 
 }  // namespace
+
+// A run in an offscreen window on `data`, recorded, with PlayInTheWindow's clicks and keys.
+int RecordWindowRun(const std::filesystem::path& data, const std::filesystem::path& record) {
+    const char* vars[] = {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_AUDIODRIVER"};
+    std::vector<std::optional<std::string>> old;
+    for (const char* v : vars)
+        old.push_back(std::getenv(v) ? std::optional<std::string>(std::getenv(v)) : std::nullopt);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Platform::ClearQuit();
+    app::Options o;
+    o.seed = 3;
+    o.dataDir = data.string();
+    o.record = record.string();
+    std::thread player(PlayInTheWindow);
+    const int status = app::RunWindow(o);
+    player.join();
+    engine::Platform::ClearQuit();
+    for (size_t i = 0; i < std::size(vars); ++i) {
+        if (old[i])
+            setenv(vars[i], old[i]->c_str(), 1);
+        else
+            unsetenv(vars[i]);
+    }
+    return status;
+}
+
+// The window opens at the size kept from the last run, here a wide one: the record says so,
+// and the replay arranges the scene as the window did.
+TEST_F(Replay, AWindowRunAtAKeptWideSizeReplaysToTheSameEnd) {
+    testing_support::SkipFirstStartTutorial(data.path());
+    {
+        auto store = engine::OpenPrefStore(data.path());
+        store->SetInt("window.x", 10);
+        store->SetInt("window.y", 10);
+        store->SetInt("window.width", 900);
+        store->SetInt("window.height", 600);
+    }
+    if (RecordWindowRun(data.path(), record) != 0) GTEST_SKIP() << "no offscreen window here";
+    const std::string text = Text();
+    EXPECT_NE(text.find("at 1 window 900 600\n"), std::string::npos) << text.substr(0, 2000);
+    auto replayed = Play("state\n");
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(Json::parse(replayed.out)["arrangement"], "wide");
+}
+
+// A headless run turned to another shape mid-game, and back: the record keeps each change
+// at its frame, and the replay ends as the run did.
+TEST_F(Replay, AHeadlessRunThatChangesItsWindowReplaysToTheSameEnd) {
+    auto first = Record(
+        "frames 2\ncell 0 0\nwindow 1280 800\ncell 8 8\nwait 2\ncell 1 1\nframes 3\n"
+        "window 390 844\ncell 7 0\nwait 2\ntap next\nframes 10\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string text = Text();
+    EXPECT_NE(text.find(" window 1280 800\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" window 390 844\n"), std::string::npos) << text;
+    auto replayed = Play("state\n");
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(Json::parse(replayed.out)["arrangement"], "tall");
+}
 
 TEST_F(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
     const char* vars[] = {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_AUDIODRIVER"};

@@ -9,7 +9,7 @@
 #include "board/Saturate.hpp"
 #include "board/WaveAlgorithm.hpp"
 
-namespace game::falling {
+namespace game::rules::falling {
 
 namespace {
 
@@ -144,4 +144,4 @@ int ScoreAfter(int score, const std::vector<Stage>& stages) {
     return score;
 }
 
-}  // namespace game::falling
+}  // namespace game::rules::falling

@@ -9,7 +9,7 @@
 #include "board/Cell.hpp"
 #include "board/Grid.hpp"
 
-namespace game::falling {
+namespace game::rules::falling {
 
 // Automatic descent in rows per second: stored per control mode, clamped into this range at
 // start-up, and raised by every merging group.
@@ -82,6 +82,8 @@ struct Stage {
     // The board once the groups have merged, and once the gaps have closed.
     Grid<int> merged;
     Grid<int> settled;
+    // Whether the stage's roll won a coin: the game's Apply rolls once a stage.
+    bool coin = false;
 };
 
 // The chain a brick landing at `landed` sets off: stage after stage, each looking at the cells
@@ -93,4 +95,4 @@ int ScoreAfter(int score, const MergeGroup& group);
 // The score once a whole chain has merged.
 int ScoreAfter(int score, const std::vector<Stage>& stages);
 
-}  // namespace game::falling
+}  // namespace game::rules::falling

@@ -48,7 +48,10 @@ class FallingGame {
     game::GameController_2048Bricks& controller() const { return *controller_; }
     bool alive() const { return static_cast<bool>(controller_); }
     std::string Ascii() const;
-    game::Grid<int> Numbers() const { return controller_->Numbers(); }
+    // The game's state, the falling brick on its board.
+    game::Grid<int> Numbers() const { return controller_->RulesState().Field(); }
+    // The bricks on the board, as they are shown.
+    game::Grid<int> Shown() const { return controller_->Numbers(); }
     game::Cell Current() const { return controller_->CurrentBrick(); }
     int Next() const { return controller_->NextNumber(); }
     int Score() const;

@@ -179,19 +179,21 @@ TEST(FallingMerge, ChainsEndOnTheRulesBoardAndScoreWithALogAndASpeedStepPerGroup
         FallingGame game =
             FallingGame::FromAscii(world, c.picture, c.current, c.next, TestSetup(), c.score, c.score);
         game::Grid<int> expected = game.Numbers();
-        const Cell landed = game::falling::LandingCell(expected, c.current);
+        const Cell landed = game::rules::falling::LandingCell(expected, c.current);
         std::swap(expected[c.current], expected[landed]);
-        const std::vector<game::falling::Stage> stages = game::falling::Resolve(expected, landed);
+        const std::vector<game::rules::falling::Stage> stages =
+            game::rules::falling::Resolve(expected, landed);
         if (!stages.empty()) expected = stages.back().settled;
-        expected[game::falling::EntryCell(expected.size())] = c.next;
+        expected[game::rules::falling::EntryCell(expected.size())] = c.next;
         int groups = 0;
         float speed = 1;
-        for (const game::falling::Stage& s : stages)
-            for (size_t g = 0; g < s.groups.size(); ++g, ++groups) speed = game::falling::RaisedSpeed(speed);
+        for (const game::rules::falling::Stage& s : stages)
+            for (size_t g = 0; g < s.groups.size(); ++g, ++groups)
+                speed = game::rules::falling::RaisedSpeed(speed);
 
         game.DropAndSettle();
         EXPECT_EQ(game.Ascii(), testing_support::ToAscii(expected));
-        EXPECT_EQ(game.Score(), game::falling::ScoreAfter(c.score, stages));
+        EXPECT_EQ(game.Score(), game::rules::falling::ScoreAfter(c.score, stages));
         EXPECT_EQ(game.TopScore(), game.Score());
         EXPECT_EQ(CountLines(world.Log(), "머지"), groups);
         EXPECT_EQ(sdk::Vibration::Count(), groups);

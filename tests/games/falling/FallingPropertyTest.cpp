@@ -1,5 +1,5 @@
 // A bot steers with random keys or column touches, during drops and chains too; after every
-// landing chain the board must be sound and saved.
+// landing chain the board must be sound and saved, and the game's log must prove its score.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "FallingGame.hpp"
 #include "engine/Engine.hpp"
+#include "games/falling/rules/Replay.hpp"
 #include "support/AsciiBoard.hpp"
 
 using namespace falling_testing;
@@ -25,6 +26,7 @@ bool PowerOfTwoFromTwo(int n) { return n >= 2 && (n & (n - 1)) == 0; }
 // record is the live board, the falling brick's cell and the preview.
 std::string Unsound(const FallingGame& game) {
     const game::Grid<int> board = game.Numbers();
+    if (game.Shown() != board) return "the bricks shown are not the game's board";
     for (Cell c : board.cells())
         if (board[c] != 0 && !PowerOfTwoFromTwo(board[c])) return "a number that is not a power of two";
     for (int x = 0; x < board.width(); ++x) {
@@ -42,6 +44,17 @@ std::string Unsound(const FallingGame& game) {
         return "saved board differs";
     if (saved->CurrentBrick() != game.Current()) return "saved falling brick differs";
     if (saved->NextBrick() != game.Next()) return "saved preview differs";
+    return {};
+}
+
+// Problems with the game's log, or an empty string: it replays with the rules alone to the
+// score the game shows, and is over when the game is.
+std::string UnprovenLog(const FallingGame& game, bool over) {
+    const game::rules::falling::Replayed replayed =
+        game::rules::falling::Play(game.controller().RulesState().config, game.controller().Log());
+    if (!replayed.verdict.ok) return "the log is refused: " + replayed.verdict.reason;
+    if (replayed.verdict.score != game.Score()) return "the log replays to another score";
+    if (replayed.verdict.over != over) return over ? "the log is not over" : "the log is over";
     return {};
 }
 
@@ -87,6 +100,7 @@ TEST(FallingProperty, RandomSteeringKeepsColumnsWholeNumbersPowersAndTheSaveExac
                     ++overs;
                     ASSERT_EQ(game->GameOvers(), 1);
                     ASSERT_TRUE(game->SavedBoard().empty());
+                    ASSERT_EQ(UnprovenLog(*game, true), "");
                     game->Destroy();
                     game = std::make_unique<FallingGame>(FallingGame::Create(world, setup));
                     ++games;
@@ -100,6 +114,7 @@ TEST(FallingProperty, RandomSteeringKeepsColumnsWholeNumbersPowersAndTheSaveExac
                     ++bricks;
                     const std::string problem = Unsound(*game);
                     ASSERT_EQ(problem, "") << "after brick " << bricks << game->Ascii();
+                    ASSERT_EQ(UnprovenLog(*game, false), "") << "after brick " << bricks;
                     ASSERT_GE(game->Score(), lastScore);
                     lastScore = game->Score();
                     bestScore = std::max(bestScore, lastScore);

@@ -14,17 +14,19 @@
 #include <utility>
 #include <vector>
 
+#include "FallingBoards.hpp"
+#include "games/falling/rules/Game.hpp"
 #include "games/falling/rules/Rules.hpp"
 #include "records/GameState.hpp"
 #include "support/AsciiBoard.hpp"
 
-namespace game::falling {
+namespace game::rules::falling {
 void PrintTo(const Fall& f, std::ostream* os) {
     *os << '(' << f.from.x << ", " << f.from.y << ") -> (" << f.to.x << ", " << f.to.y << ')';
 }
-}  // namespace game::falling
+}  // namespace game::rules::falling
 
-namespace rules = game::falling;
+namespace rules = game::rules::falling;
 using game::Cell;
 using game::Grid;
 using testing_support::Ascii;
@@ -33,20 +35,24 @@ using testing_support::ToAscii;
 
 namespace {
 
-// A picture with the falling brick at `current`, dropped: it lands, and the chain runs.
+// A picture with the falling brick at `current`, dropped: the game lands it where it comes
+// to rest and plays the chain.
 struct Drop {
     Grid<int> landed;
     Cell at;
+    rules::Turn turn;
     std::vector<rules::Stage> stages;
 
-    Drop(std::string_view picture, Cell current) : landed(FromAscii(picture)) {
-        at = rules::LandingCell(landed, current);
+    Drop(std::string_view picture, Cell current, int score = 0) : landed(FromAscii(picture)) {
+        const rules::State start = falling_testing::StateOf(picture, current, 2, score);
+        at = rules::LandingCell(start.board, current);
         std::swap(landed[current], landed[at]);
-        stages = rules::Resolve(landed, at);
+        turn = rules::Apply(start, rules::Move{at});
+        stages = turn.stages;
     }
-    const Grid<int>& end() const { return stages.empty() ? landed : stages.back().settled; }
+    const Grid<int>& end() const { return turn.state.board; }
     std::string Ascii() const { return ToAscii(end()); }
-    int Score(int start = 0) const { return rules::ScoreAfter(start, stages); }
+    int Score() const { return turn.state.score; }
     int Groups() const {
         int n = 0;
         for (const rules::Stage& s : stages) n += static_cast<int>(s.groups.size());
@@ -365,6 +371,7 @@ TEST(FallingRules, NoEqualNeighbourMeansNoStage) {
 
 TEST(FallingRules, SaturatesAtTheLargestNumber) {
     const Drop drop(". 1073741824 .\n. . .\n. 1073741824 .", {1, 2});
+    const Drop fromHigh(". 1073741824 .\n. . .\n. 1073741824 .", {1, 2}, 2147483000);
     EXPECT_EQ(drop.end()(1, 0), INT_MAX);
     game::GameState2048Bricks state;
     state.SetScore(2147483000);
@@ -372,5 +379,5 @@ TEST(FallingRules, SaturatesAtTheLargestNumber) {
         for (const rules::MergeGroup& g : s.groups) state.SetScore(rules::ScoreAfter(state.Score(), g));
     EXPECT_EQ(state.Score(), INT_MAX);
     EXPECT_EQ(state.TopScore(), INT_MAX);
-    EXPECT_EQ(drop.Score(2147483000), INT_MAX);
+    EXPECT_EQ(fromHigh.Score(), INT_MAX);
 }

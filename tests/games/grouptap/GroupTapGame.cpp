@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
@@ -43,12 +44,12 @@ GroupTapGame GroupTapGame::FromAscii(TestWorld& world, std::string_view picture,
     return Create(world, sized);
 }
 
-GroupTapGame GroupTapGame::Fresh(TestWorld& world, game::GroupTapSetup setup) {
+GroupTapGame GroupTapGame::Fresh(TestWorld& world, game::GroupTapSetup setup, std::deque<int> scripted) {
     world.prefs().DeleteKey(kGameId);
-    return Create(world, setup);
+    return Create(world, setup, std::move(scripted));
 }
 
-GroupTapGame GroupTapGame::Create(TestWorld& world, game::GroupTapSetup setup) {
+GroupTapGame GroupTapGame::Create(TestWorld& world, game::GroupTapSetup setup, std::deque<int> scripted) {
     if (!engine::Find("basicManager"))
         engine::CreateObject("basicManager")->AddComponent<game::basicControl>();
     game::BaseGameController* base = engine::Instantiate(game::GroupTapGameTemplate(setup));
@@ -56,6 +57,7 @@ GroupTapGame GroupTapGame::Create(TestWorld& world, game::GroupTapSetup setup) {
     if (!controller) throw std::logic_error("the group-tap template builds no GameController_Get11");
     // The selector names a game after its preset before it starts; the name keys its state.
     controller->object().setName(kGameId);
+    if (!scripted.empty()) controller->ScriptNumbers(std::move(scripted));
     GroupTapGame game(world, controller);
     world.Step();  // Start
     return game;
@@ -86,6 +88,12 @@ std::vector<int> GroupTapGame::SavedBoard() const {
     stored.FromJson(world_->prefs().GetString(kGameId));
     const std::vector<std::int32_t> field = stored.GetField();
     return {field.begin(), field.end()};
+}
+
+std::string GroupTapGame::SavedLog() const {
+    game::GameState stored;
+    stored.FromJson(world_->prefs().GetString(kGameId));
+    return stored.GetLog().dump();
 }
 
 void GroupTapGame::Destroy() {

@@ -1,6 +1,7 @@
 #pragma once
 // A group-tap game for one test: built from the game's template on a board the size of an
 // ASCII picture, with the picture stored as the saved board before the controller starts.
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,10 +28,13 @@ class GroupTapGame {
     // saved record. The controller has started when this returns.
     static GroupTapGame FromAscii(testing_support::TestWorld& world, std::string_view picture,
                                   game::GroupTapSetup setup = TestSetup(), int score = 0, int topScore = 0);
-    // A game with nothing saved under its id: it starts on a fresh board.
-    static GroupTapGame Fresh(testing_support::TestWorld& world, game::GroupTapSetup setup = TestSetup());
+    // A game with nothing saved under its id: it starts on a fresh board, its first numbers
+    // `scripted` when given.
+    static GroupTapGame Fresh(testing_support::TestWorld& world, game::GroupTapSetup setup = TestSetup(),
+                              std::deque<int> scripted = {});
     // Starts the controller from whatever the store and the progress cache hold for kGameId.
-    static GroupTapGame Create(testing_support::TestWorld& world, game::GroupTapSetup setup);
+    static GroupTapGame Create(testing_support::TestWorld& world, game::GroupTapSetup setup,
+                               std::deque<int> scripted = {});
 
     // Taps the brick in cell (x, y) through the engine (press and release, one frame).
     void Tap(int x, int y);
@@ -46,6 +50,8 @@ class GroupTapGame {
     int TopScore() const;
     // The board of the record stored under the game id (empty when none is stored).
     std::vector<int> SavedBoard() const;
+    // The log text of the record stored under the game id ("null" when it has none).
+    std::string SavedLog() const;
     bool HasSavedRecord() const;
     int GameOvers() const { return *gameOvers_; }
     // Destroys the controller with its board (as paging away does).

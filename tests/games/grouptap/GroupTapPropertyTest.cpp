@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "GroupTapGame.hpp"
 #include "games/grouptap/rules/Rules.hpp"
+#include "rules/Verify.hpp"
 #include "support/AsciiBoard.hpp"
 
 using namespace grouptap_testing;
 using game::Cell;
 using game::Grid;
-using game::GroupTapRules;
+namespace gt = game::rules::grouptap;
 using testing_support::TestWorld;
 using testing_support::ToAscii;
 
@@ -69,7 +71,8 @@ bool AnyEqualNeighbours(const Grid<int>& board) {
 
 // A bot taps random bricks; after every turn the board is full of numbers from 1 up, the bricks
 // that stayed are where gravity puts them, the refill used the range the board allows, the
-// saved board equals the live one, and a board without equal neighbours has ended the game.
+// saved board equals the live one, and a board without equal neighbours has ended the game
+// with a log that verifies to its score.
 TEST(GroupTapProperty, RandomTapsKeepTheBoardFullFallenAndSaved) {
     constexpr int kTaps = 2000;
     constexpr float kBigFrame = 0.25f;
@@ -112,6 +115,8 @@ TEST(GroupTapProperty, RandomTapsKeepTheBoardFullFallenAndSaved) {
             }
             ASSERT_EQ(game->Score() - scoreBefore, expected.scored) << where;
             ASSERT_EQ(game->controller().fieldTransform->childCount(), 25) << where;
+            // The bricks mirror the rules' state.
+            ASSERT_EQ(game->controller().FieldNumbers(), testing_support::ToSavedBoard(after)) << where;
 
             if (AnyEqualNeighbours(after)) {
                 ASSERT_EQ(game->GameOvers(), 0) << where;
@@ -120,6 +125,12 @@ TEST(GroupTapProperty, RandomTapsKeepTheBoardFullFallenAndSaved) {
             } else {
                 ASSERT_EQ(game->GameOvers(), 1) << where;
                 ASSERT_TRUE(game->SavedBoard().empty()) << where;
+                // The game's log replays to the score it showed.
+                const game::rules::Verdict v =
+                    gt::ReplayAs(game->controller().Log(), gt::Config{{5, 5}, setup.coinProbability});
+                ASSERT_TRUE(v.ok) << game::rules::Describe(v) << where;
+                ASSERT_TRUE(v.over) << where;
+                ASSERT_EQ(v.score, game->Score()) << where;
                 // Start again, as the restart button would.
                 game->Destroy();
                 game = std::make_unique<GroupTapGame>(GroupTapGame::Create(world, setup));
@@ -155,9 +166,9 @@ TEST(GroupTapProperty, RulesAgreeWithThePlainModelOnRandomBoards) {
                 "tap (" + std::to_string(tap.x) + ", " + std::to_string(tap.y) + ") on" + ToAscii(before);
 
             Grid<int> board = before;
-            const GroupTapRules::Merge merge = GroupTapRules::MergeAt(board, tap);
+            const gt::Merge merge = gt::MergeAt(board, tap);
             const Grid<int> merged = board;
-            const std::vector<GroupTapRules::Fall> falls = GroupTapRules::Settle(board);
+            const std::vector<gt::Fall> falls = gt::Settle(board);
             ASSERT_EQ(ToAscii(board), ToAscii(expected.board)) << where;
             ASSERT_EQ(merge.grown, expected.scored) << where;
             if (merge.grown > 0) ++merges;
@@ -166,7 +177,7 @@ TEST(GroupTapProperty, RulesAgreeWithThePlainModelOnRandomBoards) {
             int bricks = 0;
             for (int n : merged) bricks += n > 0;
             ASSERT_EQ(static_cast<int>(falls.size()), bricks) << where;
-            for (const GroupTapRules::Fall& f : falls) {
+            for (const gt::Fall& f : falls) {
                 ASSERT_EQ(f.from.x, f.to.x) << where;
                 ASSERT_LE(f.to.y, f.from.y) << where;
                 ASSERT_EQ(replayed[f.to], 0) << where;
@@ -177,7 +188,7 @@ TEST(GroupTapProperty, RulesAgreeWithThePlainModelOnRandomBoards) {
             int highest = 0;
             for (int n : board) highest = std::max(highest, n);
             const Grid<int> fallen = board;
-            const auto placed = GroupTapRules::Refill(board, draw);
+            const auto placed = gt::Refill(board, draw);
             int holes = 0;
             for (Cell c : fallen.cells()) {
                 if (fallen[c] > 0) {
@@ -190,7 +201,7 @@ TEST(GroupTapProperty, RulesAgreeWithThePlainModelOnRandomBoards) {
             }
             ASSERT_EQ(static_cast<int>(placed.size()), holes) << where;
 
-            const bool over = GroupTapRules::IsGameOver(board);
+            const bool over = gt::IsGameOver(board);
             ASSERT_EQ(over, !AnyEqualNeighbours(board)) << where << "refilled" << ToAscii(board);
             overs += over;
         }

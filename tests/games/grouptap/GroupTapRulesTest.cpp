@@ -2,8 +2,10 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,7 +15,7 @@
 
 using game::Cell;
 using game::Grid;
-using game::GroupTapRules;
+namespace gt = game::rules::grouptap;
 using grouptap_testing::TurnCase;
 using grouptap_testing::TurnCases;
 using testing_support::Ascii;
@@ -29,7 +31,7 @@ struct ScriptedDraw {
     std::deque<int> values;
     std::vector<Range> asked;
 
-    GroupTapRules::Draw Fn() {
+    gt::Draw Fn() {
         return [this](int min, int maxExclusive) {
             asked.push_back({min, maxExclusive});
             if (values.empty()) {
@@ -43,7 +45,7 @@ struct ScriptedDraw {
     }
 };
 
-GroupTapRules::Draw SeededDraw(std::mt19937& rng) {
+gt::Draw SeededDraw(std::mt19937& rng) {
     return [&rng](int min, int maxExclusive) {
         return std::uniform_int_distribution<int>(min, maxExclusive - 1)(rng);
     };
@@ -117,7 +119,7 @@ TEST(GroupTapRules, TappedGroupIsEveryConnectedEqualBrickTappedCellFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GroupTapRules::TappedGroup(FromAscii(c.board), c.tap), c.group);
+        EXPECT_EQ(gt::TappedGroup(FromAscii(c.board), c.tap), c.group);
     }
 }
 
@@ -175,17 +177,17 @@ TEST(GroupTapRules, MergeEmptiesTheGroupAndGrowsTheTappedBrickUpToTheTopOfInt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Grid<int> board = FromAscii(c.before);
-        const GroupTapRules::Merge merge = GroupTapRules::MergeAt(board, c.tap);
+        const gt::Merge merge = gt::MergeAt(board, c.tap);
         EXPECT_EQ(ToAscii(board), Ascii(c.after));
         EXPECT_EQ(merge.grown, c.grown);
-        EXPECT_EQ(merge.group, GroupTapRules::TappedGroup(FromAscii(c.before), c.tap));
+        EXPECT_EQ(merge.group, gt::TappedGroup(FromAscii(c.before), c.tap));
     }
 }
 
 TEST(GroupTapRules, AMergeScoresTheGrownNumberUpToTheTopOfInt) {
-    EXPECT_EQ(GroupTapRules::ScoreAfterMerge(10, 3), 13);
-    EXPECT_EQ(GroupTapRules::ScoreAfterMerge(INT_MAX - 2, 3), INT_MAX);
-    EXPECT_EQ(GroupTapRules::ScoreAfterMerge(INT_MAX, INT_MAX), INT_MAX);
+    EXPECT_EQ(gt::ScoreAfterMerge(10, 3), 13);
+    EXPECT_EQ(gt::ScoreAfterMerge(INT_MAX - 2, 3), INT_MAX);
+    EXPECT_EQ(gt::ScoreAfterMerge(INT_MAX, INT_MAX), INT_MAX);
 }
 
 // The same turns the controller plays, on numbers alone: merge, gravity, then the refill with
@@ -194,14 +196,105 @@ TEST(GroupTapRules, TurnMergesFallsAndRefillsFromTheTop) {
     for (const TurnCase& c : TurnCases()) {
         SCOPED_TRACE(c.name);
         Grid<int> board = FromAscii(c.before);
-        const GroupTapRules::Merge merge = GroupTapRules::MergeAt(board, c.tap);
-        GroupTapRules::Settle(board);
+        const gt::Merge merge = gt::MergeAt(board, c.tap);
+        gt::Settle(board);
         ScriptedDraw draw{c.newBricks, {}};
-        GroupTapRules::Refill(board, draw.Fn());
+        gt::Refill(board, draw.Fn());
 
         EXPECT_EQ(ToAscii(board), Ascii(c.after));
-        EXPECT_EQ(GroupTapRules::ScoreAfterMerge(0, merge.grown), c.scored);
+        EXPECT_EQ(gt::ScoreAfterMerge(0, merge.grown), c.scored);
         EXPECT_TRUE(draw.values.empty()) << draw.values.size() << " scripted bricks left over";
+    }
+}
+
+// The same turns as one move on a state: the stages in the order they show, the new state at
+// the end of them.
+TEST(GroupTapRules, ApplyListsTheTurnsStagesAndTheStateItLeaves) {
+    for (const TurnCase& c : TurnCases()) {
+        SCOPED_TRACE(c.name);
+        gt::State before;
+        before.board = FromAscii(c.before);
+        before.config.size = before.board.size();
+        before.score = 10;
+        before.random = game::rules::GameRandom(5);
+        gt::NumberScript script = c.newBricks;
+
+        const gt::Turn turn = gt::Apply(before, {c.tap}, &script);
+
+        EXPECT_TRUE(script.empty()) << script.size() << " scripted bricks left over";
+        EXPECT_EQ(ToAscii(turn.state.board), Ascii(c.after));
+        EXPECT_EQ(turn.state.score, 10 + c.scored);
+        EXPECT_EQ(turn.score, turn.state.score);
+        EXPECT_EQ(turn.group, gt::TappedGroup(before.board, c.tap));
+        ASSERT_EQ(turn.paths.size(), turn.group.size() - 1);
+        Grid<int> merged = before.board;
+        gt::MergeAt(merged, c.tap);
+        EXPECT_EQ(turn.grown, merged[c.tap]);
+        // Each traveller walks its own group, one cell a step, into the tapped cell.
+        for (std::size_t i = 0; i < turn.paths.size(); ++i) {
+            Cell at = turn.group[i + 1];
+            for (Cell next : turn.paths[i]) {
+                EXPECT_EQ(std::abs(next.x - at.x) + std::abs(next.y - at.y), 1);
+                EXPECT_EQ(before.board[next], before.board[c.tap]);
+                at = next;
+            }
+            EXPECT_EQ(at, c.tap);
+        }
+        Grid<int> fallen = merged;
+        EXPECT_EQ(turn.falls, gt::Settle(fallen));
+        EXPECT_EQ(turn.placed.size(), c.newBricks.size());
+        EXPECT_FALSE(turn.over);
+        // The coin roll is the one draw the generator made.
+        game::rules::GameRandom roll(5);
+        roll.Value();
+        EXPECT_EQ(turn.state.random.State(), roll.State());
+        // The state the move started from is a value: untouched.
+        EXPECT_EQ(ToAscii(before.board), Ascii(c.before));
+    }
+}
+
+TEST(GroupTapRules, ALoneTapIsAMoveThatChangesNothing) {
+    gt::State before;
+    before.board = FromAscii(R"(
+        1 2 3
+        2 3 1
+        3 1 1
+    )");
+    before.config.size = before.board.size();
+    before.random = game::rules::GameRandom(9);
+    ASSERT_TRUE(gt::IsLegal(before, {{0, 2}}));
+    const gt::Turn turn = gt::Apply(before, {{0, 2}});
+    EXPECT_FALSE(turn.Merged());
+    EXPECT_TRUE(turn.paths.empty() && turn.falls.empty() && turn.placed.empty());
+    EXPECT_FALSE(turn.coin);
+    EXPECT_FALSE(turn.over);
+    EXPECT_EQ(turn.state, before);  // no draw either
+}
+
+TEST(GroupTapRules, MovesOffTheBoardOnEmptyCellsOrAfterTheEndAreRefused) {
+    struct Case {
+        const char* name;
+        const char* board;
+        Cell tap;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"off the board", "1 1", {2, 0}, "(2, 0) is off the board"},
+        {"below the board", "1 1", {0, -1}, "(0, -1) is off the board"},
+        {"an empty cell", "1 . 1 1", {1, 0}, "no brick at (1, 0)"},
+        {"after the end", "1 2", {0, 0}, "the game is over"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gt::State before;
+        before.board = FromAscii(c.board);
+        before.config.size = before.board.size();
+        std::string why;
+        EXPECT_FALSE(gt::IsLegal(before, {c.tap}, &why));
+        EXPECT_EQ(why, c.why);
+        const gt::Turn turn = gt::Apply(before, {c.tap});
+        EXPECT_EQ(turn.state, before);
+        EXPECT_FALSE(turn.Merged());
     }
 }
 
@@ -215,8 +308,8 @@ TEST(GroupTapRules, SettleDropsEachBrickOntoTheOnesAlreadyFallen) {
         . 8
         5 .
     )");
-    using Fall = GroupTapRules::Fall;
-    const std::vector<Fall> falls = GroupTapRules::Settle(board);
+    using Fall = gt::Fall;
+    const std::vector<Fall> falls = gt::Settle(board);
     EXPECT_EQ(falls,
               (std::vector<Fall>{{{0, 0}, {0, 0}}, {{0, 2}, {0, 1}}, {{0, 4}, {0, 2}}, {{1, 1}, {1, 0}}}));
     EXPECT_FALSE(falls[0].Moves());
@@ -233,7 +326,7 @@ TEST(GroupTapRules, SettleDropsEachBrickOntoTheOnesAlreadyFallen) {
         1 2
         3 4
     )");
-    const std::vector<Fall> stays = GroupTapRules::Settle(full);
+    const std::vector<Fall> stays = gt::Settle(full);
     EXPECT_EQ(stays,
               (std::vector<Fall>{{{0, 0}, {0, 0}}, {{0, 1}, {0, 1}}, {{1, 0}, {1, 0}}, {{1, 1}, {1, 1}}}));
 }
@@ -247,9 +340,9 @@ TEST(GroupTapRules, RefillDrawsRowByRowFromTheBottomOnTheBoardSoFar) {
         2 3 .
     )");
     ScriptedDraw draw{{3, 5, 1, 2, 3, 1}, {}};
-    const std::vector<GroupTapRules::Placement> placed = GroupTapRules::Refill(board, draw.Fn());
+    const std::vector<gt::Placement> placed = gt::Refill(board, draw.Fn());
 
-    using P = GroupTapRules::Placement;
+    using P = gt::Placement;
     EXPECT_EQ(placed,
               (std::vector<P>{{{2, 0}, 3}, {{0, 1}, 5}, {{2, 1}, 1}, {{0, 2}, 2}, {{1, 2}, 3}, {{2, 2}, 1}}));
     EXPECT_EQ(draw.asked, (std::vector<Range>{{1, 4}, {1, 4}, {1, 5}, {1, 5}, {1, 5}, {1, 5}}));
@@ -261,7 +354,7 @@ TEST(GroupTapRules, RefillDrawsRowByRowFromTheBottomOnTheBoardSoFar) {
 
     ScriptedDraw none;
     Grid<int> full = FromAscii("1 2");
-    EXPECT_TRUE(GroupTapRules::Refill(full, none.Fn()).empty());
+    EXPECT_TRUE(gt::Refill(full, none.Fn()).empty());
     EXPECT_TRUE(none.asked.empty());
 }
 
@@ -277,7 +370,7 @@ TEST(GroupTapRules, NewNumbersRangeFollowsTheHighestOnTheBoard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.board);
         ScriptedDraw draw{{2}, {}};
-        EXPECT_EQ(GroupTapRules::GetRandomNumber(FromAscii(c.board), draw.Fn()), 2);
+        EXPECT_EQ(gt::GetRandomNumber(FromAscii(c.board), draw.Fn()), 2);
         EXPECT_EQ(draw.asked, (std::vector<Range>{{1, c.maxExclusive}}));
     }
 }
@@ -336,9 +429,9 @@ TEST(GroupTapRules, NewNumbersWidenWithTheHighestOnTheBoard) {
             const Grid<int> before = FromAscii(c.board);
             Grid<int> board = before;
             const int survivor = before(0, 0) + 1;
-            GroupTapRules::MergeAt(board, {0, 0});
-            GroupTapRules::Settle(board);
-            GroupTapRules::Refill(board, SeededDraw(rng));
+            gt::MergeAt(board, {0, 0});
+            gt::Settle(board);
+            gt::Refill(board, SeededDraw(rng));
 
             // Above the range only the survivor and the bricks that were there before.
             int aboveRange = 0;
@@ -360,7 +453,7 @@ TEST(GroupTapRules, NewNumbersWidenWithTheHighestOnTheBoard) {
 
 TEST(GroupTapRules, StartingBoardIsDrawnColumnByColumnFromTheBottom) {
     ScriptedDraw draw{{1, 2, 3, 3, 2, 1}, {}};
-    const Grid<int> board = GroupTapRules::StartingBoard({2, 3}, draw.Fn());
+    const Grid<int> board = gt::StartingBoard({2, 3}, draw.Fn());
     EXPECT_EQ(ToAscii(board), Ascii(R"(
         3 1
         2 2
@@ -421,6 +514,9 @@ TEST(GroupTapRules, GameIsOverOnlyWhenNoTwoEqualBricksTouch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GroupTapRules::IsGameOver(FromAscii(c.board)), c.over);
+        gt::State state;
+        state.board = FromAscii(c.board);
+        EXPECT_EQ(gt::IsGameOver(state.board), c.over);
+        EXPECT_EQ(gt::IsOver(state), c.over);
     }
 }

@@ -13,7 +13,6 @@
 #include "GroupTapTurnCases.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Engine.hpp"
-#include "engine/Random.hpp"
 #include "engine/Resources.hpp"
 #include "records/UserProgress.hpp"
 #include "sdk/Vibration.hpp"
@@ -137,7 +136,7 @@ TEST(GroupTapTurn, GroupMergesIntoTheTappedBrickAndTheColumnsFall) {
         TestWorld world;
         GroupTapGame game = GroupTapGame::FromAscii(world, c.before);
         const int sounds = engine::Audio::PlayCount();
-        engine::Random::ScriptInts(c.newBricks);
+        game.controller().ScriptNumbers(c.newBricks);
 
         game.Tap(c.tap.x, c.tap.y);
         EXPECT_TRUE(game.controller().IsAnimating());
@@ -226,7 +225,7 @@ TEST(GroupTapTurn, BricksThatStayLandWithTheOnesThatFall) {
     const engine::Ref<NumberedBrick> stayed = game.controller().BrickAt({2, 0});  // cannot fall
     const engine::Ref<NumberedBrick> survivor = game.controller().BrickAt({0, 0});
     const engine::Vec2 stayedAt = stayed->rect().anchoredPosition();
-    engine::Random::ScriptInts({3});
+    game.controller().ScriptNumbers({3});
     auto landed = [](const engine::Ref<NumberedBrick>& b) {
         return b && b->GetComponent<engine::Animator>()->currentState() == "Land";
     };
@@ -271,7 +270,7 @@ TEST(GroupTapTurn, RefillOfOneColumnFallsInFormationAndCompletesOnce) {
     )");
     // Refs, not addresses: a new brick may take the memory of a destroyed one.
     const auto old = AllBricks(game);
-    engine::Random::ScriptInts({3, 4, 3});
+    game.controller().ScriptNumbers({3, 4, 3});
     world.Log();
 
     game.Tap(2, 0);
@@ -333,8 +332,8 @@ TEST(GroupTapGameOver, BoardWithoutEqualNeighboursEndsOnTheNextTap) {
             game = std::make_unique<GroupTapGame>(GroupTapGame::FromAscii(world, dead));
         } else {
             // A fresh board is drawn column by column, bottom up.
-            engine::Random::ScriptInts({1, 2, 1, 2, 1, 2, 1, 2, 1});
-            game = std::make_unique<GroupTapGame>(GroupTapGame::Fresh(world, TestSetup({3, 3})));
+            game = std::make_unique<GroupTapGame>(
+                GroupTapGame::Fresh(world, TestSetup({3, 3}), {1, 2, 1, 2, 1, 2, 1, 2, 1}));
         }
         ASSERT_EQ(game->Ascii(), Ascii(dead));
         EXPECT_EQ(game->GameOvers(), 0);

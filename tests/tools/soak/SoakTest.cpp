@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "support/TempDir.hpp"
 #include "tools/soak/Soak.hpp"
@@ -50,6 +52,26 @@ TEST(Soak, EveryGameHoldsItsInvariantsForAFewHundredTurns) {
         "try-ons %ld, themes bought %ld by coins, %ld by video\n",
         c.videosWatched, c.videosClosedEarly, c.fallbackVideos, c.quitInVideo, c.tryOns, c.themesByCoins,
         c.themesByVideo);
+}
+
+// The games come from the carousel's descriptors: one without a bot is reported unplayed,
+// a bot for a game the carousel does not have plays nothing.
+TEST(Soak, PlaysTheCarouselsGamesThatHaveABot) {
+    testing_support::TempDir dir;
+    tools::soak::Options o;
+    o.seed = 3;
+    o.turnsPerGame = 5;
+    o.reopenEvery = 0;
+    o.sideActions.clear();
+    std::erase_if(o.bots, [](const tools::soak::GameBot& b) { return b.id != "path" && b.id != "falling"; });
+    o.bots.push_back(
+        {"chess", [](tools::soak::Table&) { return true; }, [](int) { return true; }, nullptr, ""});
+    const tools::soak::Report r = tools::soak::Run(dir.path(), o);
+    EXPECT_TRUE(r.findings.empty()) << Describe(r);
+    EXPECT_EQ(r.unplayed, (std::vector<std::string>{"hex", "tap", "figures"}));
+    EXPECT_EQ(r.turns.at("path"), 5);
+    EXPECT_EQ(r.turns.at("falling"), 5);
+    EXPECT_EQ(r.turns.count("chess"), 0u);
 }
 
 TEST(Soak, AShortRunBuysTheCoinGamesAfterVideosForCoins) {

@@ -1,0 +1,8 @@
+#pragma once
+#include "games/GameDescriptor.hpp"
+
+namespace game {
+
+GameDescriptor GroupTapDescriptor();
+
+}  // namespace game
