@@ -346,6 +346,8 @@ void Service::ReportScore(const Request& req, Response& res) {
     const game::rules::Verdict v = game::rules::Verify(*log);
     if (!v.ok) {
         if (!KnownBoard(board)) return refuse("unknown_game", v.reason);
+        // No move to blame: the log is not one of the carousel's games at all (its settings).
+        if (!v.badMove) return refuse("unreadable", v.reason);
         return refuse("illegal_move", v.reason, v.badMove);
     }
     if (v.score != claimed)
