@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "games/falling/rules/Replay.hpp"
 #include "server/Store.hpp"
 #include "server/Tokens.hpp"
 
@@ -57,15 +58,49 @@ int Fill(const std::string& where, std::int64_t players, const std::string& boar
     return out ? 0 : 1;
 }
 
+// A score report of a real falling-bricks game, the longest of some seeds a simple player
+// reaches: it lands each brick on or beside an equal one where it can, else as low as it can.
+int WriteReport(const std::string& file) {
+    namespace f = game::rules::falling;
+    game::rules::GameLog longest;
+    std::int64_t score = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        f::State state = f::Deal(f::Config::Standard(), seed);
+        game::rules::GameLog log = f::NewLog(f::Config::Standard(), seed);
+        while (!f::IsOver(state) && log.moves.size() < 500) {
+            const auto landings = f::Landings(state);
+            if (landings.empty()) break;
+            game::Cell pick = landings.front();
+            int best = -1000;
+            for (const game::Cell c : landings) {
+                auto equal = [&](int x, int y) {
+                    return state.board.inBounds(x, y) && state.board(x, y) == state.falling;
+                };
+                const int value =
+                    (equal(c.x, c.y - 1) * 4 + equal(c.x - 1, c.y) * 2 + equal(c.x + 1, c.y) * 2) * 10 - c.y;
+                if (value > best) best = value, pick = c;
+            }
+            state = f::Apply(state, f::Move{pick}).state;
+            log.moves.push_back(f::Move{pick}.ToJson());
+        }
+        if (log.moves.size() > longest.moves.size()) longest = log, score = state.score;
+    }
+    std::ofstream(file) << game::rules::Json{{"score", score}, {"log", longest.ToJsonValue()}}.dump();
+    std::cerr << "report: a falling-bricks game of " << longest.moves.size() << " moves, score " << score
+              << "\n";
+    return 0;
+}
+
 }  // namespace
 }  // namespace server
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "usage: numbrick-server-fill DB PLAYERS BOARD TOKENS-FILE TOKENS-KEPT\n";
+    if (argc != 6 && argc != 7) {
+        std::cerr << "usage: numbrick-server-fill DB PLAYERS BOARD TOKENS-FILE TOKENS-KEPT [REPORT-FILE]\n";
         return 2;
     }
     try {
+        if (argc == 7 && server::WriteReport(argv[6]) != 0) return 1;
         return server::Fill(argv[1], std::stoll(argv[2]), argv[3], argv[4], std::stoll(argv[5]));
     } catch (const std::exception& e) {
         std::cerr << "numbrick-server-fill: " << e.what() << "\n";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# make server-bench: board reads against a board of PLAYERS (1,000,000) players, on SQLite and
-# on a throwaway PostgreSQL, with wrk; then one and three server processes on one PostgreSQL.
+# make server-bench: board reads and proven score reports against a board of PLAYERS
+# (1,000,000) players, on SQLite and on a throwaway PostgreSQL, with wrk; then one and three
+# server processes on one PostgreSQL.
 # Prints requests per second and p50/p99 latency for each. Usage: server-bench.sh BUILD
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -30,8 +31,8 @@ start() {
 # wrk's summary as one line: requests per second, p50, p99.
 measure() {
   local label=$1; shift
-  local out
-  out=$(wrk --latency -s server/bench/reads.lua "$@")
+  local out script=${SCRIPT:-server/bench/reads.lua}
+  out=$(wrk --latency -s "$script" "$@")
   printf '%-44s %10s req/s   p50 %8s   p99 %8s\n' "$label" \
     "$(awk '/Requests\/sec/ {print $2}' <<<"$out")" \
     "$(awk '$1 == "50%" {print $2}' <<<"$out")" "$(awk '$1 == "99%" {print $2}' <<<"$out")"
@@ -46,12 +47,14 @@ reads() {
   BENCH_TOKENS=$work/tokens.txt measure "$name: top 10, own rank, 2 around" -t4 -c32 -d"${seconds}s" "$url"
   BENCH_TOKENS=$work/tokens.txt BENCH_PATH="/v1/boards/best?top=0&around=0" \
     measure "$name: own exact rank alone" -t4 -c32 -d"${seconds}s" "$url"
+  SCRIPT=server/bench/reports.lua BENCH_TOKENS=$work/tokens.txt BENCH_REPORT=$work/report.json \
+    measure "$name: proven score reports" -t4 -c32 -d"${seconds}s" "$url"
   kill -TERM "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 }
 
 echo "== $players players on one board (the machine's other load included)"
 t0=$(date +%s.%N)
-"$fill" "$work/board.sqlite3" "$players" best "$work/tokens.txt" 10000
+"$fill" "$work/board.sqlite3" "$players" best "$work/tokens.txt" 10000 "$work/report.json"
 awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "filled SQLite in %.1f s\n", b - a }'
 reads SQLite "$work/board.sqlite3"
 
