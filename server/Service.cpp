@@ -113,6 +113,8 @@ void Service::Install(httplib::Server& http) {
                  "the body is larger than " + std::to_string(config_.maxBody) + " bytes");
         else if (res.status == 404)
             Fail(res, 404, "not_found", "nothing is at " + req.path);
+        else if (res.status == 400 && req.method != "GET" && !req.has_header("Content-Length"))
+            Fail(res, 400, "bad_request", "a " + req.method + " needs a Content-Length, even of 0");
         else
             Fail(res, res.status, "bad_request", "the request could not be read");
         return httplib::Server::HandlerResponse::Handled;
