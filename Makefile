@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WERROR ?= 0
 WERROR_FLAG = -DNUMBRICK_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
-.PHONY: deps configure build test play install uninstall deb bench asan format-check format soak fuzz clean web-deps web serve web-test web-measure
+.PHONY: deps configure build test play install uninstall deb screenshots bench asan format-check format soak fuzz clean web-deps web serve web-test web-measure
 
 deps:
 	@bash scripts/install-deps.sh --test
@@ -63,6 +63,11 @@ deb:
 	@cmake --build $(DEB_BUILD) -j $(JOBS)
 	@cd $(DEB_BUILD) && cpack -G DEB >/dev/null
 	@ls $(DEB_BUILD)/*.deb
+
+# The software-centre screenshots in dist/screenshots/, drawn by the game's headless run; kept in
+# the repository, so run this when the look changes and commit the result.
+screenshots: build
+	@bash scripts/make-screenshots.sh $(BUILD)/app/numbrick dist/screenshots
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -332,6 +333,24 @@ int RunHeadless(const Options& options, std::istream& in, std::ostream& out, std
     return status != 0 ? status : replayed;
 }
 
+namespace {
+
+// A closed terminal (SIGHUP) ends the game as Ctrl+C does: through the window loop's quit, so
+// the window's place and the store are kept. SDL turns SIGTERM into that quit.
+extern "C" void EndOnHangup(int) { raise(SIGTERM); }
+
+void QuitOnHangup() {
+    struct sigaction old {};
+    // Started under nohup: the hangup stays ignored.
+    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    struct sigaction on {};
+    on.sa_handler = EndOnHangup;
+    sigemptyset(&on.sa_mask);
+    sigaction(SIGHUP, &on, nullptr);
+}
+
+}  // namespace
+
 int RunWindow(const Options& options) {
     // The data folder first: a second copy on it ends before it opens a window.
     std::unique_ptr<Session> started;
@@ -359,6 +378,7 @@ int RunWindow(const Options& options) {
         std::cerr << "numbrick: " << e.what() << std::endl;
         return 1;
     }
+    QuitOnHangup();
     engine::SdlCursor cursor;
     engine::SdlHaptic haptic;
     sdk::Vibration::SetDevice([&haptic](int ms, int amplitude) { return haptic.Rumble(ms, amplitude); });

@@ -7,7 +7,7 @@ namespace app {
 
 // The desktop's names for the program: the menu entry and the icon are named by kAppId (the
 // Wayland app id), the X11 window class is kWindowClass (the .desktop's StartupWMClass).
-inline constexpr const char* kAppId = "io.github.numbrick.Numbrick";
+inline constexpr const char* kAppId = "io.github.numbrick.numbrick";
 inline constexpr const char* kWindowClass = "numbrick";
 
 // The application icon: one brick of the first (Daylight) theme with its number, drawn by

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <utility>
 
 #include "engine/desktop/DataDir.hpp"
@@ -85,6 +86,18 @@ scene::ServiceSettings Services(std::vector<std::string>& notes) {
 
 }  // namespace
 
+namespace {
+
+// A font file starts with its format's tag: TrueType outlines, CFF outlines, a collection.
+bool LooksLikeAFont(std::istream& in) {
+    char tag[4] = {};
+    if (!in.read(tag, 4)) return false;
+    const std::string_view t(tag, 4);
+    return t == std::string_view("\0\1\0\0", 4) || t == "true" || t == "OTTO" || t == "ttcf";
+}
+
+}  // namespace
+
 std::string NamedFontProblem(const engine::FontPaths& fonts) {
     const engine::FontPaths defaults;
     for (const std::string* path : {&fonts.regular, &fonts.bold}) {
@@ -98,8 +111,10 @@ std::string NamedFontProblem(const engine::FontPaths& fonts) {
             why = "it is a folder";
         else if (!std::filesystem::is_regular_file(status))
             why = "it is not a regular file";
-        else if (!std::ifstream(*path, std::ios::binary))
+        else if (std::ifstream in(*path, std::ios::binary); !in)
             why = "it cannot be read";
+        else if (!LooksLikeAFont(in))
+            why = "it is not a TrueType or OpenType font";
         if (!why.empty()) return "cannot use the font " + *path + ": " + why + " (name a TrueType font file)";
     }
     return {};

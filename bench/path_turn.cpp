@@ -1,4 +1,4 @@
-// One complete turn of the path-moving game on the 9 x 9 board, the rules alone: a brick
+// One complete turn of the path-moving game on the 9 x 9 board, through the controller: a brick
 // crosses the board along a path of 17 cells, arrives without a merge, and the three
 // previewed bricks drop; the first sets off a merge and a chain, the second a merge, the
 // third nothing. Animations complete inside the calls (instantAnimations, moveDuration 0),
@@ -15,7 +15,6 @@
 #include "bench/GameWorld.hpp"
 #include "board/Grid.hpp"
 #include "engine/Engine.hpp"
-#include "engine/Random.hpp"
 #include "games/path/PathTemplates.hpp"
 #include "records/UserProgress.hpp"
 
@@ -97,11 +96,13 @@ void PathTurn(benchmark::State& state) {
         auto record = std::make_shared<game::GameState>();
         record->SetField(saved);
         game::UserProgress::Current().SetGameState(kId, record);
-        engine::Random::ScriptInts({1, 1, 1});  // a preview of three 2s
         game = engine::Instantiate(tpl);
         game->instantAnimations = true;
+        // A preview of three 2s, then the turn's own draws.
+        std::deque<int> script = {1, 1, 1};
+        script.insert(script.end(), draws.begin(), draws.end());
+        game->ScriptDraws(std::move(script));
         eng.Step(0);  // start-up restores the board
-        engine::Random::ScriptInts(draws);
         game::NumberedBrick* mover = game->BrickAt(kFrom).get();
         game::Brick* target = game->EmptyBrickAt(kTo).get();
         state.ResumeTiming();

@@ -1,6 +1,8 @@
 // Latency of one committed write to the SQLite preference store: a 300-byte string under
-// one key, as a game saving its record. Prints median, p99 and maximum over 10,000 writes
-// (each timed on its own), then runs the Google Benchmark figure.
+// one key, as a game saving its record. Prints median and p99 over the committed ones of
+// 10,000 writes (each timed on its own) and the maximum over all of them: writes made while
+// the store rewinds its WAL wait in memory and are saved with the next. Then runs the Google
+// Benchmark figure.
 //
 //   bench_prefs_write [--dir=FOLDER] [--writes=N] [benchmark flags]
 //
@@ -50,12 +52,23 @@ bool MeasureWrites(const fs::path& dir, int writes) {
     for (int i = 0; i < 64; ++i) values.push_back(Value(i));
     std::vector<double> us;
     us.reserve(writes);
+    int waited = 0;
+    double max = 0;
     for (int i = 0; i < writes; ++i) {
         const std::string& v = values[i % values.size()];
         auto start = std::chrono::steady_clock::now();
         store->SetString("Game2048", v);
         auto end = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        const double took = std::chrono::duration<double, std::micro>(end - start).count();
+        max = std::max(max, took);
+        if (store->HasPending())
+            ++waited;
+        else
+            us.push_back(took);
+    }
+    if (us.empty()) {
+        std::fprintf(stderr, "no write was committed at once\n");
+        return false;
     }
     if (store->GetString("Game2048") != values[(writes - 1) % values.size()]) {
         std::fprintf(stderr, "the last write did not read back\n");
@@ -64,9 +77,8 @@ bool MeasureWrites(const fs::path& dir, int writes) {
     std::sort(us.begin(), us.end());
     const double median = us[us.size() / 2];
     const double p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-    const double max = us.back();
-    std::printf("prefs_write: %d committed writes of a 300-byte string to %s\n", writes,
-                store->File().c_str());
+    std::printf("prefs_write: %d writes of a 300-byte string to %s, %zu committed at once, %d waited\n",
+                writes, store->File().c_str(), us.size(), waited);
     std::printf(
         "median %.1f us   p99 %.1f us   max %.1f us   (targets: median <= %.0f us, max <= %.0f us: %s)\n",
         median, p99, max, kMedianTargetUs, kMaxTargetUs,

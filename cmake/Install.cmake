@@ -3,10 +3,33 @@
 # manual page. The names come from app/AppIcon.hpp's identifiers.
 include(GNUInstallDirs)
 
-set(NUMBRICK_APP_ID "io.github.numbrick.Numbrick")
+set(NUMBRICK_APP_ID "io.github.numbrick.numbrick")
 set(NUMBRICK_WINDOW_CLASS "numbrick")
 set(NUMBRICK_HOMEPAGE "https://numbrick.github.io/")
-set(NUMBRICK_SCREENSHOT_URL "https://numbrick.github.io/screenshots")
+# Where a software centre finds the screenshots (dist/screenshots/, served as they are), the bug
+# tracker, the help and whom to tell about the metainfo: a packager's settings.
+set(NUMBRICK_SCREENSHOT_URL "https://numbrick.github.io/screenshots" CACHE STRING "Base URL of dist/screenshots/")
+set(NUMBRICK_BUGTRACKER_URL "https://github.com/numbrick/numbrick/issues" CACHE STRING "The bug tracker's URL")
+set(NUMBRICK_HELP_URL "https://numbrick.github.io/help" CACHE STRING "The help page's URL")
+set(NUMBRICK_UPDATE_CONTACT "maintainers@numbrick.github.io" CACHE STRING "Who keeps the metainfo")
+# The screenshots kept in the repository, each named with its size (a line each in
+# dist/screenshots/sizes.txt: FILE WIDTH HEIGHT CAPTION; the first is the default).
+file(STRINGS dist/screenshots/sizes.txt numbrick_shots)
+set(NUMBRICK_SCREENSHOTS "")
+set(numbrick_first TRUE)
+foreach(line IN LISTS numbrick_shots)
+  if(line MATCHES "^([^ ]+) ([0-9]+) ([0-9]+) (.+)$")
+    set(kind "")
+    if(numbrick_first)
+      set(kind " type=\"default\"")
+      set(numbrick_first FALSE)
+    endif()
+    string(APPEND NUMBRICK_SCREENSHOTS "    <screenshot${kind}>\n      <caption>${CMAKE_MATCH_4}</caption>\n"
+           "      <image type=\"source\" width=\"${CMAKE_MATCH_2}\" height=\"${CMAKE_MATCH_3}\">"
+           "${NUMBRICK_SCREENSHOT_URL}/${CMAKE_MATCH_1}</image>\n    </screenshot>\n")
+  endif()
+endforeach()
+string(REGEX REPLACE "\n$" "" NUMBRICK_SCREENSHOTS "${NUMBRICK_SCREENSHOTS}")
 set(NUMBRICK_RELEASE_DATE "2026-12-25")
 
 # The Debian package puts the program in /usr/games, as Debian's own games are.

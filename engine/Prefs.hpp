@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -44,6 +45,12 @@ class PrefStore {
     // Why what the game writes is not being kept now (the store takes no writes, or they are
     // held up), said for the player; empty while writes are kept.
     virtual std::string NotKeptReason() const { return ""; }
+    // True the first time only: the player is told once a run that progress is not kept, however
+    // often the scene is built anew (a restart reloads it).
+    bool FirstNotKeptNotice() { return !std::exchange(notKeptTold_, true); }
+
+  private:
+    bool notKeptTold_ = false;
 };
 
 // The store of the running game: the one game::Runtime owns, set by it for its life.

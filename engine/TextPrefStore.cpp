@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,83 @@ using Json = nlohmann::ordered_json;
 using Kind = PrefStore::Kind;
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+int Hex4(std::string_view s, std::size_t i) {
+    if (i + 4 > s.size()) return -1;
+    int v = 0;
+    for (std::size_t k = i; k < i + 4; ++k) {
+        const char c = s[k];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return -1;
+        v = v << 4 | d;
+    }
+    return v;
+}
+
+// Length of the valid UTF-8 sequence at s[i], 0 when there is none.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    std::size_t n;
+    std::uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2, cp = c & 0x1Fu;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, cp = c & 0x0Fu;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, cp = c & 0x07u;
+    else
+        return 0;
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (b & 0x3Fu);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// The text with what a browser's strings hold and JSON cannot (a lone surrogate, written
+// escaped by JSON.stringify or as bytes that are no UTF-8) turned into U+FFFD, so one odd
+// character costs only itself and not the whole value.
+std::string WithoutLoneSurrogates(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size();) {
+        if (static_cast<unsigned char>(in[i]) >= 0x80) {
+            const std::size_t n = Utf8Length(in, i);
+            out.append(n ? in.substr(i, n) : std::string_view("\xEF\xBF\xBD"));
+            i += n ? n : 1;
+        } else if (in[i] != '\\' || i + 1 >= in.size()) {
+            out += in[i++];
+        } else if (in[i + 1] != 'u') {
+            out.append(in.substr(i, 2));  // another escape, or an escaped backslash
+            i += 2;
+        } else {
+            const int u = Hex4(in, i + 2);
+            const bool high = u >= 0xD800 && u <= 0xDBFF;
+            const int next =
+                high && i + 7 < in.size() && in[i + 6] == '\\' && in[i + 7] == 'u' ? Hex4(in, i + 8) : -1;
+            if (high && next >= 0xDC00 && next <= 0xDFFF) {
+                out.append(in.substr(i, 12));
+                i += 12;
+            } else if (u >= 0xD800 && u <= 0xDFFF) {
+                out += "\\ufffd";
+                i += 6;
+            } else {
+                out.append(in.substr(i, 2));  // an ordinary escape (or a broken one the parser refuses)
+                i += 2;
+            }
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -42,7 +121,8 @@ std::string TextPrefStore::Encode(const Entry& e) {
 }
 
 std::optional<PrefStore::Entry> TextPrefStore::Decode(std::string_view key, std::string_view text) {
-    const Json j = ParseJson<Json>(text);
+    Json j = ParseJson<Json>(text);
+    if (j.is_discarded()) j = ParseJson<Json>(WithoutLoneSurrogates(text));
     if (!j.is_object() || j.size() != 2 || !j.contains("kind") || !j.contains("value") ||
         !j["kind"].is_string())
         return std::nullopt;
@@ -128,17 +208,42 @@ const PrefStore::Entry* TextPrefStore::Find(std::string_view key, Kind kind) con
     return it != entries_.end() && it->second.kind == kind ? &it->second : nullptr;
 }
 
+bool TextPrefStore::Store(const std::string& key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return true;
+    return KeepAside(key) && storage_->Set(key, Encode(it->second));
+}
+
+void TextPrefStore::RetryUnkept() {
+    for (auto it = unkept_.begin(); it != unkept_.end();) it = Store(*it) ? unkept_.erase(it) : std::next(it);
+}
+
 void TextPrefStore::Write(Entry entry) {
-    // Said once when writes start failing and once when they work again, not at every write.
-    const bool written = KeepAside(entry.key) && storage_->Set(entry.key, Encode(entry));
-    if (!written && !failing_)
-        Log::Write("prefs: writing \"" + entry.key + "\" failed (storage full or switched off)");
-    else if (written && failing_)
-        Log::Write("prefs: writing works again");
-    failing_ = !written;
     // Kept in memory either way, so this run plays on with what the player did.
-    std::string key = entry.key;
-    entries_.insert_or_assign(std::move(key), std::move(entry));
+    const std::string key = entry.key;
+    entries_.insert_or_assign(key, std::move(entry));
+    // A value refused earlier stays unkept though a later write of another key works: each
+    // is tried again, and the player is told until all of them are kept.
+    const bool wasFailing = !unkept_.empty();
+    unkept_.erase(key);
+    RetryUnkept();
+    if (!Store(key)) unkept_.insert(key);
+    // Said once when writes start failing and once when all of them are kept again.
+    if (!wasFailing && !unkept_.empty())
+        Log::Write("prefs: writing \"" + key + "\" failed (storage full or switched off)");
+    else if (wasFailing && unkept_.empty())
+        Log::Write("prefs: writing works again");
+}
+
+bool TextPrefStore::RetryPending() {
+    // Called once a frame: a full storage is asked again about once a second of frames, in
+    // case another page of the site freed room.
+    if (unkept_.empty()) return false;
+    if (--retryCountdown_ > 0) return true;
+    retryCountdown_ = 60;
+    RetryUnkept();
+    if (unkept_.empty()) Log::Write("prefs: writing works again");
+    return !unkept_.empty();
 }
 
 void TextPrefStore::SetInt(std::string_view key, int value) {
@@ -192,6 +297,7 @@ void TextPrefStore::DeleteKey(std::string_view key) {
     if (it == entries_.end()) return;
     storage_->Remove(k);
     entries_.erase(it);
+    if (unkept_.erase(k) && unkept_.empty()) Log::Write("prefs: writing works again");
 }
 
 // Removes the preferences only: values kept aside, and text under other keys that is no
@@ -199,6 +305,7 @@ void TextPrefStore::DeleteKey(std::string_view key) {
 void TextPrefStore::DeleteAll() {
     for (const auto& [key, entry] : entries_) storage_->Remove(key);
     entries_.clear();
+    unkept_.clear();
 }
 
 std::vector<PrefStore::Entry> TextPrefStore::All() const {

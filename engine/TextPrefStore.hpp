@@ -51,18 +51,27 @@ class TextPrefStore final : public PrefStore {
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     std::vector<Entry> All() const override;
-    std::string NotKeptReason() const override { return failing_ ? "the page's storage is full" : ""; }
+    // Writes the storage refused are tried again at every later write and now and then here;
+    // the player is told until every one of them is kept.
+    bool RetryPending() override;
+    bool HasPending() const override { return !unkept_.empty(); }
+    std::string NotKeptReason() const override { return unkept_.empty() ? "" : "the page's storage is full"; }
 
   private:
     const Entry* Find(std::string_view key, Kind kind) const;
     void Write(Entry entry);
+    // Writes what memory holds for `key` to the storage; false when it was refused.
+    bool Store(const std::string& key);
+    // Tries every unkept key again; those the storage takes are kept from then on.
+    void RetryUnkept();
     // Moves an unreadable value at `key` aside; false when it is there and cannot be moved.
     bool KeepAside(const std::string& key);
 
     std::unique_ptr<TextStorage> storage_;
     std::map<std::string, Entry, std::less<>> entries_;  // what the storage holds, read once
     std::set<std::string> unreadable_;                   // keys whose text was no value of ours
-    bool failing_ = false;                               // the last write was refused
+    std::set<std::string, std::less<>> unkept_;          // keys whose value the storage refused
+    int retryCountdown_ = 0;                             // calls of RetryPending to the next try
 };
 
 }  // namespace engine

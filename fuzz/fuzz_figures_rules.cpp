@@ -28,7 +28,7 @@ namespace {
 
 using game::Cell;
 using game::Grid;
-namespace rules = game::figurerules;
+namespace rules = game::rules::figures;
 
 constexpr int kShapes = static_cast<int>(game::Figures1010::Figures.size());
 

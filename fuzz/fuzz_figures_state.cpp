@@ -51,7 +51,7 @@ using game::GameController1010;
 using game::Grid;
 using Json = nlohmann::ordered_json;
 using Phase = engine::PointerInput::Phase;
-namespace rules = game::figurerules;
+namespace rules = game::rules::figures;
 
 constexpr const char* kId = "figures";
 constexpr int kShapes = static_cast<int>(game::Figures1010::Figures.size());

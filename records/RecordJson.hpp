@@ -207,14 +207,34 @@ inline std::optional<std::string> AsId(const Json& v) {
     return s;
 }
 
+// A whole number past 32 bits, held at the nearest end (coins of 1e18 are the most coins,
+// not none); nothing for anything else.
+inline std::optional<std::int32_t> AsCappedInt(const Json& v) {
+    constexpr auto lo = std::numeric_limits<std::int32_t>::min();
+    constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+    if (v.is_number_unsigned()) return hi;
+    if (v.is_number_integer()) return v.get<std::int64_t>() < 0 ? lo : hi;
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && d == std::floor(d)) return d < 0 ? lo : hi;
+    }
+    return std::nullopt;
+}
+
+// A count or a score: an integer, held at the ends of 32 bits when past them (the stored text
+// is then kept aside, as for any member not read as it was).
 inline void ReadInt(const Json& obj, std::string_view name, std::int32_t& field,
                     Problems* problems = nullptr) {
     const Json* m = Member(obj, name);
     if (!m) return;
-    if (auto v = AsInt(*m))
+    if (auto v = AsInt(*m)) {
         field = *v;
-    else if (problems)
+    } else if (auto capped = AsCappedInt(*m)) {
+        field = *capped;
+        if (problems) problems->Add(name, "is past the 32-bit range, capped to " + std::to_string(field));
+    } else if (problems) {
         problems->Add(name, "is not a 32-bit integer, kept " + std::to_string(field));
+    }
 }
 
 // An id: a string of at most kMaxIdLength bytes.

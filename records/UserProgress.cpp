@@ -1,6 +1,9 @@
 #include "records/UserProgress.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
@@ -47,12 +50,24 @@ std::string KeepAside(std::string_view key) {
     const std::string base = prefix + stamp;
     std::string aside = base;
     for (int n = 2; engine::Prefs::HasKey(aside); ++n) aside = base + "-" + std::to_string(n);
+    // A number the store's own kinds cannot hold (another program wrote 2^40, or 1e300) is kept
+    // as its exact text rather than changed.
     switch (value->kind) {
         case Kind::Int:
-            engine::Prefs::SetInt(aside, static_cast<int>(value->intValue));
+            if (value->intValue >= INT_MIN && value->intValue <= INT_MAX)
+                engine::Prefs::SetInt(aside, static_cast<int>(value->intValue));
+            else
+                engine::Prefs::SetString(aside, std::to_string(value->intValue));
             break;
         case Kind::Float:
-            engine::Prefs::SetFloat(aside, static_cast<float>(value->floatValue));
+            if (!std::isfinite(value->floatValue) ||
+                static_cast<double>(static_cast<float>(value->floatValue)) == value->floatValue) {
+                engine::Prefs::SetFloat(aside, static_cast<float>(value->floatValue));
+            } else {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.17g", value->floatValue);
+                engine::Prefs::SetString(aside, text);
+            }
             break;
         case Kind::String:
             engine::Prefs::SetString(aside, value->stringValue);

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "games/falling/rules/Replay.hpp"
+#include "games/figures/rules/Game.hpp"
 #include "games/grouptap/rules/Rules.hpp"
+#include "games/path/rules/Game.hpp"
 
 namespace game::rules {
 namespace {
@@ -12,8 +14,11 @@ using Replay = Verdict (*)(const GameLog&);
 
 // Every game that keeps a log: its id and the replay of its rules. A new game adds a line.
 const std::pair<std::string_view, Replay> kGames[] = {
+    {"path", &path::Replay},
+    {"hex", &path::Replay},
     {grouptap::kGameId, &grouptap::Replay},
     {falling::kGameId, &falling::Replay},
+    {figures::kGameId, &figures::Replay},
 };
 
 }  // namespace

@@ -8,18 +8,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What the game itself needs to build and run (make play, make install).
 PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
-  nlohmann-json3-dev libsqlite3-dev sqlite3
-  libstb-dev xvfb xauth
+  nlohmann-json3-dev libsqlite3-dev libstb-dev
   libcpp-httplib-dev libpqxx-dev libssl-dev
 )
 # The install test validates the menu entry, the metainfo and the manual page with these;
-# the minimised-window test runs the window under Xvfb with openbox and xdotool; the server
-# tests start a throwaway PostgreSQL cluster, and make server-bench loads it with wrk.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db
-  openbox xdotool postgresql wrk)
+# the window tests run the window under Xvfb with openbox and xdotool; the store tests read
+# the store with the sqlite3 tool as another program would; the server tests start a
+# throwaway PostgreSQL cluster, and make server-bench loads the server with wrk.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db appstream-util
+  openbox xdotool xvfb xauth sqlite3 postgresql wrk)
 WEB=0
 for arg in "$@"; do
   case "$arg" in
@@ -38,15 +39,25 @@ for p in "${PACKAGES[@]}"; do
     nodejs) command -v node >/dev/null && continue ;;
     npm) command -v npm >/dev/null && continue ;;
   esac
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  # Installed is installed, whether or not its triggers have run yet (another install may be
+  # under way) or it is held.
+  case "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" in
+    installed | triggers-pending | triggers-awaited) ;;
+    *) missing+=("$p") ;;
+  esac
 done
 
 if ((${#missing[@]} > 0)); then
   echo "installing: ${missing[*]}"
   SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "install-deps: these Debian packages are missing and installing them needs root, but" >&2
+      echo "there is no sudo here: as root, run  apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+    SUDO="sudo"
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
@@ -58,6 +69,10 @@ if ((WEB)) && { [ ! -f web/test/node_modules/playwright-core/package.json ] ||
    [ "$(node -p 'require("./web/test/node_modules/playwright-core/package.json").version')" != \
      "$(node -p 'require("./web/test/package.json").dependencies["playwright-core"]')" ]; }; then
   echo "installing the browser test's npm package (playwright-core)"
-  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix web/test --no-audit --no-fund --silent \
-    --no-package-lock >/dev/null
+  if ! npm_log=$(PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix web/test --no-audit --no-fund \
+    --no-package-lock 2>&1); then
+    echo "install-deps: npm could not install the browser test's package:" >&2
+    echo "$npm_log" >&2
+    exit 1
+  fi
 fi

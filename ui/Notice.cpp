@@ -34,7 +34,7 @@ void Notice::Update() {
         // A store that takes no writes from the start is told of at once.
         if (!why.empty() && (!looked_ || storeFailing_ >= kStoreGrace)) {
             toldStore_ = true;
-            Show("Progress will not be kept", why);
+            if (engine::Prefs::Store().FirstNotKeptNotice()) Show("Progress will not be kept", why);
         }
         looked_ = true;
     }

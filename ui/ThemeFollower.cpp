@@ -8,6 +8,10 @@ void ThemeFollower::Awake() {
     if (const ThemePresetRef& theme = ThemeController::Instance().CurrentTheme()) UpdateColor(*theme);
 }
 
+void ThemeFollower::OnEnable() {
+    if (const ThemePresetRef& theme = ThemeController::Instance().CurrentTheme()) UpdateColor(*theme);
+}
+
 void ThemeFollower::Start() {
     ThemeController& controller = ThemeController::Instance();
     if (const ThemePresetRef& theme = controller.CurrentTheme()) UpdateColor(*theme);

@@ -5,14 +5,16 @@
 namespace game {
 
 // A component that dresses itself in the current theme: once at creation (so nothing is
-// drawn a frame in its template colour), again when it first starts, and on every theme
-// change from then on until it is destroyed.
+// drawn a frame in its template colour), whenever it is shown again (a theme may have
+// changed while it was hidden), when it first starts, and on every theme change from then on
+// until it is destroyed.
 class ThemeFollower : public engine::Component {
   public:
     virtual void UpdateColor(const ThemePreset& theme) = 0;
 
   protected:
     void Awake() override;
+    void OnEnable() override;
     void Start() override;
     void OnDestroy() override;
 

@@ -26,6 +26,9 @@ Module.onAbort = function (what) {
   hooks.drawnFrames = 0;
   hooks.state = function () { return JSON.parse(UTF8ToString(_numbrick_state())); };
   hooks.cell = function (x, y) { return point(_numbrick_cell_point(x, y)); };
+  hooks.trayPoint = function (slot) { return point(_numbrick_tray_point(slot)); };
+  hooks.trayHeld = function (slot) { return _numbrick_tray_held(slot) !== 0; };
+  hooks.releasePoint = function (slot, x, y) { return point(_numbrick_release_point(slot, x, y)); };
   hooks.object = function (name) {
     return withString(name, function (p) { return point(_numbrick_object_point(p)); });
   };

@@ -71,6 +71,26 @@ EMSCRIPTEN_KEEPALIVE const float* numbrick_cell_point(int x, int y) {
     return PagePoint(sel->CurrentGame()->CellScreenPosition({x, y}));
 }
 
+// The figure game's tray, as the desktop driver's `drop` uses it (slots count from 0): where
+// to press a slot, whether its figure is held at full size, and where to release it so the
+// figure's lower-left brick lands on cell (x, y); null (0) when the shown game has none.
+EMSCRIPTEN_KEEPALIVE const float* numbrick_tray_point(int slot) {
+    game::GameSelector* sel = Selector();
+    if (!sel || !sel->CurrentGame()) return nullptr;
+    return PagePoint(sel->CurrentGame()->TrayPressPoint(slot));
+}
+
+EMSCRIPTEN_KEEPALIVE int numbrick_tray_held(int slot) {
+    game::GameSelector* sel = Selector();
+    return sel && sel->CurrentGame() && sel->CurrentGame()->TrayHeldAtFullSize(slot) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const float* numbrick_release_point(int slot, int x, int y) {
+    game::GameSelector* sel = Selector();
+    if (!sel || !sel->CurrentGame()) return nullptr;
+    return PagePoint(sel->CurrentGame()->TrayReleasePoint(slot, {x, y}));
+}
+
 // Page point of the centre of a live object (`Parent/Child` paths) and its unturned size in
 // page pixels, or null.
 EMSCRIPTEN_KEEPALIVE const float* numbrick_object_point(const char* name) {

@@ -1,5 +1,6 @@
 // Serves a folder (build-web/site/) on 127.0.0.1 only: `node web/serve.mjs DIR [PORT]`.
 // The browser test imports serve() and listens on a free port.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -17,9 +18,19 @@ const TYPES = {
 
 const PRECOMPRESSED = new Set(['.js', '.wasm']);
 
+// `server.sent` counts the bytes of the bodies sent and lists each answer (the browser test
+// counts what a first visit downloads).
 export function serve(dir, port = 0, extra = {}) {
   const root = resolve(dir);
+  const sent = { bytes: 0, answers: [] };
   const server = createServer(async (req, res) => {
+    const end = res.end.bind(res);
+    res.end = (body, ...rest) => {
+      const n = body ? Buffer.byteLength(body) : 0;
+      sent.bytes += n;
+      sent.answers.push(`${req.url} ${res.statusCode} ${n}`);
+      return end(body, ...rest);
+    };
     const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     if (extra[path]) {
       res.writeHead(200, { 'content-type': TYPES[extname(path)] || 'application/octet-stream' });
@@ -53,12 +64,21 @@ export function serve(dir, port = 0, extra = {}) {
         }
       }
       body = body || (await readFile(file));
+      // A validator, as static servers give one: a browser asking again about a file it
+      // holds is told it is unchanged instead of being sent it again.
+      headers.etag = '"' + createHash('sha256').update(body).digest('base64url').slice(0, 27) + '"';
+      if (String(req.headers['if-none-match'] || '').split(',').some((t) => t.trim() === headers.etag)) {
+        res.writeHead(304, headers);
+        res.end();
+        return;
+      }
       res.writeHead(200, headers);
       res.end(body);
     } catch {
       res.writeHead(404, { 'content-type': 'text/plain' }).end('not found\n');
     }
   });
+  server.sent = sent;
   return new Promise((ok, fail) => {
     server.once('error', fail);
     server.listen(port, '127.0.0.1', () => ok(server));

@@ -58,9 +58,18 @@ Row MakeRow(std::string_view key, Kind kind) {
 SqlitePrefStore::SqlitePrefStore(Key, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SqlitePrefStore::~SqlitePrefStore() {
-    // A file spoiled since the last write would lose everything at the next start.
-    if (impl_->db)
-        if (std::string what = impl_->FileChanged(); !what.empty()) Rebuild(what);
+    // A file spoiled since the last write, or damaged in a page the game never writes again,
+    // would lose everything at the next start.
+    if (impl_->db) {
+        std::string what = impl_->owedRebuild;
+        if (what.empty()) what = impl_->FileChanged();
+        if (what.empty()) what = impl_->CheckIntegrity();
+        if (!what.empty()) Rebuild(what);
+        if (!impl_->owedRebuild.empty())
+            Log::Error("prefs: " + impl_->file.string() + " " + impl_->owedRebuild +
+                       " and its folder cannot be reached (" + impl_->owedWhy +
+                       "); progress will not be kept");
+    }
     if (HasPending() && !FlushPending(1.0))
         Log::Write("prefs: " + std::to_string(impl_->pending.size() + impl_->pendingEraseAll) +
                    " writes could not be saved: the store stayed busy");
@@ -74,6 +83,9 @@ const std::string& SqlitePrefStore::ReadOnlyReason() const { return impl_->readO
 
 std::string SqlitePrefStore::NotKeptReason() const {
     if (!impl_->readOnly.empty()) return impl_->readOnly;
+    if (!impl_->owedRebuild.empty())
+        return "the store " + impl_->owedRebuild + " and its folder cannot be reached (" + impl_->owedWhy +
+               ")";
     return HasPending() ? "saving is held up" : "";
 }
 

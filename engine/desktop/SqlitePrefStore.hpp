@@ -13,8 +13,12 @@ namespace engine {
 // value) with kind 'int', 'float' or 'string' (other tools read it). The rows are read once at
 // open and kept in memory, so a read never touches the file. Every write is committed before
 // the call returns, so a killed process loses nothing it wrote; when another program holds
-// the file's write lock, the write stays pending (reads see it) and is retried by
-// RetryPending on later frames, so no call waits more than a few milliseconds.
+// the file's write lock, or the store rewinds a WAL that saves without a pause have filled,
+// the write stays pending (reads see it) and is retried by RetryPending on later frames, so
+// no call waits more than a few milliseconds. Other programs may read the file meanwhile.
+// The file is looked at after every commit (deleted, replaced, cut short, overwritten, its
+// WAL gone) and checked whole every so many saves and at the end; a spoiled one is moved
+// aside and written afresh from the rows in memory.
 class SqlitePrefStore final : public PrefStore {
   public:
     static constexpr const char* kFileName = "prefs.sqlite3";

@@ -226,6 +226,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const std::filesystem::path& f
             if (rc != SQLITE_OK) return failed(kindOf(rc), OpenError(db, rc, "prepare"));
         }
         impl->ArmBusy(kBusyWait);
+        impl->WatchWal();
         impl->NoteFile();
     } else {
         impl->checkpointer.reset();

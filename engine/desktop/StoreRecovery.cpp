@@ -1,5 +1,9 @@
 #include "engine/desktop/StoreRecovery.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 #include <string_view>
 #include <system_error>
@@ -39,6 +43,17 @@ std::filesystem::path FreeName(const std::filesystem::path& p, const std::string
     return aside;
 }
 
+// Why the store's folder takes no new file now though it may later (permissions taken away, a
+// file system remounted read-only); empty when it does, or when it is gone for good.
+std::string FolderClosed(const std::filesystem::path& file) {
+    std::filesystem::path dir = file.parent_path();
+    if (dir.empty()) dir = ".";
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+    const int err = errno;
+    if (err != EACCES && err != EPERM && err != EROFS) return {};
+    return std::error_code(err, std::generic_category()).message();
+}
+
 // Folders named like the store's WAL or shared-memory file keep SQLite from opening it.
 void MoveAsideSideFolders(const std::filesystem::path& file) {
     std::error_code ec;
@@ -58,7 +73,13 @@ void MoveAsideSideFolders(const std::filesystem::path& file) {
 std::optional<std::filesystem::path> MoveStoreAside(const std::filesystem::path& file, std::string& why) {
     const std::filesystem::path aside = FreeName(file, ".corrupt-" + TimeSuffix());
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
+    // A file that cannot be looked at is not known to be gone.
+    const bool there = std::filesystem::exists(file, ec);
+    if (ec) {
+        why = "cannot reach it: " + ec.message();
+        return std::nullopt;
+    }
+    if (there) {
         std::filesystem::rename(file, aside, ec);
         if (ec) {
             why = "cannot move it aside: " + ec.message();
@@ -67,7 +88,12 @@ std::optional<std::filesystem::path> MoveStoreAside(const std::filesystem::path&
     }
     for (const char* side : {"-wal", "-shm", "-journal"}) {
         std::filesystem::path from = WithSuffix(file, side);
-        if (!std::filesystem::exists(from, ec)) continue;
+        const bool sideThere = std::filesystem::exists(from, ec);
+        if (ec) {
+            why = "cannot reach " + from.filename().string() + ": " + ec.message();
+            return std::nullopt;
+        }
+        if (!sideThere) continue;
         std::filesystem::rename(from, WithSuffix(aside, side), ec);
         if (ec) std::filesystem::remove_all(from, ec);
         if (std::filesystem::exists(from, ec)) {
@@ -79,6 +105,21 @@ std::optional<std::filesystem::path> MoveStoreAside(const std::filesystem::path&
 }
 
 void SqlitePrefStore::Rebuild(const std::string& what) {
+    // A folder closed to us for a while takes no fresh store: the open connection keeps
+    // writing, and the fresh store is made at the first save once the folder opens again.
+    if (impl_->db) {
+        if (std::string blocked = FolderClosed(impl_->file); !blocked.empty()) {
+            if (impl_->owedRebuild.empty())
+                Log::Warning("prefs: " + impl_->file.string() + " " + what +
+                             ", and its folder cannot be reached (" + blocked +
+                             "); a fresh store is made once it can be");
+            impl_->owedRebuild = what;
+            impl_->owedWhy = std::move(blocked);
+            return;
+        }
+    }
+    impl_->owedRebuild.clear();
+    impl_->owedWhy.clear();
     std::vector<Row> all;
     for (const auto& [key, row] : impl_->rows) all.push_back(row);
     impl_->pending.clear();  // every row goes into the fresh store

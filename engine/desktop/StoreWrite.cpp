@@ -1,9 +1,10 @@
 #include "engine/desktop/StoreWrite.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -17,6 +18,21 @@ namespace {
 // it checkpoints whatever there is.
 constexpr int kCheckpointBatch = 64;
 constexpr auto kCheckpointQuiet = std::chrono::milliseconds(250);
+// How long a forced checkpoint waits for the writer lock and for readers, and how long after
+// one that could not finish (another program reading all along) the next is tried.
+constexpr int kForceWaitSteps = 1000;  // of 100 us
+constexpr auto kForceBackoff = std::chrono::seconds(1);
+
+int WaitForTurn(void*, int count) {
+    if (count >= kForceWaitSteps) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return 1;
+}
+
+int NoteWalFrames(void* arg, sqlite3*, const char*, int frames) {
+    static_cast<SqlitePrefStore::Impl*>(arg)->walFrames = frames;
+    return SQLITE_OK;
+}
 
 int BusyUntilDeadline(void* arg, int) {
     auto deadline = *static_cast<Clock::time_point*>(arg);
@@ -31,6 +47,7 @@ std::unique_ptr<Checkpointer> Checkpointer::Start(const std::filesystem::path& f
     int rc = SQLITE_OK;
     Db db = OpenConnection(file, SQLITE_OPEN_READWRITE, rc);
     if (rc != SQLITE_OK || Exec(db.get(), "PRAGMA synchronous=NORMAL") != SQLITE_OK) return nullptr;
+    sqlite3_busy_handler(db.get(), WaitForTurn, nullptr);  // PASSIVE checkpoints never wait
     auto c = std::make_unique<Checkpointer>(std::move(db));
     try {
         c->thread_ = std::thread([p = c.get()] { p->Run(); });
@@ -49,10 +66,11 @@ Checkpointer::~Checkpointer() {
     if (thread_.joinable()) thread_.join();
 }
 
-void Checkpointer::Committed() {
+void Checkpointer::Committed(bool walFull) {
     std::lock_guard lock(m_);
     ++pending_;
-    if (pending_ == 1 || pending_ == kCheckpointBatch) cv_.notify_one();
+    full_ = full_ || walFull;
+    if (pending_ == 1 || pending_ == kCheckpointBatch || walFull) cv_.notify_one();
 }
 
 std::string Checkpointer::TakeError() {
@@ -60,16 +78,42 @@ std::string Checkpointer::TakeError() {
     return std::exchange(error_, {});
 }
 
+// The first commit into a rewound WAL syncs its header. Made here, that sync is not a game
+// write's: a commit that changes nothing but writes a page (user_version set to itself).
+int Checkpointer::BeginRewoundWal() {
+    int rc = Exec(db_.get(), "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return rc;
+    std::string version;
+    rc = QueryText(db_.get(), "PRAGMA user_version", version);
+    if (rc == SQLITE_OK)
+        rc = Exec(db_.get(), ("PRAGMA user_version=" + std::to_string(std::atoll(version.c_str()))).c_str());
+    if (rc == SQLITE_OK) rc = Exec(db_.get(), "COMMIT");
+    if (rc != SQLITE_OK) Exec(db_.get(), "ROLLBACK");
+    return rc;
+}
+
 void Checkpointer::Run() {
     std::unique_lock lock(m_);
+    Clock::time_point nextForce;
     while (!stop_) {
         cv_.wait(lock, [&] { return stop_ || pending_ > 0; });
-        // Let a burst gather: up to a batch of commits or a quiet spell.
-        cv_.wait_for(lock, kCheckpointQuiet, [&] { return stop_ || pending_ >= kCheckpointBatch; });
+        // Let a burst gather: up to a batch of commits or a quiet spell, unless the WAL is full.
+        cv_.wait_for(lock, kCheckpointQuiet, [&] { return stop_ || full_ || pending_ >= kCheckpointBatch; });
         if (stop_) break;
         pending_ = 0;
+        const bool force = std::exchange(full_, false) && Clock::now() >= nextForce;
         lock.unlock();
-        int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (force) forcing_ = true;
+        int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr,
+                                           force ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
+                                           nullptr, nullptr);
+        if (force) {
+            if (rc == SQLITE_OK) rc = BeginRewoundWal();
+            lastForceFailed_ = rc != SQLITE_OK;
+            forcing_ = false;
+            ++forcedDone_;
+            if (rc == SQLITE_BUSY) nextForce = Clock::now() + kForceBackoff;
+        }
         std::string error = rc == SQLITE_OK || rc == SQLITE_BUSY ? "" : sqlite3_errmsg(db_.get());
         lock.lock();
         // Busy: another process is checkpointing; try again after the next quiet spell.
@@ -84,16 +128,50 @@ namespace engine {
 
 using namespace sqlite;
 
+namespace {
+
+std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+std::filesystem::path WalOf(const std::filesystem::path& file) {
+    std::filesystem::path wal = file;
+    wal += "-wal";
+    return wal;
+}
+
+}  // namespace
+
 std::string SqlitePrefStore::Impl::FileChanged() {
     if (!seen.known) return {};
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return "was deleted";
+    struct stat wal {};
+    int err = ::stat(file.c_str(), &st) == 0 ? 0 : errno;
+    if (err == ENOENT || err == ENOTDIR) return "was deleted";
+    if (err == 0 && seen.walKnown && ::stat(WalOf(file).c_str(), &wal) != 0) {
+        err = errno;
+        if (err == ENOENT) return "lost its write-ahead log";
+    }
+    if (err != 0) {
+        // A folder closed to us for a while (its permissions taken away, say) is no deletion:
+        // the open connection still writes the file, and it is looked at again next time.
+        if (unreachable.empty()) {
+            unreachable = ErrnoText(err);
+            Log::Warning("prefs: " + file.string() + " cannot be checked (" + unreachable +
+                         "); the writes go on through the open file");
+        }
+        return {};
+    }
     if (st.st_dev != seen.dev || st.st_ino != seen.ino) return "was replaced by another file";
     if (st.st_size < seen.size) return "was cut short";
+    if (seen.walKnown && (wal.st_dev != seen.walDev || wal.st_ino != seen.walIno))
+        return "had its write-ahead log replaced";
     std::string header = ReadHeader();
     if (!seen.header.empty() && header.substr(0, kHeader) != seen.header) return "was overwritten";
     seen.size = st.st_size;  // a checkpoint only makes it longer
     if (seen.header.empty() && header.size() >= kHeader) seen.header = header.substr(0, kHeader);
+    if (!unreachable.empty()) {
+        unreachable.clear();
+        Log::Write("prefs: " + file.string() + " can be checked again");
+    }
     return {};
 }
 
@@ -108,34 +186,70 @@ void SqlitePrefStore::Impl::NoteFile() {
     std::string header = ReadHeader();
     if (header.size() >= kHeader && header.starts_with(std::string_view("SQLite format 3\0", 16)))
         seen.header = header.substr(0, kHeader);
+    if (::stat(WalOf(file).c_str(), &st) == 0) {
+        seen.walKnown = true;
+        seen.walDev = st.st_dev;
+        seen.walIno = st.st_ino;
+    }
 }
 
+// Through the connection's own descriptor: opening and closing another one would drop the
+// connection's locks on the file.
 std::string SqlitePrefStore::Impl::ReadHeader() const {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    sqlite3_file* f = nullptr;
+    if (!db || sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+        !f->pMethods)
+        return {};
+    sqlite3_int64 size = 0;
+    if (f->pMethods->xFileSize(f, &size) != SQLITE_OK || size <= 0) return {};
     char bytes[kHeader];
-    const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
-    ::close(fd);
-    return n > 0 ? std::string(bytes, static_cast<size_t>(n)) : std::string();
+    const int n = static_cast<int>(std::min<sqlite3_int64>(size, kHeader));
+    if (f->pMethods->xRead(f, bytes, n, 0) != SQLITE_OK) return {};
+    return std::string(bytes, static_cast<size_t>(n));
+}
+
+std::string SqlitePrefStore::Impl::CheckIntegrity() {
+    if (!db) return {};
+    // Pages kept in the cache would hide what the file holds now.
+    sqlite3_db_release_memory(db.get());
+    std::string result;
+    const int rc = QueryText(db.get(), "PRAGMA quick_check(1)", result);
+    if (IsDamage(rc) || (rc == SQLITE_OK && result != "ok")) return "failed its integrity check";
+    return {};  // busy or unreadable for now: checked again later
 }
 
 void SqlitePrefStore::Impl::ArmBusy(Clock::duration wait) {
     if (!db) return;
+    forcedBefore = checkpointer ? checkpointer->ForcedDone() : 0;
     busyDeadline = Clock::now() + wait;
     sqlite3_busy_handler(db.get(), BusyUntilDeadline, &busyDeadline);
 }
 
 void SqlitePrefStore::Impl::Committed() {
     if (checkpointer) {
-        checkpointer->Committed();
+        if (WalFull()) forcedAtFull = checkpointer->ForcedDone();
+        checkpointer->Committed(WalFull());
         if (std::string error = checkpointer->TakeError(); !error.empty())
             Log::Warning("prefs: checkpoint failed: " + error);
         return;
     }
-    if (++inlinePending >= kCheckpointBatch) {
+    if (++inlinePending >= kCheckpointBatch || WalFull()) {
         inlinePending = 0;
-        sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        const bool full = WalFull();
+        if (sqlite3_wal_checkpoint_v2(db.get(), nullptr,
+                                      full ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr) == SQLITE_OK &&
+            full)
+            walFrames = 0;
     }
+}
+
+void SqlitePrefStore::Impl::WatchWal() {
+    if (!db) return;
+    sqlite3_wal_hook(db.get(), NoteWalFrames, this);
+    std::string pageSize;
+    if (QueryText(db.get(), "PRAGMA page_size", pageSize) == SQLITE_OK && !pageSize.empty())
+        frameBytes = std::max(512ll, std::atoll(pageSize.c_str())) + 24;
 }
 
 int SqlitePrefStore::Impl::WriteOne(const std::string& key, const std::optional<Row>& row) {
@@ -152,6 +266,7 @@ int SqlitePrefStore::Impl::WriteOne(const std::string& key, const std::optional<
 }
 
 int SqlitePrefStore::Impl::Flush() {
+    if (WalHeld()) return SQLITE_BUSY;
     int rc = Exec(db.get(), "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return rc;
     if (pendingEraseAll) {
@@ -175,7 +290,8 @@ void SqlitePrefStore::Apply(Row row) {
     const std::string key = row.key;
     impl_->rows.insert_or_assign(key, row);
     if (!impl_->readOnly.empty()) return;
-    if (HasPending()) {
+    if (impl_->savesSinceCheck < kCheckEvery) ++impl_->savesSinceCheck;
+    if (HasPending() || impl_->WalHeld()) {
         impl_->pending.insert_or_assign(key, std::move(row));
         RetryPending();
         return;
@@ -189,7 +305,8 @@ void SqlitePrefStore::Apply(Row row) {
 void SqlitePrefStore::Erase(std::string_view key) {
     impl_->rows.erase(std::string(key));
     if (!impl_->readOnly.empty()) return;
-    if (HasPending()) {
+    if (impl_->savesSinceCheck < kCheckEvery) ++impl_->savesSinceCheck;
+    if (HasPending() || impl_->WalHeld()) {
         impl_->pending.insert_or_assign(std::string(key), std::nullopt);
         RetryPending();
         return;
@@ -207,7 +324,14 @@ void SqlitePrefStore::AfterWrite(int rc) {
         impl_->Committed();
         if (impl_->toldPending) Log::Write("prefs: the pending writes are saved");
         impl_->toldPending = false;
-        if (std::string what = impl_->FileChanged(); !what.empty()) Rebuild(what);
+        impl_->heldByOwnCheckpoint = false;
+        std::string what = impl_->owedRebuild;
+        if (what.empty()) what = impl_->FileChanged();
+        if (what.empty() && impl_->savesSinceCheck >= kCheckEvery) {
+            impl_->savesSinceCheck = 0;
+            what = impl_->CheckIntegrity();
+        }
+        if (!what.empty()) Rebuild(what);
         return;
     }
     impl_->lastRetry = Clock::now();
@@ -215,6 +339,12 @@ void SqlitePrefStore::AfterWrite(int rc) {
         Rebuild("is damaged");
         return;
     }
+    // Our own checkpoint rewinding the WAL holds the lock for a moment: retried once it is
+    // done, and nothing to tell.
+    const auto* c = impl_->checkpointer.get();
+    impl_->heldByOwnCheckpoint =
+        IsBusy(rc) && c && (impl_->WalHeld() || c->Forcing() || c->ForcedDone() != impl_->forcedBefore);
+    if (impl_->heldByOwnCheckpoint) return;
     if (!impl_->toldPending)
         Log::Warning("prefs: writing is held up (" + std::string(sqlite3_errmsg(impl_->db.get())) +
                      "); the writes wait and are retried");
@@ -225,7 +355,9 @@ bool SqlitePrefStore::HasPending() const { return !impl_->pending.empty() || imp
 
 bool SqlitePrefStore::RetryPending() {
     if (!HasPending() || !impl_->db) return false;
-    if (Clock::now() - impl_->lastRetry < kRetryEvery) return true;
+    const bool ownCheckpointDone = impl_->heldByOwnCheckpoint && impl_->checkpointer &&
+                                   !impl_->checkpointer->Forcing() && !impl_->WalHeld();
+    if (Clock::now() - impl_->lastRetry < kRetryEvery && !ownCheckpointDone) return true;
     impl_->ArmBusy(kBusyWait);
     AfterWrite(impl_->Flush());
     return HasPending();

@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -31,6 +32,16 @@
 // and PASSIVE checkpoints run on a second connection in one background thread; a PASSIVE
 // checkpoint never takes the writer lock, so writes do not wait for it. If that thread
 // cannot be started, small checkpoints run inline instead.
+//
+// A PASSIVE checkpoint never rewinds the WAL under writes that never pause: the next writer
+// restarts it only when every frame was copied, and by then new ones were appended. Past
+// kWalForce a TRUNCATE checkpoint is forced on the same thread; writes made meanwhile wait in
+// memory, as busy writes do, and are committed as soon as it is done.
+//
+// The connection holds a shared lock on the database file for as long as it is open, which
+// keeps another program's last connection from deleting the WAL under it. Closing any
+// descriptor of that file in this process drops all of its POSIX locks, so the store never
+// opens the file itself: it reads through SQLite's own handle.
 namespace engine::sqlite {
 
 using Clock = std::chrono::steady_clock;
@@ -40,6 +51,15 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kBusyWait = std::chrono::microseconds(0);
 // Between two retries of pending writes.
 constexpr auto kRetryEvery = std::chrono::milliseconds(50);
+// The WAL file stays under kWalLimit: a checkpoint that rewinds it is forced once it holds
+// kWalForce, and from kWalHold writes wait for that checkpoint (leaving room for one more
+// transaction) unless it could not be had.
+constexpr long long kWalLimit = 4ll << 20;
+constexpr long long kWalForce = 3ll << 20;
+constexpr long long kWalHold = kWalLimit - (512ll << 10);
+// Saves between two checks of the whole file (quick_check): damage to a page the game never
+// writes again is otherwise found only at the next start, with everything lost.
+constexpr int kCheckEvery = 1000;
 
 // Copies committed WAL frames into the database file from a thread of its own, on a
 // connection of its own, so the fsyncs of a checkpoint never hold up a write. It never logs
@@ -53,17 +73,28 @@ class Checkpointer {
     Checkpointer& operator=(const Checkpointer&) = delete;
     ~Checkpointer();
 
-    void Committed();
+    // `walFull`: the WAL holds kWalForce or more; rewind it now.
+    void Committed(bool walFull);
     std::string TakeError();
+    // A forced checkpoint holds the writer lock now; how many have ended.
+    bool Forcing() const { return forcing_; }
+    unsigned ForcedDone() const { return forcedDone_; }
+    // The last forced checkpoint found readers it could not wait out.
+    bool LastForceFailed() const { return lastForceFailed_; }
 
   private:
     void Run();
+    int BeginRewoundWal();
 
     Db db_;
     std::mutex m_;
     std::condition_variable cv_;
     int pending_ = 0;
+    bool full_ = false;
     bool stop_ = false;
+    std::atomic<bool> forcing_{false};
+    std::atomic<unsigned> forcedDone_{0};
+    std::atomic<bool> lastForceFailed_{false};
     std::string error_;
     std::thread thread_;
 };
@@ -81,6 +112,15 @@ struct SqlitePrefStore::Impl {
     std::unique_ptr<sqlite::Checkpointer> checkpointer;
     int inlinePending = 0;
     Clock::time_point busyDeadline;
+    // Frames in the WAL after the last commit (the WAL hook), and the bytes each takes.
+    int walFrames = 0;
+    long long frameBytes = 4096 + 24;
+    int savesSinceCheck = 0;
+    // Forced checkpoints ended before the last write began, and whether that write met one.
+    unsigned forcedBefore = 0;
+    bool heldByOwnCheckpoint = false;
+    // Forced checkpoints ended when the last commit found the WAL full.
+    unsigned forcedAtFull = 0;
 
     // Every row, as read at open and changed since: what reads answer from.
     std::map<std::string, Row, std::less<>> rows;
@@ -101,7 +141,18 @@ struct SqlitePrefStore::Impl {
         ino_t ino = 0;
         off_t size = 0;
         std::string header;  // the format string and page size, once the file holds them
+        // The WAL beside it, which lives as long as the connection: a WAL deleted or replaced
+        // takes the writes not yet copied into the file with it.
+        bool walKnown = false;
+        dev_t walDev = 0;
+        ino_t walIno = 0;
     } seen;
+    // Not empty while the file cannot be looked at (its folder closed to us for a while): why,
+    // told once. The writes go on through the open connection meanwhile.
+    std::string unreachable;
+    // Not empty while the file needs a fresh store its folder cannot take now: what became of
+    // it, and why the folder cannot take one. Tried again at every save.
+    std::string owedRebuild, owedWhy;
 
     static constexpr size_t kHeader = 18;
 
@@ -110,6 +161,17 @@ struct SqlitePrefStore::Impl {
     std::string FileChanged();
     void NoteFile();
     std::string ReadHeader() const;
+    // Empty when every page of the file reads as it should; otherwise what is wrong. Reads the
+    // pages from the file, not from the connection's cache.
+    std::string CheckIntegrity();
+    bool WalFull() const { return static_cast<long long>(walFrames) * frameBytes >= sqlite::kWalForce; }
+    // Writes wait while a forced checkpoint runs, and from kWalHold for the one asked for.
+    bool WalHeld() const {
+        if (!checkpointer) return false;
+        if (checkpointer->Forcing()) return true;
+        return static_cast<long long>(walFrames) * frameBytes >= sqlite::kWalHold &&
+               checkpointer->ForcedDone() == forcedAtFull && !checkpointer->LastForceFailed();
+    }
     void ArmBusy(Clock::duration wait);
 
     const Row* Find(std::string_view key) const {
@@ -118,6 +180,8 @@ struct SqlitePrefStore::Impl {
     }
 
     void Committed();
+    // Keeps walFrames up to date after every commit.
+    void WatchWal();
     int WriteOne(const std::string& key, const std::optional<Row>& row);
     // Everything pending in one transaction; all or nothing.
     int Flush();

@@ -413,9 +413,29 @@ mergeInto(LibraryManager.library, {
 
   // ---- localStorage: strings handed to C++ are malloc'd and freed there
 
-  $nbString__deps: ['malloc'],
+  // A lone surrogate (text another script stored) becomes U+FFFD: copied as it is, it would
+  // swallow the character after it (a closing quote) and spoil the whole value.
+  $nbWellFormed: function (s) {
+    if (s.toWellFormed) return s.toWellFormed();
+    var out = '', start = 0;
+    for (var i = 0; i < s.length; ++i) {
+      var c = s.charCodeAt(i);
+      if (c < 0xD800 || c > 0xDFFF) continue;
+      var d = i + 1 < s.length ? s.charCodeAt(i + 1) : 0;
+      if (c <= 0xDBFF && d >= 0xDC00 && d <= 0xDFFF) {
+        ++i;
+        continue;
+      }
+      out += s.slice(start, i) + '\uFFFD';
+      start = i + 1;
+    }
+    return start ? out + s.slice(start) : s;
+  },
+
+  $nbString__deps: ['malloc', '$nbWellFormed'],
   $nbString: function (s) {
     if (s === null || s === undefined) return 0;
+    s = nbWellFormed(s);
     var len = lengthBytesUTF8(s) + 1;
     var ptr = _malloc(len);
     stringToUTF8(s, ptr, len);

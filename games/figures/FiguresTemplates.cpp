@@ -31,20 +31,20 @@ engine::RectLayout CellLayout(engine::Vec2 cellSize) {
     return layout;
 }
 
-// A figure brick: a coloured body without a number (the theme's unlabelled colours) and the
-// brick animations, for the clearing swell.
+// A figure brick: a coloured body without a number (the theme's unlabelled colours). It gets
+// the brick animations only when it clears (GameController1010::CheckLines): an animator looks
+// at its triggers every frame, and a resting brick has nothing to play.
 engine::TemplateRef<NumberedBrick> FigureBrickTemplate(engine::Vec2 cellSize) {
     const engine::SpriteRef body =
         engine::MakeShapeSprite("FigureBrick", engine::SpriteShape::RoundedRect, kCornerRadius);
-    return engine::MakeTemplate<NumberedBrick>(
-        "FigureBrick", CellLayout(cellSize), [body](engine::Object& root) {
-            auto* image = root.AddComponent<engine::Image>();
-            image->sprite = body;
-            root.AddComponent<engine::Animator>()->controller = BrickAnimatorController();
-            auto* brick = root.AddComponent<NumberedBrick>();
-            brick->sprite = image;
-            return brick;
-        });
+    return engine::MakeTemplate<NumberedBrick>("FigureBrick", CellLayout(cellSize),
+                                               [body](engine::Object& root) {
+                                                   auto* image = root.AddComponent<engine::Image>();
+                                                   image->sprite = body;
+                                                   auto* brick = root.AddComponent<NumberedBrick>();
+                                                   brick->sprite = image;
+                                                   return brick;
+                                               });
 }
 
 engine::TemplateRef<engine::Image> PreviewCellTemplate(engine::Vec2 cellSize) {

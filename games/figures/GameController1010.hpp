@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,8 +11,10 @@
 #include "engine/Template.hpp"
 #include "engine/UI.hpp"
 #include "games/figures/FigureController.hpp"
+#include "games/figures/rules/Game.hpp"
 #include "games/figures/rules/Rules.hpp"
 #include "records/GameState.hpp"
+#include "rules/GameLog.hpp"
 #include "shell/BaseGameController.hpp"
 #include "shell/Brick.hpp"
 
@@ -22,6 +25,8 @@ class PlaySfx;
 // The figure-placing game: figures from the tray are dragged onto the board; a figure whose
 // bricks all land on free cells stays, full rows and columns clear, a new set is dealt once
 // every slot is used, and the game ends when no waiting figure fits anywhere as it is turned.
+// The rules' State is the truth; the bricks on the board and in the tray mirror it, and each
+// placement is the rules' Turn played back. The record keeps the game's log beside its board.
 class GameController1010 : public BaseGameController {
   public:
     // What a figure held over the board would do if it were released now.
@@ -51,13 +56,21 @@ class GameController1010 : public BaseGameController {
     // the board). The release and the preview both use it.
     Cell BrickPositionToCoords(engine::Vec2 position, engine::Vec2 pivot) const;
     // The cells the slot's bricks are over now, or nothing when one is off the board, on an
-    // occupied cell, or two share a cell: exactly what a release would place.
+    // occupied cell, or two share a cell, or they are not the figure's own shape (one let go
+    // while still growing): exactly what a release would place.
     std::optional<std::vector<Cell>> CellsUnder(const FigureController& slot) const;
 
     // Read-only views for tests, the keyboard and the driver.
-    const std::vector<int>& Figures() const { return figures; }
-    const std::vector<float>& FigureRotations() const { return figureRotations; }
+    const std::vector<int>& Figures() const { return state.figures; }
+    const std::vector<float>& FigureRotations() const { return state.figureRotations; }
     const std::shared_ptr<GameState1010>& State() const { return gameState; }
+    const rules::figures::State& RulesState() const { return state; }
+    // The seed and every move since the board was dealt (or restored from an older record).
+    const rules::GameLog& Log() const { return log; }
+    // The settings this controller plays by.
+    rules::figures::Config RulesConfig() const;
+    // Tests: the game's next integer draws (shapes, turns, cells) are these, one each.
+    void ScriptDraws(std::deque<int> ints) { script = std::move(ints); }
     FigureController* Slot(int i) const;
     int SlotCount() const { return static_cast<int>(figureControllers.size()); }
     // Size in cells of the slot's figure as turned; (0, 0) for a used slot.
@@ -88,27 +101,39 @@ class GameController1010 : public BaseGameController {
     void SpawnStartingBricks();
     void SpawnNewFigures();
     void SpawnFigure(FigureController& slot, int figureIndex, float rotation);
-    void ClearLines(const figurerules::Placement& placement, int score);
+    void CheckLines(const rules::figures::Turn& turn);
     void CheckGameOver();
     bool LoadGame();
     void SaveGame();
     void AwardCoin(const FigureController& slot);
+    // A log from here on: the game's generator is `seed`; a board not dealt from it is the
+    // log's start.
+    void BeginLog(std::uint64_t seed, bool fromRecord);
+    // The stored log, when it replays to exactly the stored state.
+    bool ResumeLog();
+    // The state, its generator and its log into the record, which the caller saves.
+    void Record();
 
-    void SpawnPreviewCells();
+    // BrickPositionToCoords with the board's world corners already read.
+    Cell CoordsOnBoard(engine::Vec2 lowerLeft, engine::Vec2 upperRight, engine::Vec2 position,
+                       engine::Vec2 pivot) const;
+
+    engine::Image* PreviewCell(Cell c);
     void UpdatePreview(FigureController& slot);
     void ShowPreview(const Preview& preview, engine::Color figureColor);
     Preview PreviewOf(const std::vector<Cell>& cells) const;
     // The shape and turn of the slot's figure; nothing for a used slot.
-    std::optional<figurerules::Figure> WaitingFigure(const FigureController& slot) const;
-    // 1 where a brick stands, 0 on a free cell.
-    Grid<int> Occupancy() const;
+    std::optional<rules::figures::Figure> WaitingFigure(const FigureController& slot) const;
     int SlotIndex(const FigureController& slot) const;
 
-    std::vector<int> figures;
-    std::vector<float> figureRotations;
+    // The truth of the game; `figures` and `figureRotations` are its tray.
+    rules::figures::State state;
+    rules::GameLog log;
+    std::deque<int> script;
     std::shared_ptr<GameState1010> gameState;
 
     Grid<engine::Ref<engine::Image>> previewCells;
+    std::vector<Cell> litCells;
     Preview shownPreview;
     engine::Ref<FigureController> previewedSlot;
     bool isGameOver = false;

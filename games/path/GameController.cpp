@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "board/Saturate.hpp"
 #include "engine/Engine.hpp"
@@ -20,8 +21,17 @@ namespace game {
 
 namespace {
 
-// The rules draw from the one seedable generator.
-int RandomDraw(int maxExclusive) { return engine::Random::Range(0, maxExclusive); }
+namespace path = rules::path;
+
+// A fresh game's seed, from the one seedable generator: the process seed still reproduces a
+// run, and each game draws on its own generator from there.
+std::uint64_t FreshSeed() {
+    const auto high = static_cast<std::uint64_t>(engine::Random::Range(0, std::numeric_limits<int>::max()));
+    const auto low = static_cast<std::uint64_t>(engine::Random::Range(0, std::numeric_limits<int>::max()));
+    return (high << 32) ^ low;
+}
+
+std::vector<std::int32_t> Flat(const Grid<int>& board) { return {board.begin(), board.end()}; }
 
 }  // namespace
 
@@ -32,12 +42,10 @@ Cell GameController::CursorStart() const {
     return BaseGameController::CursorStart();
 }
 
-std::vector<int> GameController::NextNumbers() const {
-    std::vector<int> out;
-    out.reserve(nextBricks.size());
-    for (const auto& b : nextBricks)
-        if (b) out.push_back(b->Number());
-    return out;
+std::vector<int> GameController::FieldNumbers() const {
+    // Before start-up there is no game yet, only the empty board.
+    if (rulesState.board.empty()) return BaseGameController::FieldNumbers();
+    return {rulesState.board.begin(), rulesState.board.end()};
 }
 
 std::optional<Cell> GameController::SelectedCell() const {
@@ -80,16 +88,42 @@ void GameController::Start() {
     field = Grid<engine::Ref<NumberedBrick>>(bricksCount);
     emptyBricks = Grid<engine::Ref<Brick>>(bricksCount);
     for (Cell c : field.cells()) SpawnEmptyBrick(c);
-    SpawnNextBricks();
 
     gameState = StartGameState<GameState>();
 
-    if (LoadGame()) return;
-    gameState->SetScore(0);
-    SpawnStartingBricks();
+    if (!LoadGame()) {
+        gameState->SetScore(0);
+        Deal();
+    }
+    SpawnNextBricks(rulesState.preview);
+    for (Cell c : rulesState.board.cells())
+        if (rulesState.board[c] > 0) Spawn(c, rulesState.board[c]);
 }
 
-int GameController::GetRandomNumber() const { return pathrules::PreviewNumber(RandomDraw); }
+path::Config GameController::RulesConfig() const {
+    path::Config config;
+    config.size = bricksCount;
+    config.shape = BoardShape();
+    config.bricksToMerge = bricksToMerge;
+    config.nextBricksCount = nextBricksCount;
+    config.coinProbability = coinProbability;
+    return config;
+}
+
+void GameController::Deal() {
+    const std::uint64_t seed = FreshSeed();
+    rulesState = path::Deal(RulesConfig(), seed, &script);
+    StartLog(seed, false);
+}
+
+void GameController::StartLog(std::uint64_t seed, bool fromState) {
+    gameLog = rules::GameLog{};
+    gameLog.game = path::GameId(rulesState.config.shape);
+    gameLog.config = rulesState.config.ToJson();
+    gameLog.seed = seed;
+    if (fromState) gameLog.start = rulesState.ToJson();
+    logChanged = true;
+}
 
 void GameController::Place(engine::Object& obj, Cell c) const {
     obj.rect().setAnchors({0, 0});
@@ -117,42 +151,69 @@ NumberedBrick* GameController::Spawn(Cell c, int number) {
     return brick;
 }
 
-void GameController::SpawnNextBricks() {
-    nextBricks.clear();
+void GameController::SpawnNextBricks(const std::vector<int>& numbers) {
     if (!brickPrefab) return;
     // Without a configured row the preview still decides the drops, it is just not shown.
     engine::Object* parent = nextBricksParent ? nextBricksParent.get() : &object();
-    for (int i = 0; i < nextBricksCount; ++i) {
-        NumberedBrick* brick = engine::Instantiate(brickPrefab, parent);
-        if (!brick) continue;
-        if (!nextBricksParent) brick->object().SetActive(false);
-        const int number = GetRandomNumber();
-        brick->SetNumber(number);
-        brick->SetColorIndex(GetColorIndex(number));
-        nextBricks.emplace_back(brick);
+    // The row's bricks stay from turn to turn and take the new numbers.
+    while (nextBricks.size() > numbers.size()) {
+        if (nextBricks.back()) engine::Destroy(&nextBricks.back()->object());
+        nextBricks.pop_back();
     }
-}
-
-void GameController::SpawnStartingBricks() {
-    for (const auto& [cell, number] : pathrules::StartingBricks(field.size(), RandomDraw))
-        Spawn(cell, number);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i == nextBricks.size() || !nextBricks[i]) {
+            NumberedBrick* brick = engine::Instantiate(brickPrefab, parent);
+            if (!brick) return;
+            if (!nextBricksParent) brick->object().SetActive(false);
+            if (i == nextBricks.size())
+                nextBricks.emplace_back(brick);
+            else
+                nextBricks[i] = brick;
+        }
+        nextBricks[i]->SetNumber(numbers[i]);
+        nextBricks[i]->SetColorIndex(GetColorIndex(numbers[i]));
+    }
 }
 
 bool GameController::LoadGame() {
     const std::vector<std::int32_t> saved = gameState->GetField();
     if (saved.empty() || saved.size() != field.count()) return false;
-    for (Cell c : field.cells()) {
-        const std::int32_t number = saved[field.indexOf(c)];
-        if (number > 0) Spawn(c, number);
+    path::State state;
+    state.config = RulesConfig();
+    state.board = Grid<int>(state.config.size);
+    for (Cell c : state.board.cells()) state.board[c] = std::max(saved[state.board.indexOf(c)], 0);
+    state.score = gameState->Score();
+
+    // The record's log goes on where it is this game's; the preview was not kept, so the
+    // loaded game draws a fresh one, and its log says so.
+    std::optional<rules::GameLog> log;
+    if (gameState->GetRandom() != 0) log = rules::GameLog::FromJsonValue(gameState->GetLog());
+    if (log && log->game == path::GameId(state.config.shape) && log->config == state.config.ToJson()) {
+        state.random = rules::GameRandom(gameState->GetRandom());
+        path::DrawPreview(state, &script);
+        rulesState = std::move(state);
+        gameLog = std::move(*log);
+        gameLog.moves.emplace_back(path::kLoaded);
+        logChanged = true;
+    } else {
+        // A record from before logs, or with another game's: the log starts from the stored
+        // board, on a fresh seed.
+        const std::uint64_t seed = FreshSeed();
+        state.random = rules::GameRandom(seed);
+        path::DrawPreview(state, &script);
+        rulesState = std::move(state);
+        StartLog(seed, true);
     }
     return true;
 }
 
 void GameController::SaveGame() {
-    std::vector<std::int32_t> flat(field.count(), 0);
-    for (Cell c : field.cells())
-        if (const auto& b = field[c]) flat[field.indexOf(c)] = b->Number();
-    gameState->SetField(std::move(flat));
+    gameState->SetField(Flat(rulesState.board));
+    gameState->SetRandom(rulesState.random.State());
+    if (logChanged) {
+        gameState->SetLog(gameLog.ToJsonValue());
+        logChanged = false;
+    }
     UserProgress::Current().SaveGameState(GameId());
 }
 
@@ -174,94 +235,103 @@ void GameController::OnNumberedBrickClick(Brick& tapped) {
 }
 
 void GameController::OnEmptyBrickClick(Cell target) {
-    if (isAnimating || !currentBrick || !field.inBounds(target) || field[target]) return;
+    if (isAnimating || !currentBrick || !rulesState.board.inBounds(target) || rulesState.board[target] != 0)
+        return;
     currentBrick->DoStopBlinking();
+    currentBrick = nullptr;
 
-    std::vector<Cell> path = pathrules::FindPath(Numbers(), currentBrickCoords, target, BoardShape());
-    if (path.size() < 2) {
-        currentBrick = nullptr;
+    const path::Move move{currentBrickCoords, target};
+    auto played = std::make_shared<path::Turn>(path::Apply(rulesState, move, &script));
+    if (played->stages.empty()) {
         if (NoPath.HasListeners()) NoPath.Raise();
         return;
     }
-
-    // The board changes now; the move that follows only shows it.
+    // The game is at the turn's end now; the bricks follow it stage by stage.
+    rulesState = std::move(played->state);
+    gameLog.moves.push_back(move.ToJson());
+    logChanged = true;
     isAnimating = true;
-    const engine::Ref<NumberedBrick> brick = currentBrick;
-    field[currentBrickCoords] = nullptr;
-    field[target] = brick;
-    const int number = brick->Number();
-    currentBrick = nullptr;
-
-    std::vector<engine::Vec2> positions;
-    positions.reserve(path.size());
-    for (Cell c : path) positions.push_back(GetCellPosition(c));
-    Completion arrived = Guarded([this, target, number] { OnArrival(target, number); });
-    if (instantAnimations) {
-        brick->rect().setAnchoredPosition(positions.back());
-        arrived();
-    } else {
-        brick->DoLocalPath(std::move(positions), std::move(arrived));
-    }
+    turn = std::move(played);
+    stage = 0;
+    NextStage();
 }
 
-void GameController::OnArrival(Cell target, int number) {
-    Grid<int> numbers = Numbers();
-    // The group of the number that moved, even should its brick be gone.
-    numbers[target] = number;
-    if (pathrules::GroupOf(numbers, target, BoardShape()).size() < static_cast<size_t>(bricksToMerge)) {
-        SpawnNewBricks(Guarded([this] {
-            SaveGame();
-            CheckGameOver();
-        }));
-    } else {
-        // A turn that merges drops nothing and cannot end the game.
-        Merge(target, true, Guarded([this] { SaveGame(); }));
-    }
-}
+// ---------------------------------------------------------------- a turn's stages
 
-// ---------------------------------------------------------------- drops
-
-void GameController::SpawnNewBricks(Completion done) {
-    isAnimating = true;
-    std::vector<int> numbers = NextNumbers();
-    for (auto& b : nextBricks)
-        if (b) engine::Destroy(&b->object());
-    nextBricks.clear();
-    // The new preview shows while the old one drops.
-    SpawnNextBricks();
-    SpawnNewBricks(std::move(numbers), Guarded([this, done] {
-                       isAnimating = false;
-                       SaveGame();
-                       if (done) done();
-                   }));
-}
-
-void GameController::SpawnNewBricks(std::vector<int> numbers, Completion done) {
-    // Numbers that find no cell are dropped without trace; game over follows.
-    const std::optional<Cell> drop =
-        numbers.empty() ? std::nullopt : pathrules::DropCell(Numbers(), RandomDraw);
-    if (!drop) {
-        if (done) done();
+void GameController::NextStage() {
+    if (stage == turn->stages.size()) {
+        EndTurn();
         return;
     }
-    const Cell cell = *drop;
-    const int number = numbers.front();
-    numbers.erase(numbers.begin());
+    const path::Stage& s = turn->stages[stage++];
+    if (const auto* travel = std::get_if<path::Travel>(&s)) {
+        Travel(*travel);
+    } else if (const auto* merge = std::get_if<path::Merge>(&s)) {
+        Merge(*merge);
+    } else if (const auto* coin = std::get_if<path::Coin>(&s)) {
+        AwardCoin(coin->at);
+        NextStage();
+    } else if (const auto* preview = std::get_if<path::Preview>(&s)) {
+        // The new preview shows while the old one drops.
+        SpawnNextBricks(preview->numbers);
+        NextStage();
+    } else if (const auto* landing = std::get_if<path::Landing>(&s)) {
+        Land(*landing);
+    }
+}
 
-    NumberedBrick* brick = Spawn(cell, number);
-    isAnimating = true;
-    Completion landed = Guarded([this, cell, rest = std::move(numbers), done] {
-        Merge(cell, true, Guarded([this, rest, done] { SpawnNewBricks(rest, done); }));
-    });
+GameController::Completion GameController::Next() {
+    return [self = engine::Ref<GameController>(this)] {
+        if (self) self->NextStage();
+    };
+}
+
+void GameController::Travel(const path::Travel& travel) {
+    // The board changes at once; the move only shows it.
+    const Cell from = travel.path.front(), to = travel.path.back();
+    const engine::Ref<NumberedBrick> brick = field[from];
+    field[from] = nullptr;
+    field[to] = brick;
+    if (!brick) {
+        NextStage();
+        return;
+    }
+    if (instantAnimations) {
+        brick->rect().setAnchoredPosition(GetCellPosition(to));
+        NextStage();
+        return;
+    }
+    std::vector<engine::Vec2> positions;
+    positions.reserve(travel.path.size());
+    for (Cell c : travel.path) positions.push_back(GetCellPosition(c));
+    brick->DoLocalPath(std::move(positions), Next());
+}
+
+void GameController::Land(const path::Landing& landing) {
+    NumberedBrick* brick = Spawn(landing.cell, landing.number);
     const bool animate = brick && !instantAnimations;
-    if (animate) brick->DoLandingAnimation(landed);
+    if (animate) brick->DoLandingAnimation(Next());
     Play(landingSfx);
-    if (!animate) landed();
+    if (!animate) NextStage();
+}
+
+void GameController::EndTurn() {
+    isAnimating = false;
+    if (turn->dropped) {
+        // Once as the drops end, once as the turn does.
+        SaveGame();
+        SaveGame();
+        CheckGameOver();
+    } else {
+        // A turn that merges drops nothing and cannot end the game.
+        SaveGame();
+    }
 }
 
 void GameController::CheckGameOver() {
-    if (!pathrules::IsGameOver(Numbers())) return;
-    // The flag stays set: the board is frozen for good.
+    if (!path::IsOver(rulesState)) return;
+    // The flag stays set: the board is frozen for good. The finished log stays in the record
+    // until the next deal.
     isAnimating = true;
     gameState->SetField({});
     UserProgress::Current().SaveGameState(GameId());
@@ -270,44 +340,15 @@ void GameController::CheckGameOver() {
 
 // ---------------------------------------------------------------- merging
 
-void GameController::Merge(Cell c, bool continuous, Completion done) {
-    Merge(std::vector<Cell>{c}, continuous, std::move(done));
-}
-
-void GameController::Merge(const std::vector<Cell>& cells, bool continuous, Completion done) {
-    isAnimating = true;
-    auto pass = std::make_shared<MergePass>();
-    pass->continuous = continuous;
-    pass->done = std::move(done);
-
-    struct Group {
-        engine::Ref<NumberedBrick> survivor;
-        int merged;
-        std::shared_ptr<std::vector<BrickPath>> paths;
-    };
-    std::vector<Group> groups;
-    Grid<int> numbers = Numbers();
-    for (pathrules::Merge& m : pathrules::TakeMerges(numbers, cells, bricksToMerge, BoardShape())) {
-        pass->newCoords.insert(pass->newCoords.end(), m.group.begin(), m.group.end());
-        auto paths = std::make_shared<std::vector<BrickPath>>();
-        for (size_t i = 1; i < m.group.size(); ++i)
-            paths->push_back({field[m.group[i]], std::move(m.paths[i - 1])});
-        // The travelling bricks stay visible but leave the board at once.
-        for (size_t i = 1; i < m.group.size(); ++i) field[m.group[i]] = nullptr;
-        groups.push_back({field[m.into], m.merged, std::move(paths)});
-    }
-
-    if (pass->newCoords.empty()) {
-        isAnimating = false;
-        if (pass->done) pass->done();
-        return;
-    }
-    // Started after the search so that a move finishing inside its call cannot run ahead
-    // of the groups still being collected.
-    for (Group& g : groups)
-        AnimateMerge(g.paths, Guarded([this, survivor = g.survivor, merged = g.merged, pass] {
-                         OnGroupMerged(survivor, merged, pass);
-                     }));
+void GameController::Merge(const path::Merge& merge) {
+    auto paths = std::make_shared<std::vector<BrickPath>>();
+    paths->reserve(merge.paths.size());
+    for (std::size_t i = 1; i < merge.group.size(); ++i)
+        paths->push_back({field[merge.group[i]], merge.paths[i - 1]});
+    // The travelling bricks stay visible but leave the board at once.
+    for (std::size_t i = 1; i < merge.group.size(); ++i) field[merge.group[i]] = nullptr;
+    AnimateMerge(std::move(paths),
+                 Guarded([this, survivor = field[merge.into], &merge] { OnGroupMerged(survivor, merge); }));
 }
 
 void GameController::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done) {
@@ -349,55 +390,34 @@ void GameController::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths,
     }
 }
 
-void GameController::OnGroupMerged(engine::Ref<NumberedBrick> survivor, int number,
-                                   std::shared_ptr<MergePass> pass) {
+// The turn holds `merge` until the next turn starts, which waits for this one's end.
+void GameController::OnGroupMerged(engine::Ref<NumberedBrick> survivor, const path::Merge& merge) {
     Play(mergingSfx);
-    if (!survivor) {
-        OnPassComplete(pass, {});
-        return;
+    const bool animate = survivor && !instantAnimations;
+    if (survivor) {
+        survivor->SetNumber(merge.merged);
+        survivor->SetColorIndex(GetColorIndex(merge.merged));
+        survivor->object().SetAsLastSibling();
+        // The coin roll, and the next merge of the chain, wait for it.
+        if (animate) survivor->DoMergingAnimation(Next());
     }
-    survivor->SetNumber(number);
-    survivor->SetColorIndex(GetColorIndex(number));
-    survivor->object().SetAsLastSibling();
-
-    Completion merged = Guarded([this, survivor, pass] {
-        if (survivor) AwardCoin(*survivor);
-        Normalize([this, pass](std::vector<Cell> settled) { OnPassComplete(pass, std::move(settled)); });
-    });
-    if (!instantAnimations) survivor->DoMergingAnimation(merged);
-    gameState->SetScore(pathrules::ScoreAfterMerge(gameState->Score(), number));
-    if (instantAnimations) merged();
+    gameState->SetScore(merge.score);
+    if (!animate) NextStage();
 }
 
-void GameController::AwardCoin(const NumberedBrick& survivor) {
-    if (!(engine::Random::Value() < coinProbability)) return;
+void GameController::AwardCoin(Cell at) {
     UserProgress& progress = UserProgress::Current();
     progress.SetCoins(SaturatingAdd(progress.Coins(), 1));
     // The effect sits beside the board, so the board's own layout never moves it.
     engine::Object* parent = fieldTransform ? fieldTransform->parent() : nullptr;
-    ShowCoinVFX(parent, survivor.rect().worldTransform().Apply({0, 0}));
-}
-
-void GameController::Normalize(std::function<void(std::vector<Cell>)> done) {
-    // Nothing settles on this board.
-    done({});
-}
-
-void GameController::OnPassComplete(std::shared_ptr<MergePass> pass, std::vector<Cell> settled) {
-    pass->newCoords.insert(pass->newCoords.end(), settled.begin(), settled.end());
-    if (pass->continuous) {
-        // The chain: the grown brick is tested again with its new number.
-        Merge(pass->newCoords, true, pass->done);
-        return;
-    }
-    isAnimating = false;
-    if (pass->done) pass->done();
+    if (const engine::Ref<NumberedBrick> survivor = BrickAt(at))
+        ShowCoinVFX(parent, survivor->rect().worldTransform().Apply({0, 0}));
 }
 
 // ---------------------------------------------------------------- helpers
 
 std::vector<Cell> GameController::GetAdjacentCoords(Cell c) const {
-    return pathrules::Neighbours(c, field.size(), BoardShape());
+    return path::Neighbours(c, field.size(), BoardShape());
 }
 
 GameController::Completion GameController::Guarded(Completion fn) {

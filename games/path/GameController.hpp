@@ -1,4 +1,7 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,8 +13,9 @@
 #include "board/Grid.hpp"
 #include "engine/Event.hpp"
 #include "engine/Template.hpp"
-#include "games/path/rules/Rules.hpp"
+#include "games/path/rules/Game.hpp"
 #include "records/GameState.hpp"
+#include "rules/GameLog.hpp"
 #include "shell/BaseGameController.hpp"
 #include "shell/Brick.hpp"
 #include "shell/NumberedBrick.hpp"
@@ -23,9 +27,10 @@ class PlaySfx;
 // The path-moving merge game: select a brick, send it along a free path to an empty cell;
 // a connected group of at least `bricksToMerge` equal bricks merges into the landed brick,
 // otherwise the previewed bricks drop one by one onto random empty cells. A full board ends
-// the game. The rules (games/path/Rules) decide every move, merge and drop on the board's
-// numbers; this plays their results back. The hexagonal board changes only BoardShape and
-// GetBrickPosition.
+// the game. The game is a rules::path::State that this owns: a move is applied to it whole,
+// and the Turn it makes is played back stage by stage; the bricks only show the state. The
+// record keeps the state's generator and the game's log beside the board. The hexagonal board
+// changes only BoardShape and GetBrickPosition.
 class GameController : public BaseGameController {
   public:
     using Completion = std::function<void()>;
@@ -55,7 +60,12 @@ class GameController : public BaseGameController {
 
     // Read-only views for tests, the driver and widgets.
     // Numbers of the preview, index 0 drops first.
-    std::vector<int> NextNumbers() const;
+    std::vector<int> NextNumbers() const { return rulesState.preview; }
+    // The game as the rules hold it: at a turn's end already, while the bricks still show it.
+    const rules::path::State& RulesState() const { return rulesState; }
+    // The seed and every move since the board was dealt (or since an old record was loaded).
+    const rules::GameLog& Log() const { return gameLog; }
+    std::vector<int> FieldNumbers() const override;
     bool IsAnimating() const { return isAnimating; }
     std::optional<Cell> SelectedCell() const;
     engine::Ref<NumberedBrick> BrickAt(Cell c) const;
@@ -72,45 +82,48 @@ class GameController : public BaseGameController {
 
     static int GetColorIndex(int number);
 
+    // Tests: the game's next integer draws (new preview numbers, drop cells among the empty
+    // ones, starting cells) come from this list, as clamped as any draw, then from its own
+    // generator again. Set before start-up, it also serves the first preview.
+    void ScriptDraws(std::deque<int> draws) { script = std::move(draws); }
+
   protected:
     void Start() override;
     // Which neighbours the rules use.
-    virtual pathrules::Shape BoardShape() const { return pathrules::Shape::Square; }
+    virtual rules::path::Shape BoardShape() const { return rules::path::Shape::Square; }
     std::vector<Cell> GetAdjacentCoords(Cell c) const override;
 
   private:
-    struct MergePass {
-        std::vector<Cell> newCoords;
-        bool continuous = true;
-        Completion done;
-    };
-
-    int GetRandomNumber() const;
+    rules::path::Config RulesConfig() const;
+    void Deal();
+    // A new log of this game: dealt from `seed`, or, `fromState`, starting from the state as it
+    // stands (a record kept before logs), its generator seeded with `seed`.
+    void StartLog(std::uint64_t seed, bool fromState);
     void SpawnEmptyBrick(Cell c);
-    void SpawnNextBricks();
-    void SpawnStartingBricks();
+    void SpawnNextBricks(const std::vector<int>& numbers);
     NumberedBrick* Spawn(Cell c, int number);
     bool LoadGame();
     void SaveGame();
     void OnNumberedBrickClick(Brick& brick);
     void OnEmptyBrickClick(Cell c);
-    void OnArrival(Cell target, int number);
-    void SpawnNewBricks(Completion done);
-    void SpawnNewBricks(std::vector<int> numbers, Completion done);
     void CheckGameOver();
 
-    void Merge(Cell c, bool continuous, Completion done);
-    void Merge(const std::vector<Cell>& cells, bool continuous, Completion done);
+    // The turn being shown, one stage at a time: each stage's last animation calls for the
+    // next, and the turn ends after the last.
+    void NextStage();
+    void Travel(const rules::path::Travel& travel);
+    void Merge(const rules::path::Merge& merge);
     void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Completion done);
-    // `number` is what the survivor becomes.
-    void OnGroupMerged(engine::Ref<NumberedBrick> survivor, int number, std::shared_ptr<MergePass> pass);
-    void Normalize(std::function<void(std::vector<Cell>)> done);
-    void OnPassComplete(std::shared_ptr<MergePass> pass, std::vector<Cell> settled);
-    void AwardCoin(const NumberedBrick& survivor);
+    void OnGroupMerged(engine::Ref<NumberedBrick> survivor, const rules::path::Merge& merge);
+    void AwardCoin(Cell at);
+    void Land(const rules::path::Landing& landing);
+    void EndTurn();
 
     void Place(engine::Object& obj, Cell c) const;
     // Wraps a completion so it does nothing once this controller is gone.
     Completion Guarded(Completion fn);
+    // The next stage, once this controller's animation is done.
+    Completion Next();
     const std::string& GameId() const;
 
     engine::Ref<NumberedBrick> currentBrick;
@@ -119,6 +132,13 @@ class GameController : public BaseGameController {
     bool isAnimating = false;
     std::shared_ptr<GameState> gameState;
     Grid<engine::Ref<Brick>> emptyBricks;
+    rules::path::State rulesState;
+    rules::GameLog gameLog;
+    // The log has moves the record's copy lacks.
+    bool logChanged = true;
+    rules::path::Script script;
+    std::shared_ptr<const rules::path::Turn> turn;
+    std::size_t stage = 0;
 };
 
 }  // namespace game

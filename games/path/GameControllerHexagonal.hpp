@@ -8,7 +8,7 @@ namespace game {
 class GameControllerHexagonal : public GameController {
   protected:
     // The square neighbours, then the two diagonals of the column's parity.
-    pathrules::Shape BoardShape() const override { return pathrules::Shape::Hexagonal; }
+    rules::path::Shape BoardShape() const override { return rules::path::Shape::Hexagonal; }
     // Cells are w / W wide and h / (H + 0.5) high; odd columns sit half a cell higher.
     engine::Vec2 GetBrickPosition(engine::Vec2 cell) const override;
 };

@@ -13,6 +13,7 @@
 #include "engine/UI.hpp"
 #include "games/path/GameControllerHexagonal.hpp"
 #include "games/path/NoPathWarning.hpp"
+#include "games/path/rules/Game.hpp"
 #include "shell/BrickTemplates.hpp"
 #include "ui/PlaySfx.hpp"
 #include "ui/SetThemeColor.hpp"
@@ -293,10 +294,21 @@ engine::TemplateRef<GameController> PathGameTemplate(const PathGameConfig& confi
         });
 }
 
+namespace {
+// The rules' standard game: what a log of this board is proved against.
+void TakeRules(PathGameConfig& config, const rules::path::Config& rules) {
+    config.bricksCount = rules.size;
+    config.hexagonal = rules.shape == rules::path::Shape::Hexagonal;
+    config.bricksToMerge = rules.bricksToMerge;
+    config.nextBricksCount = rules.nextBricksCount;
+    config.coinProbability = rules.coinProbability;
+}
+}  // namespace
+
 PathGameConfig SquarePathGameConfig() {
     PathGameConfig config;
     config.name = "PathGame";
-    config.bricksCount = {9, 9};
+    TakeRules(config, rules::path::SquareConfig());
     config.boardSize = {500, 500};
     config.boardOffset = {0, -20};
     return config;
@@ -305,8 +317,7 @@ PathGameConfig SquarePathGameConfig() {
 PathGameConfig HexPathGameConfig() {
     PathGameConfig config;
     config.name = "PathGameHexagonal";
-    config.hexagonal = true;
-    config.bricksCount = {9, 8};
+    TakeRules(config, rules::path::HexConfig());
     // 483 wide, so that with the hexagons' overhang on both sides the frame is as wide as
     // the square board's. Regular hexagons: 4/3 of a 483 / 9 column wide, sqrt(3)/2 of that
     // high, 8.5 rows.

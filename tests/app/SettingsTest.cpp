@@ -89,13 +89,16 @@ TEST_F(Settings, FontsFromTheEnvironmentAndTheCommandLine) {
 TEST_F(Settings, ANamedFontThatIsNoReadableFileIsRefusedWithStatusTwo) {
     testing_support::TempDir dir;
     const std::string regular = (dir / "font.ttf").string();
-    std::ofstream(regular) << "bytes";
+    std::filesystem::copy_file(engine::FontPaths{}.regular, regular);
+    const std::string text = (dir / "notes.ttf").string();
+    std::ofstream(text) << "root:x:0:0:root:/root:/bin/bash\n";
     struct Case {
         std::string font, why;
     } const cases[] = {
         {dir.path().string(), "it is a folder"},
         {(dir / "missing.ttf").string(), "no such file"},
         {"/dev/null", "it is not a regular file"},
+        {text, "it is not a TrueType or OpenType font"},
         {regular, ""},
     };
     for (const auto& c : cases) {

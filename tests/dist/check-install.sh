@@ -5,7 +5,7 @@
 # usage: check-install.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1 version=$2
-id=io.github.numbrick.Numbrick
+id=io.github.numbrick.numbrick
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -47,6 +47,19 @@ grep -qx "Exec=/opt/nb/bin/numbrick" "$other/opt/nb/share/applications/$id.deskt
 desktop-file-validate "$other/opt/nb/share/applications/$id.desktop" || fail "desktop-file-validate /opt/nb"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 grep -q "<project_license>MIT</project_license>" "$root/share/metainfo/$id.metainfo.xml" || fail "project_license"
+# The strict check of the older validator as well; until the metainfo is translated it asks
+# for translations, and nothing else may fail.
+strict=$(appstream-util validate-strict --nonet "$root/share/metainfo/$id.metainfo.xml" 2>&1 |
+  grep '^•' | grep -v '^• translations-required' || true)
+[ -z "$strict" ] || fail "appstream-util validate-strict: $strict"
+# The screenshots the metainfo names are the repository's, at the sizes it gives.
+shots=$(dirname "$0")/../../dist/screenshots
+while read -r file w h _; do
+  grep -q "width=\"$w\" height=\"$h\">[^<]*/$file</image>" "$root/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo does not name $file at $w x $h"
+  read -r pw ph < <(od -An -j16 -N8 -tu1 "$shots/$file" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+  [ "$pw" = "$w" ] && [ "$ph" = "$h" ] || fail "dist/screenshots/$file is ${pw}x$ph, not ${w}x$h"
+done < "$shots/sizes.txt"
 grep -q "<release version=\"$version\"" "$root/share/metainfo/$id.metainfo.xml" || fail "metainfo release $version"
 
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/man6/numbrick.6.gz" 2>&1 >/dev/null)

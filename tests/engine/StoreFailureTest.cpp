@@ -400,6 +400,14 @@ struct Spoiling {
 
 class SpoiledWhilePlaying : public testing::TestWithParam<Spoiling> {};
 
+void ZeroFirstPagePastItsHeader(const fs::path& f) {
+    const std::string zeros(4096 - 100, '\0');
+    const int fd = ::open(f.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, zeros.data(), zeros.size(), 100), static_cast<ssize_t>(zeros.size()));
+    ::close(fd);
+}
+
 // Found at the next commit, or at the end of the run when nothing is written after it: one
 // line in the log, every value in a fresh file for the next start.
 TEST_P(SpoiledWhilePlaying, IsFoundAndTheNextStartHasEveryValue) {
@@ -473,10 +481,33 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_GE(fs::file_size(other / "prefs.sqlite3"), fs::file_size(f));
                      fs::rename(other / "prefs.sqlite3", f);
                  }},
+        // Zeros inside the first page past its header: no later write rewrites that page.
+        Spoiling{"FirstPageZeroedPastItsHeader", ZeroFirstPagePastItsHeader},
         Spoiling{"CutByOnePage", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 4096); }},
         Spoiling{"CutByLessThanAPage",
                  [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 100); }}),
     [](const testing::TestParamInfo<Spoiling>& info) { return std::string(info.param.name); });
+
+// Damage where no save writes again is found while the game saves, not only at its end (a
+// game killed before then would lose it all).
+TEST(StoreFile, DamageNoSaveRewritesIsFoundWhileSaving) {
+    TempDir dir;
+    auto store = engine::OpenPrefStore(dir.path());
+    Fill(*store);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // copied into the file
+    store->SetInt("Sfx", 1);
+    ZeroFirstPagePastItsHeader(dir / "prefs.sqlite3");
+    engine::Log::Drain();
+    for (int i = 1; i <= 1000; ++i) store->SetInt("Sfx", i % 2);
+    for (int frame = 0; frame < 1000 && store->RetryPending(); ++frame)  // saves made to wait
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto log = engine::Log::Drain();
+    EXPECT_TRUE(LogHas(log, "failed its integrity check; moved aside to prefs.sqlite3.corrupt-"))
+        << (log.empty() ? "nothing logged" : log[0]);
+    EXPECT_EQ(Aside(dir.path()).size(), 1u);
+    store.reset();
+    ExpectFilled(*engine::OpenPrefStore(dir.path()));
+}
 
 // ---- Read-only files and folders (checked as an ordinary user: root writes anyway) ----
 
@@ -531,6 +562,139 @@ TEST(StoreFile, ReadOnlyStoreOrFolderIsReadAndPlayedOnACopyInMemory) {
         EXPECT_TRUE(ReadFile(file) == before);
         EXPECT_TRUE(Aside(dir).empty());
     }
+}
+
+// A folder closed to the game for a few turns (its permissions taken away) is said to be so;
+// the writes go on through the open file, and a store that went meanwhile is made afresh once
+// the folder opens again.
+TEST(StoreFile, AFolderClosedForAWhileKeepsEveryWrite) {
+    if (geteuid() != 0 && getuid() != 65534) GTEST_SKIP() << "needs root to act as another user";
+    struct Case {
+        const char* name;
+        mode_t closed;
+        bool deleteFirst;
+        const char* told;
+    } const cases[] = {
+        {"no way into the folder", 0, false, "cannot be checked (Permission denied)"},
+        {"the store deleted, the folder read-only", 0555, true,
+         "was deleted, and its folder cannot be reached (Permission denied); a fresh store is made"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        fs::permissions(root.path(), fs::perms::all);
+        const fs::path dir = root / "data";
+        fs::create_directory(dir);
+        ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+        const int verdict = AsNobody([&] {
+            engine::Log::Drain();
+            auto store = engine::OpenPrefStore(dir);
+            if (!dynamic_cast<SqlitePrefStore*>(store.get())) return 1;
+            Fill(*store);
+            if (c.deleteFirst && !fs::remove(dir / "prefs.sqlite3")) return 2;
+            if (chmod(dir.c_str(), c.closed) != 0) return 3;
+            for (int turn = 1; turn <= 3; ++turn) store->SetInt("coins", 1000 * turn + 2);
+            // The player hears of it only when the file on disk does not have the progress.
+            const bool toldNotKept = !store->NotKeptReason().empty();
+            if (chmod(dir.c_str(), 0755) != 0) return 4;
+            store->SetInt("turn", 4);
+            const bool keptAfter = store->NotKeptReason().empty() && !store->HasPending();
+            store.reset();
+            const auto log = engine::Log::Drain();
+            if (toldNotKept != c.deleteFirst) return 5;
+            if (!keptAfter) return 6;
+            if (LogHas(log, "progress will not be kept")) return 7;
+            if (!LogHas(log, c.told)) return 8;
+            if (!c.deleteFirst && (LogHas(log, "was deleted") || !LogHas(log, "can be checked again")))
+                return 9;
+            return 0;
+        });
+        EXPECT_EQ(verdict, 0);
+        chmod(dir.c_str(), 0755);
+        auto again = engine::OpenPrefStore(dir);
+        ExpectFilled(*again);
+        EXPECT_EQ(again->GetInt("coins"), 3002);
+        EXPECT_EQ(again->GetInt("turn"), 4);
+        EXPECT_TRUE(Aside(dir).empty());  // a deleted store leaves nothing to keep aside
+    }
+}
+
+// ---- Another program at the store while the game plays, and the game killed ----
+
+std::string PlayedValue(int i) { return "value " + std::to_string(i) + std::string(200, 'v'); }
+
+// The game, in a child process, writes one key after another and tells each committed write
+// on a pipe. `meanwhile` runs once `before` writes are told; `after` more later the child is
+// killed with SIGKILL. Returns the last write told, -1 when the child did not play.
+int PlayThenKill(const fs::path& dir, int before, int after, const std::function<void()>& meanwhile) {
+    int acks[2];
+    if (pipe(acks) != 0) return -1;
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        close(acks[0]);
+        auto store = engine::OpenPrefStore(dir);
+        if (!dynamic_cast<SqlitePrefStore*>(store.get())) _exit(3);
+        for (int i = 0;; ++i) {
+            store->SetString("key" + std::to_string(i), PlayedValue(i));
+            while (store->HasPending()) {
+                usleep(1000);
+                store->RetryPending();
+            }
+            if (write(acks[1], &i, sizeof i) != sizeof i) _exit(4);
+        }
+    }
+    close(acks[1]);
+    int last = -1, i = 0;
+    for (int got = 0; got < before && read(acks[0], &i, sizeof i) == sizeof i; ++got) last = i;
+    meanwhile();
+    for (int got = 0; got < after && read(acks[0], &i, sizeof i) == sizeof i; ++got) last = i;
+    kill(child, SIGKILL);
+    while (read(acks[0], &i, sizeof i) == sizeof i) last = i;  // told before it died
+    close(acks[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) return -1;
+    return last;
+}
+
+int MissingUpTo(const fs::path& dir, int last) {
+    auto store = engine::OpenPrefStore(dir);
+    int missing = 0;
+    for (int k = 0; k <= last; ++k) missing += store->GetString("key" + std::to_string(k)) != PlayedValue(k);
+    return missing;
+}
+
+// A reader's last connection deletes the WAL unless the game's lock keeps it; the writes in
+// it would then be gone at a crash.
+TEST(StoreFile, AnotherProgramReadingDuringPlayLeavesTheWalAndAKillLosesNothing) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.sqlite3";
+    std::string counted, mode;
+    int changeRc = SQLITE_OK;
+    bool walStayed = false;
+    const int last = PlayThenKill(dir.path(), 200, 200, [&] {
+        {
+            RawDb reader(file);  // as the sqlite3 tool or a backup tool would
+            counted = reader.One("SELECT count(*) FROM prefs");
+        }
+        walStayed = fs::exists(fs::path(file) += "-wal");
+        RawDb other(file);
+        changeRc = other.Exec("PRAGMA journal_mode=delete");
+        mode = other.One("PRAGMA journal_mode");
+    });
+    ASSERT_GE(last, 399);
+    EXPECT_GE(std::atoi(counted.c_str()), 200) << counted;
+    EXPECT_TRUE(walStayed) << "the reader's close deleted the game's WAL";
+    EXPECT_NE(changeRc, SQLITE_OK);
+    EXPECT_EQ(mode, "wal");
+    EXPECT_EQ(MissingUpTo(dir.path(), last), 0) << "of " << last + 1 << " told writes";
+}
+
+TEST(StoreFile, AWalDeletedDuringPlayIsFoundAndAKillLosesNothing) {
+    TempDir dir;
+    const int last = PlayThenKill(dir.path(), 200, 200, [&] { fs::remove(dir / "prefs.sqlite3-wal"); });
+    ASSERT_GE(last, 399);
+    EXPECT_EQ(MissingUpTo(dir.path(), last), 0) << "of " << last + 1 << " told writes";
+    EXPECT_EQ(Aside(dir.path()).size(), 1u);
 }
 
 // ---- Another program holds the write lock ----
@@ -631,6 +795,35 @@ TEST(StoreFile, KilledWhileAnotherProgramHoldsTheLockLosesAtMostPendingWrites) {
     store.reset();
     RawDb check(dir / "prefs.sqlite3");
     EXPECT_EQ(check.One("PRAGMA integrity_check"), "ok");
+}
+
+// ---- The WAL under saves that never pause ----
+
+// The checkpoints that copy the WAL into the file never get it rewound while every frame
+// brings another write; a forced one does, so the file stays small however long the burst.
+TEST(StoreWal, WritesWithoutAPauseKeepItUnderItsLimit) {
+    TempDir dir;
+    auto store = engine::OpenPrefStore(dir.path());
+    ASSERT_NE(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+    const fs::path wal = dir / "prefs.sqlite3-wal";
+    constexpr int kWrites = 20000, kKeys = 50;
+    auto value = [](int i) { return std::to_string(i) + std::string(300, static_cast<char>('a' + i % 26)); };
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < kWrites; ++i) {
+        store->SetString("k" + std::to_string(i % kKeys), value(i));
+        store->RetryPending();
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(wal, ec);
+        if (!ec) largest = std::max(largest, size);
+    }
+    EXPECT_GT(largest, 0u);
+    EXPECT_LE(largest, 4u << 20) << "the WAL reached " << largest << " bytes";
+    store.reset();
+    auto again = engine::OpenPrefStore(dir.path());
+    int wrong = 0;
+    for (int i = kWrites - kKeys; i < kWrites; ++i)
+        wrong += again->GetString("k" + std::to_string(i % kKeys)) != value(i);
+    EXPECT_EQ(wrong, 0);
 }
 
 // ---- One running copy per data folder ----

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,12 @@ namespace {
 struct FakeStorage {
     std::map<std::string, std::string> items;
     bool full = false;
+    std::size_t quota = SIZE_MAX;  // bytes of keys and values together, as browsers count
+    std::size_t Used() const {
+        std::size_t n = 0;
+        for (const auto& [k, v] : items) n += k.size() + v.size();
+        return n;
+    }
 };
 
 class StorageView final : public engine::TextStorage {
@@ -37,6 +44,9 @@ class StorageView final : public engine::TextStorage {
     }
     bool Set(const std::string& key, const std::string& value) override {
         if (s_.full) return false;
+        auto it = s_.items.find(key);
+        const std::size_t old = it == s_.items.end() ? 0 : key.size() + it->second.size();
+        if (s_.Used() - old + key.size() + value.size() > s_.quota) return false;
         s_.items[key] = value;
         return true;
     }
@@ -185,6 +195,86 @@ TEST(TextPrefStore, AFullStorageLosesNothingThisRunAndSaysSo) {
     EXPECT_EQ(storage.items.at("Sfx"), R"({"kind":"int","value":0})");
     store->SetString("hex", "newer board");
     EXPECT_EQ(storage.items.at("unreadable:hex"), "damaged");
+}
+
+// A big value refused and a small one taken after it: the big one is not kept, so the player
+// is still told, until room is made and a later write (or the retry) keeps it.
+TEST(TextPrefStore, KeepsTellingUntilEveryRefusedValueIsKept) {
+    const std::string board(400, 'x');
+    for (const bool byRetry : {false, true}) {
+        SCOPED_TRACE(byRetry ? "kept by the retry" : "kept by a later write");
+        FakeStorage storage;
+        storage.quota = 200;
+        auto store = Open(storage);
+        store->SetString("path", board);
+        EXPECT_EQ(storage.items.count("path"), 0u);
+        store->SetInt("Sfx", 1);
+        EXPECT_EQ(storage.items.at("Sfx"), R"({"kind":"int","value":1})");
+        EXPECT_EQ(store->NotKeptReason(), "the page's storage is full");
+        EXPECT_TRUE(store->HasPending());
+
+        storage.quota = SIZE_MAX;  // another page of the site freed room
+        engine::Log::Drain();
+        if (byRetry) {
+            for (int frame = 0; frame < 60 && store->HasPending(); ++frame) store->RetryPending();
+        } else {
+            store->SetInt("Sfx", 0);
+        }
+        EXPECT_EQ(storage.items.at("path"), R"({"kind":"string","value":")" + board + "\"}");
+        EXPECT_EQ(store->NotKeptReason(), "");
+        EXPECT_FALSE(store->HasPending());
+        EXPECT_TRUE(LogHas("writing works again"));
+        EXPECT_EQ(Open(storage)->GetString("path"), board);
+    }
+}
+
+// A refused value written again, or deleted, is no longer waiting to be kept.
+TEST(TextPrefStore, ARefusedValueRewrittenOrDeletedStopsTheNotice) {
+    FakeStorage storage;
+    storage.quota = 100;
+    auto store = Open(storage);
+    store->SetString("hex", std::string(200, 'h'));
+    store->SetString("tap", std::string(200, 't'));
+    EXPECT_EQ(store->NotKeptReason(), "the page's storage is full");
+    store->SetString("hex", "small");
+    EXPECT_EQ(storage.items.at("hex"), R"({"kind":"string","value":"small"})");
+    EXPECT_EQ(store->NotKeptReason(), "the page's storage is full");  // "tap" still waits
+    store->DeleteKey("tap");
+    EXPECT_EQ(store->NotKeptReason(), "");
+    EXPECT_EQ(storage.items.count("tap"), 0u);
+    store->SetString("tap", std::string(200, 't'));
+    store->DeleteAll();
+    EXPECT_EQ(store->NotKeptReason(), "");
+}
+
+// A lone surrogate in a browser's string (JSON.stringify writes it escaped; other copies give
+// bytes that are no UTF-8) costs that character only: the rest of the value reads.
+TEST(TextPrefStore, ReadsAValueWithALoneSurrogateAsTheRestOfIt) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string read;
+    } const cases[] = {
+        {"escaped high", R"({"kind":"string","value":"{\"coins\":5,\"currentThemeId\":\"a\ud800\"}"})",
+         "{\"coins\":5,\"currentThemeId\":\"a" + fffd + "\"}"},
+        {"escaped low first", R"({"kind":"string","value":"\udc00x\ud83d"})", fffd + "x" + fffd},
+        {"bytes, each replaced", "{\"kind\":\"string\",\"value\":\"a\xED\xA0\x80\"}",
+         "a" + fffd + fffd + fffd},
+        {"a pair stays", R"({"kind":"string","value":"\ud83d\ude00"})", "\xF0\x9F\x98\x80"},
+        {"an escaped backslash is no escape", R"({"kind":"string","value":"\\ud800\ud800"})",
+         "\\ud800" + fffd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeStorage storage;
+        storage.items["UserProgress"] = c.stored;
+        auto store = Open(storage);
+        EXPECT_EQ(store->GetString("UserProgress", "absent"), c.read);
+    }
+    FakeStorage storage;
+    storage.items["Sfx"] = R"({"kind":"int","value":1,"x":"\ud800"})";  // still no value of ours
+    EXPECT_FALSE(Open(storage)->HasKey("Sfx"));
 }
 
 }  // namespace

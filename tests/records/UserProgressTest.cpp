@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,8 +11,10 @@
 
 #include "engine/Log.hpp"
 #include "engine/MemoryPrefStore.hpp"
+#include "engine/desktop/SqlitePrefStore.hpp"
 #include "records/UserProgress.hpp"
 #include "shell/Runtime.hpp"
+#include "support/TempDir.hpp"
 
 using game::GameState;
 using game::GameState1010;
@@ -215,7 +220,13 @@ TEST_F(Progress, TamperedRecordsKeepWhatCanBeRead) {
          {}},
         {R"({"coins":3.5})", kFresh, {"coins"}},
         {R"({"coins":"12"})", kFresh, {"coins"}},
-        {R"({"coins":2147483648})", kFresh, {"coins"}},
+        // Past 32 bits: the most coins there can be, not none; the stored text is kept aside.
+        {R"({"coins":2147483648})",
+         R"({"coins":2147483647,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"","currentThemeId":""})",
+         {"coins"}},
+        {R"({"coins":1e18})",
+         R"({"coins":2147483647,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"","currentThemeId":""})",
+         {"coins"}},
         {R"({"coins":-2147483648})",
          R"({"coins":-2147483648,"purchasedItems":[],"purchaseInProgress":[],"currentGameId":"","currentThemeId":""})",
          {}},
@@ -307,6 +318,39 @@ TEST_F(Progress, UnreadableRecordsOfAnyKindAreKeptAsideOnce) {
     for (const auto& e : engine::Prefs::Store().All())
         keptTap |= e.key.starts_with("tap.unreadable-") && e.stringValue == R"({"score":4,"field":[1,)";
     EXPECT_TRUE(keptTap);
+}
+
+// A stored number that no kind of the store can hold as it is (written by another program) is
+// kept aside as its exact text, not changed: 2^40 stays 2^40, 1e300 stays 1e300.
+TEST(ProgressAside, ANumberOutOfTheStoresRangeIsKeptAsideUnchanged) {
+    testing_support::TempDir dir;
+    engine::OpenPrefStore(dir.path()).reset();  // makes the file and its table
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite3").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "INSERT INTO prefs VALUES('UserProgress','int',1099511627776);"
+                               "INSERT INTO prefs VALUES('tap','float',1e300);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    game::Runtime::Options o;
+    o.store = engine::OpenPrefStore(dir.path());
+    game::Runtime run(std::move(o));
+    UserProgress::Current().SetCoins(5);
+    UserProgress::Current().GetGameState<GameState>("tap");
+    UserProgress::Current().SaveGameState("tap");
+    std::map<std::string, std::string> aside;
+    for (const auto& e : engine::Prefs::Store().All())
+        if (e.key.find(".unreadable-") != std::string::npos)
+            aside[e.key.substr(0, e.key.find('.'))] =
+                e.kind == engine::PrefStore::Kind::String
+                    ? e.stringValue
+                    : "changed to " + std::to_string(e.intValue) + "/" + std::to_string(e.floatValue);
+    EXPECT_EQ(aside["UserProgress"], "1099511627776");
+    EXPECT_EQ(std::strtod(aside["tap"].c_str(), nullptr), 1e300) << aside["tap"];
+    engine::Log::Drain();
 }
 
 // A record that stays unreadable (nothing was saved over it) is found again at every start;

@@ -34,6 +34,10 @@ TEST(Notice, AStoreThatKeepsNothingFromTheStartIsToldAtOnceAndOnce) {
     EXPECT_FALSE(w.Shown("notice/Plate"));
     w.RunFor(5);
     EXPECT_FALSE(w.Shown("notice/Plate")) << "once per run";
+    // A restart builds the scene anew, the notice with it: still not told again.
+    w.TapObject("restartButton");
+    w.RunFor(1);
+    EXPECT_FALSE(w.Shown("notice/Plate")) << "once per run, across a restart";
 }
 
 TEST(Notice, AStoreHeldUpIsToldOnlyOnceItStaysSoForAMoment) {

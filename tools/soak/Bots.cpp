@@ -47,7 +47,7 @@ bool SquarePathTurn(Table& t) {
     for (int from : bricks) {
         const game::Cell start{from / h, from % h};
         const std::vector<game::Cell> reached =
-            game::pathrules::ReachableCells(board, start, game::pathrules::Shape::Square);
+            game::rules::path::ReachableCells(board, start, game::rules::path::Shape::Square);
         if (reached.empty()) continue;
         const game::Cell to = reached[static_cast<size_t>(t.Draw(static_cast<int>(reached.size())))];
         t.TapCell(start);
@@ -125,7 +125,7 @@ std::vector<FigureMove> FittingMoves(const Json& s) {
     std::vector<FigureMove> out;
     for (size_t i = 0; i < figures.size() && i < turns.size(); ++i)
         for (game::Cell c : board.cells())
-            if (game::figurerules::Fits(board, {figures[i], turns[i]}, c))
+            if (game::rules::figures::Fits(board, {figures[i], turns[i]}, c))
                 out.push_back({static_cast<int>(i), c});
     return out;
 }
@@ -183,7 +183,7 @@ std::vector<std::string> PathCheck(Table& t) {
     std::vector<std::string> out;
     const Json s = t.State();
     if (s["gameOver"].get<bool>()) return out;
-    if (game::pathrules::IsGameOver(Board(s))) out.push_back("the board is full but the game is not over");
+    if (game::rules::path::IsGameOver(Board(s))) out.push_back("the board is full but the game is not over");
     for (const auto& n : s["next"])
         if (!n.is_number_integer() || !PowerOfTwo(n.get<int>()))
             out.push_back("a preview brick is " + n.dump());

@@ -13,6 +13,7 @@
 // It checks the sizes of the module too; the time to the first frame is measured apart, by
 // web/test/measure.mjs.
 import { execFileSync, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
@@ -177,6 +178,17 @@ try {
   const start = await state(page);
   check(start.game === 'path' && start.w > 0 && start.field.some((n) => n > 0), 'the page shows the path game',
         `${start.game} ${start.w}x${start.h}`);
+
+  // ---- the page may be zoomed (the canvas alone takes every touch itself) and describes
+  // itself to search engines and installers
+  const head = await page.evaluate(() => ({
+    viewport: document.querySelector('meta[name="viewport"]').content,
+    description: (document.querySelector('meta[name="description"]') || {}).content || '',
+    touch: getComputedStyle(document.getElementById('screen')).touchAction,
+  }));
+  check(!/user-scalable\s*=\s*(no|0)|maximum-scale/.test(head.viewport) && head.touch === 'none' && head.description.length > 20,
+        'the page zooms, its canvas takes touches itself, and it has a description',
+        `viewport "${head.viewport}", canvas touch-action ${head.touch}, description "${head.description}"`);
 
   // ---- the picture against the desktop's
   await page.screenshot({ path: join(outDir, 'web.png') });
@@ -556,15 +568,32 @@ try {
     })), manifest.icons || []);
     const wantIcons = ['any 192x192 192x192', 'any 512x512 512x512', 'maskable 512x512 512x512'];
     check(installabilityErrors.length === 0 && manifest.name === 'numbrick' && manifest.display === 'standalone' &&
+          manifest.orientation === 'any' &&
           manifest.theme_color === '#FAF7F0' && manifest.background_color === '#FAF7F0' &&
           JSON.stringify(icons) === JSON.stringify(wantIcons),
           'the page is installable, its manifest names the app, its icons and the Daylight colours',
           `${installabilityErrors.map((e) => e.errorId).join(', ') || 'no installability errors'}; ` +
-          `${manifest.display}, theme ${manifest.theme_color}, background ${manifest.background_color}; icons ${icons.join(', ')}`);
+          `${manifest.display}, ${manifest.orientation}, theme ${manifest.theme_color}, background ${manifest.background_color}; ` +
+          `icons ${icons.join(', ')}`);
 
     // Offline: the worker has the build's files; a reload starts the game and a turn is stored.
     await app.evaluate(() => navigator.serviceWorker.ready);
     await app.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10_000 });
+    // The first visit downloads each file once: the worker keeps what the page just loaded
+    // without fetching it again.
+    {
+      const bodies = new Map();
+      for (const answer of appServer.sent.answers) {
+        const [url, status, bytes] = answer.split(' ');
+        if (status !== '200') continue;
+        const path = new URL(url, appBase).pathname;
+        bodies.set(path, [...(bodies.get(path) || []), Number(bytes)]);
+      }
+      const twice = [...bodies].filter(([, sizes]) => sizes.length > 1).map(([path, sizes]) => `${path} ${sizes.length}x`);
+      const once = [...bodies.values()].reduce((sum, sizes) => sum + sizes[0], 0);
+      check(twice.length === 0 && appServer.sent.bytes === once, 'a first visit downloads each file once, the worker included',
+            `${(appServer.sent.bytes / KB).toFixed(0)} KB in ${bodies.size} files${twice.length ? '; again: ' + twice.join(', ') : ''}`);
+    }
     const buildA = await app.evaluate(() => window.numbrick.build);
     await appContext.setOffline(true);
     await app.reload();
@@ -612,8 +641,11 @@ try {
     const buildB = [...buildA].reverse().join('');
     stamp('numbrick.js', (t) => t + '\n// the next build\n');
     execFileSync(process.execPath, [join(here, '../compress.mjs'), join(appDir, 'numbrick.js')]);
-    stamp('sw.js', (t) => t.replace(buildA, buildB));
     stamp('index.html', (t) => t.replace(buildA, buildB));
+    // The new build's worker names its files' hashes, as make web writes them.
+    const sha = (file) => createHash('sha256').update(readFileSync(join(appDir, file))).digest('hex');
+    stamp('sw.js', (t) => t.replace(buildA, buildB).replace(/'(\.\/|[\w./-]+)': '[0-9a-f]{64}'/g,
+      (whole, file) => `'${file}': '${sha(file === './' ? 'index.html' : file)}'`));
     await app.close();
     app = await start();
     const finding = await app.evaluate(async () => {
@@ -714,6 +746,108 @@ try {
       after.field[step.tx * SH + step.ty] > 0, 'a turn played by touch sideways ends its move after the phone is turned upright',
       `${JSON.stringify(step)} ${after.arrangement}`);
     await sideways.close();
+  }
+
+  // ---- a stored record with a lone surrogate (text another script wrote) is read but for
+  // that character: as the raw character (it must not swallow the quote after it) and as the
+  // escape JSON.stringify writes for it.
+  {
+    const inner = (theme) => `{"coins":77,"purchasedItems":["hex"],"currentThemeId":"${theme}"}`;
+    const texts = {
+      raw: '{"kind":"string","value":"' + inner('Day\uD800').replace(/"/g, '\\"') + '"}',
+      escaped: JSON.stringify({ kind: 'string', value: inner('Day\uDC00') }),
+    };
+    const read = [];
+    for (const [what, text] of Object.entries(texts)) {
+      const odd = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+      await odd.addInitScript(pastTutorial);
+      await odd.addInitScript((t) => { if (!sessionStorage.getItem('seeded')) localStorage.setItem('UserProgress', t); sessionStorage.setItem('seeded', '1'); }, text);
+      const p = await odd.newPage();
+      await open(p);
+      const coins = (await state(p)).coins;
+      const kept = JSON.parse(JSON.parse(await p.evaluate(() => localStorage.getItem('UserProgress'))).value);
+      read.push({ what, coins, hex: kept.purchasedItems.includes('hex') });
+      await odd.close();
+    }
+    check(read.every((r) => r.coins === 77 && r.hex), 'a stored record with a lone surrogate keeps the rest of it',
+          read.map((r) => `${r.what}: ${r.coins} coins${r.hex ? ', hex bought' : ', HEX LOST'}`).join('; '));
+  }
+
+  // ---- Figure Fit takes a figure dragged by mouse and by finger, upright and wide (a desktop
+  // window, a phone held sideways), let go where the desktop driver's `drop` lets go: the
+  // figure's lower-left corner over a free cell of an empty board, on the lowest row a
+  // finger can reach (the figure is held above it). The placed bricks' box starts at that
+  // cell, so the page's pointer reached the game where the board is drawn.
+  //
+  // Wide, a held figure is drawn smaller than the board's cells (the tray beside the board
+  // keeps its upright scale, and the game rounds each brick to a cell of the larger board),
+  // so a figure four or more cells long lands two bricks on one cell and is refused, with
+  // the desktop driver's `drop` as with the page: there the next slot is tried, and the
+  // refusals are shown.
+  {
+    const results = [];
+    for (const [what, viewport, scale, touch, wide] of [
+      ['upright, mouse', { width: 540, height: 960 }, 1, false, false],
+      ['upright, touch', { width: 390, height: 844 }, 3, true, false],
+      ['wide, mouse', { width: 1280, height: 800 }, 1, false, true],
+      ['wide, touch', { width: 844, height: 390 }, 2, true, true],
+    ]) {
+      const ctx = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch });
+      await ctx.addInitScript(pastTutorial);
+      // An empty board with the tray used up: the game deals three new figures.
+      await ctx.addInitScript(() => {
+        if (localStorage.getItem('UserProgress')) return;
+        localStorage.setItem('UserProgress', JSON.stringify({ kind: 'string', value: '{"coins":0,"purchasedItems":["figures"]}' }));
+        localStorage.setItem('figures', JSON.stringify({ kind: 'string', value: JSON.stringify(
+          { score: 0, topScore: 0, field: new Array(100).fill(0), figures: [-1, -1, -1], figureRotations: [0, 0, 0] }) }));
+      });
+      const p = await ctx.newPage();
+      p.on('pageerror', (e) => errors.push(e.message));
+      await open(p);
+      for (let i = 0; i < 6 && (await state(p)).game !== 'figures'; ++i) {
+        await p.keyboard.press('PageDown');
+        await idle(p);
+      }
+      const cdp = touch ? await ctx.newCDPSession(p) : null;
+      const finger = (type, at) => cdp.send('Input.dispatchTouchEvent',
+        { type, touchPoints: type === 'touchEnd' ? [] : [{ x: at.x, y: at.y, id: 1 }] });
+      const tries = [];
+      let placed = null;
+      for (let slot = 0; slot < 3 && !placed; ++slot) {
+        const before = await state(p);
+        const press = await p.evaluate((i) => window.numbrick.trayPoint(i), slot);
+        if (before.game !== 'figures' || !press || before.field.some((n) => n > 0)) {
+          tries.push(`slot ${slot + 1}: ${before.game} board, ${press ? 'a figure' : 'no figure'}`);
+          break;
+        }
+        if (touch) await finger('touchStart', press); else { await p.mouse.move(press.x, press.y); await p.mouse.down(); }
+        const held = await p.waitForFunction((i) => window.numbrick.trayHeld(i), slot, { timeout: 5000 }).then(() => true, () => false);
+        let target = null, release = null;
+        for (let y = 0; y < before.h && !release; ++y) {
+          const r = await p.evaluate(([i, cy]) => window.numbrick.releasePoint(i, 0, cy), [slot, y]);
+          if (r && r.x >= 1 && r.y >= 1 && r.x <= viewport.width - 1 && r.y <= viewport.height - 1) release = r, target = [0, y];
+        }
+        release = release || press;
+        // Along the way in a few moves, as a hand goes.
+        for (let i = 1; i <= 4; ++i) {
+          const at = { x: press.x + (release.x - press.x) * i / 4, y: press.y + (release.y - press.y) * i / 4 };
+          if (touch) await finger('touchMove', at); else await p.mouse.move(at.x, at.y);
+        }
+        if (touch) await finger('touchEnd', release); else await p.mouse.up();
+        await idle(p);
+        const after = await state(p);
+        const fresh = [];
+        after.field.forEach((n, i) => { if (n > 0 && !before.field[i]) fresh.push([Math.floor(i / after.h), i % after.h]); });
+        const corner = fresh.length ? [Math.min(...fresh.map((c) => c[0])), Math.min(...fresh.map((c) => c[1]))] : null;
+        tries.push(`slot ${slot + 1} ${held ? 'held' : 'NOT HELD'}, let go at (${release.x.toFixed(0)}, ${release.y.toFixed(0)}) ` +
+                   `over ${JSON.stringify(target)}: ${fresh.length ? `${fresh.length} bricks from ${JSON.stringify(corner)}` : 'refused'}`);
+        if (fresh.length) placed = { slot, ok: after.score > before.score && after.figures[slot] === -1 && target !== null &&
+                                     JSON.stringify(corner) === JSON.stringify(target) };
+      }
+      results.push({ what, ok: placed !== null && placed.ok && (wide || placed.slot === 0), detail: tries.join('; ') });
+      await ctx.close();
+    }
+    for (const r of results) check(r.ok, `Figure Fit places a figure dragged ${r.what} where it was let go`, r.detail);
   }
 
   // ---- a module that cannot run says so on the page

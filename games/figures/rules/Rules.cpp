@@ -8,7 +8,7 @@
 #include "board/Saturate.hpp"
 #include "games/figures/rules/Figures1010.hpp"
 
-namespace game::figurerules {
+namespace game::rules::figures {
 
 namespace {
 
@@ -171,4 +171,4 @@ int PlacementScore(int score, const Placement& placement) {
                           static_cast<int>(placement.cleared.size()));
 }
 
-}  // namespace game::figurerules
+}  // namespace game::rules::figures

@@ -8,7 +8,7 @@
 // The figure-placing game's rules on a plain board: 0 is a free cell, anything else a brick.
 // A figure is a shape of the table in Figures1010.hpp turned counter-clockwise by quarter
 // turns; its cells are counted from the lower-left corner of its bounding box as turned.
-namespace game::figurerules {
+namespace game::rules::figures {
 
 // A figure waiting in the tray: its index in the shape table and its turn in degrees.
 struct Figure {
@@ -67,4 +67,4 @@ std::optional<Placement> Place(Grid<int>& board, Figure figure, Cell at);
 int PlacementScore(int score, int placedBricks, int clearedCells);
 int PlacementScore(int score, const Placement& placement);
 
-}  // namespace game::figurerules
+}  // namespace game::rules::figures

@@ -1,19 +1,41 @@
 #include "games/path/rules/Rules.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "board/Saturate.hpp"
 #include "board/WaveAlgorithm.hpp"
 
-namespace game::pathrules {
+namespace game::rules::path {
 
 namespace {
 
 constexpr int kStartingBricks = 5;  // 2, 4, 8, 16, 32
 
+// The neighbours of a cell without allocating: the searches ask for them once per cell.
+class NeighbourCells {
+  public:
+    NeighbourCells(Cell c, Cell size, Shape shape) {
+        for (Cell n : SquareNeighbours(c, size)) cells_[n_++] = n;
+        if (shape == Shape::Hexagonal) {
+            const int y = c.y + ((c.x & 1) ? 1 : -1);
+            if (y >= 0 && y < size.y) {
+                if (c.x - 1 >= 0) cells_[n_++] = {c.x - 1, y};
+                if (c.x + 1 < size.x) cells_[n_++] = {c.x + 1, y};
+            }
+        }
+    }
+    const Cell* begin() const { return cells_.data(); }
+    const Cell* end() const { return cells_.data() + n_; }
+
+  private:
+    std::array<Cell, 6> cells_{};
+    int n_ = 0;
+};
+
 auto NeighboursOn(const Grid<int>& numbers, Shape shape) {
-    return [size = numbers.size(), shape](Cell c) { return Neighbours(c, size, shape); };
+    return [size = numbers.size(), shape](Cell c) { return NeighbourCells(c, size, shape); };
 }
 
 bool IsEmpty(int n) { return n == 0; }
@@ -25,17 +47,8 @@ auto EqualTo(int number) {
 }  // namespace
 
 std::vector<Cell> Neighbours(Cell c, Cell size, Shape shape) {
-    std::vector<Cell> result;
-    result.reserve(6);
-    for (Cell n : SquareNeighbours(c, size)) result.push_back(n);
-    if (shape == Shape::Hexagonal) {
-        const int y = c.y + ((c.x & 1) ? 1 : -1);
-        if (y >= 0 && y < size.y) {
-            if (c.x - 1 >= 0) result.push_back({c.x - 1, y});
-            if (c.x + 1 < size.x) result.push_back({c.x + 1, y});
-        }
-    }
-    return result;
+    const NeighbourCells cells(c, size, shape);
+    return {cells.begin(), cells.end()};
 }
 
 std::vector<Cell> FindPath(const Grid<int>& numbers, Cell from, Cell to, Shape shape) {
@@ -140,4 +153,4 @@ std::vector<Drop> DropPreview(Grid<int>& numbers, const std::vector<int>& previe
 
 bool IsGameOver(const Grid<int>& numbers) { return std::none_of(numbers.begin(), numbers.end(), IsEmpty); }
 
-}  // namespace game::pathrules
+}  // namespace game::rules::path

@@ -8,14 +8,14 @@
 #include "board/Grid.hpp"
 
 // The path-moving merge game's rules on a board of numbers (0 for an empty cell), for the
-// square and the hexagonal board. Nothing here animates, saves or draws its own random
-// numbers: the controller plays the results back in its own order.
-namespace game::pathrules {
+// square and the hexagonal board: the pieces a turn is made of. Nothing here animates or saves;
+// games/path/rules/Game.hpp puts them together into whole turns.
+namespace game::rules::path {
 
 enum class Shape { Square, Hexagonal };
 
-// A random integer in 0 .. maxExclusive - 1. A scripted source may answer outside that
-// range; every rule that indexes with a draw clamps it first.
+// A random integer in 0 .. maxExclusive - 1, from the game's own generator. A scripted source
+// may answer outside that range; every rule that indexes with a draw clamps it first.
 using Draw = std::function<int(int maxExclusive)>;
 
 // The neighbours of a cell in the order the wave search visits them, which decides ties:
@@ -44,6 +44,8 @@ struct Merge {
     // For group[1..], in that order: the cells ahead of that brick on its way to `into` over
     // the group (found while the whole group still stands), ending at `into`.
     std::vector<std::vector<Cell>> paths;
+    // Filled in by a whole turn: the game's score once this merge counted.
+    int score = 0;
 };
 
 // The factor is bricksToMerge whatever the group's size; numbers stop at the largest int.
@@ -85,12 +87,10 @@ struct Drop {
 
 // The preview of a turn that merged nothing, dropped in order: each brick lands and merges
 // before the next one's cell is drawn; numbers that find no cell are dropped without trace.
-// (The controller plays these same steps one at a time, as sounds and coin rolls draw from
-// the same source in between.)
 std::vector<Drop> DropPreview(Grid<int>& numbers, const std::vector<int>& preview, int bricksToMerge,
                               Shape shape, const Draw& draw);
 
 // The game ends when no empty cell is left after a turn's drops.
 bool IsGameOver(const Grid<int>& numbers);
 
-}  // namespace game::pathrules
+}  // namespace game::rules::path

@@ -155,21 +155,21 @@ TEST(FigureSlot, TheBricksHeldOverTheBoardCoverTheRulesCellsOfTheTurnedFigure) {
             SCOPED_TRACE(testing::Message() << "shape " << shape << " turned " << turn);
             TestWorld world;
             FiguresGame game = FiguresGame::FromAscii(world, board, {{shape, 0, 0}, {turn, 0, 0}});
-            const game::figurerules::Figure figure{shape, turn};
+            const game::rules::figures::Figure figure{shape, turn};
             for (const game::Cell at : {game::Cell{3, 3}, game::Cell{4, 4}, game::Cell{6, 1}}) {
                 game.Press(0);
                 game.DragTo(0, at.x, at.y);
                 const auto under = game.controller().CellsUnder(game.slot(0));
-                const bool fits = game::figurerules::Fits(cells, figure, at);
+                const bool fits = game::rules::figures::Fits(cells, figure, at);
                 EXPECT_EQ(game.controller().IsCanPlaceFigure(at.x, at.y, game.slot(0)), fits);
                 ASSERT_EQ(under.has_value(), fits) << at.x << "," << at.y;
                 if (under) {
-                    EXPECT_EQ(*under, game::figurerules::CellsAt(figure, at));
+                    EXPECT_EQ(*under, game::rules::figures::CellsAt(figure, at));
                 }
                 game.slot(0).ReturnToTray();
                 world.Step(12);
             }
-            EXPECT_EQ(game.controller().FigureSize(game.slot(0)), game::figurerules::Size(figure));
+            EXPECT_EQ(game.controller().FigureSize(game.slot(0)), game::rules::figures::Size(figure));
         }
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/Engine.hpp"
 #include "services/basicControl.hpp"
@@ -21,6 +22,12 @@ game::FiguresSetup TestSetup(game::Cell bricksCount) {
     setup.boardSize = {cell * static_cast<float>(bricksCount.x), cell * static_cast<float>(bricksCount.y)};
     setup.coinProbability = 0;
     setup.sounds = false;
+    return setup;
+}
+
+game::FiguresSetup StandardSetup() {
+    game::FiguresSetup setup = TestSetup();
+    setup.coinProbability = game::rules::figures::Config{}.coinProbability;
     return setup;
 }
 
@@ -91,6 +98,18 @@ void FiguresGame::Drop(int i, int x, int y, float pressFrame) {
     Press(i, pressFrame);
     DragTo(i, x, y);
     Release();
+}
+
+bool FiguresGame::DropAnywhere(size_t pick) {
+    const game::rules::figures::State& s = controller_->RulesState();
+    std::vector<std::pair<int, game::Cell>> fits;
+    for (int slot = 0; slot < s.Slots(); ++slot)
+        for (game::Cell c : s.board.cells())
+            if (game::rules::figures::IsLegal(s, {slot, c})) fits.push_back({slot, c});
+    if (fits.empty()) return false;
+    const auto [slot, at] = fits[pick % fits.size()];
+    Drop(slot, at.x, at.y, game::FigureController::kGlideDuration);
+    return true;
 }
 
 std::string FiguresGame::Ascii() const {

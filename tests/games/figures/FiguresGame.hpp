@@ -20,6 +20,8 @@ inline constexpr const char* kGameId = "figures";
 
 // The carousel's layout with no coins and no sounds.
 game::FiguresSetup TestSetup(game::Cell bricksCount = {10, 10});
+// The same with the game's own coin chance: a game whose log the rules accept.
+game::FiguresSetup StandardSetup();
 
 struct Waiting {
     std::vector<int> figures;            // per slot: shape index or -1
@@ -49,6 +51,9 @@ class FiguresGame {
 
     game::GameController1010& controller() const { return *controller_; }
     game::FigureController& slot(int i) const { return *controller_->Slot(i); }
+    // Drops the `pick`-th figure and cell (slots in order, cells columns outer) where the
+    // rules say a waiting figure fits, lifted at once; false when none fits.
+    bool DropAnywhere(size_t pick);
     bool alive() const { return static_cast<bool>(controller_); }
     // The live board as a picture of 1 and `.`.
     std::string Ascii() const;

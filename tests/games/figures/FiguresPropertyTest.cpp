@@ -7,6 +7,7 @@
 #include "FiguresGame.hpp"
 #include "FiguresModel.hpp"
 #include "games/figures/rules/Figures1010.hpp"
+#include "rules/Verify.hpp"
 #include "support/AsciiBoard.hpp"
 
 using namespace figures_testing;
@@ -28,7 +29,8 @@ Grid<int> Live(const FiguresGame& game) {
 // A bot drops random waiting figures on random cells where the shape table says they fit,
 // through the pointer. After every placement the board is the model's (no full line left),
 // the score rose by the bricks placed plus the cells cleared, and the saved board is the live
-// one; a game ends exactly when no waiting figure fits in its turn, and a new one follows.
+// one; a game ends exactly when no waiting figure fits in its turn, its log proves the score
+// it showed, and a new one follows.
 class FiguresProperty : public testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(FiguresProperty, RandomLegalPlacementsKeepBoardScoreAndSaveInStep) {
@@ -36,7 +38,7 @@ TEST_P(FiguresProperty, RandomLegalPlacementsKeepBoardScoreAndSaveInStep) {
     const std::uint32_t seed = GetParam();
     TestWorld world(seed);
     std::mt19937 bot(seed);
-    FiguresGame game = FiguresGame::Fresh(world);
+    FiguresGame game = FiguresGame::Fresh(world, StandardSetup());
     int gamesOver = 0;
     for (int placed = 0; placed < kPlacements; ++placed) {
         SCOPED_TRACE(testing::Message() << "placement " << placed);
@@ -85,9 +87,12 @@ TEST_P(FiguresProperty, RandomLegalPlacementsKeepBoardScoreAndSaveInStep) {
         const auto saved = game.Saved();
         if (!anyFits) {
             ASSERT_TRUE(saved->GetField().empty());
+            const game::rules::Verdict v = game::rules::Verify(saved->GetLog().dump());
+            ASSERT_TRUE(v.ok && v.over) << game::rules::Describe(v);
+            ASSERT_EQ(v.score, game.Score());
             ++gamesOver;
             game.Destroy();
-            game = FiguresGame::Create(world, TestSetup());
+            game = FiguresGame::Create(world, StandardSetup());
             ASSERT_EQ(game.Score(), 0);
             continue;
         }

@@ -18,7 +18,7 @@ using game::Grid;
 using testing_support::Ascii;
 using testing_support::FromAscii;
 using testing_support::ToAscii;
-namespace rules = game::figurerules;
+namespace rules = game::rules::figures;
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include "FiguresGame.hpp"
 #include "engine/Engine.hpp"
-#include "engine/Random.hpp"
 #include "games/figures/rules/Figures1010.hpp"
 #include "records/UserProgress.hpp"
 #include "sdk/Vibration.hpp"
@@ -205,7 +204,12 @@ TEST(FiguresPlace, ARowAndAColumnClearTogetherAndTheSharedCellScoresOnce) {
     EXPECT_EQ(sdk::Vibration::Count(), vibrations + 1);
     // The cleared bricks swell, then go.
     EXPECT_EQ(BricksOnBoard(game), 19);
-    world.RunFor(0.3f);
+    world.RunFor(0.1f);
+    std::vector<game::NumberedBrick*> swelling;
+    game.controller().fieldTransform->GetComponentsInChildren(swelling);
+    ASSERT_EQ(swelling.size(), 19u);
+    for (const game::NumberedBrick* b : swelling) EXPECT_GT(b->rect().localScale().x, 1.05f);
+    world.RunFor(0.2f);
     EXPECT_EQ(BricksOnBoard(game), 0);
 }
 
@@ -227,8 +231,8 @@ TEST(FiguresPlace, TheLastFigureOfASetDealsANewSetBeforeSavingAndTheGameOverTest
             . 1 1 1 1
         )",
                                                   {{-1, -1, 0}, {0, 0, 0}});
-        // Per slot: shape, quarter turns, colour.
-        engine::Random::ScriptInts({c.shape, 0, 1, c.shape, 1, 2, c.shape, 2, 3});
+        // Per slot: shape, quarter turns.
+        game.controller().ScriptDraws({c.shape, 0, c.shape, 1, c.shape, 2});
         game.Drop(2, 0, 4);
         EXPECT_EQ(game.controller().Figures(), (std::vector<int>{c.shape, c.shape, c.shape}));
         EXPECT_EQ(game.controller().FigureRotations(), (std::vector<float>{0, 90, 180}));

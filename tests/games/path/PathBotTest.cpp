@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PathGame.hpp"
+#include "games/path/rules/Game.hpp"
 #include "support/AsciiBoard.hpp"
 #include "ui/CoinVFX.hpp"
 
@@ -39,6 +40,9 @@ void ExpectBoardConsistent(const game::GameController& ctl, const std::string& w
         EXPECT_EQ(brick->ColorIndex(), game::GameController::GetColorIndex(n));
         EXPECT_EQ(brick->label->text, std::to_string(n));
     }
+    // The bricks show the game the rules hold.
+    EXPECT_EQ(ctl.FieldNumbers(), std::vector<int>(numbers.begin(), numbers.end()));
+    EXPECT_EQ(ctl.NextNumbers(), ctl.RulesState().preview);
     std::vector<game::NumberedBrick*> under;
     ctl.fieldTransform->GetComponentsInChildren(under);
     EXPECT_EQ(under.size(), onBoard.size()) << "bricks under the board that are not on it";
@@ -172,6 +176,12 @@ TEST_P(PathBot, RandomLegalMovesKeepBoardBricksRecordAndScoreInStep) {
             EXPECT_TRUE(game.SavedField().empty());
             EXPECT_TRUE(game.controller().IsAnimating());
             gameOvers = game.gameOvers;
+            // The finished game's log replays to the score it showed.
+            const game::rules::Verdict v =
+                game::rules::path::Replay(game.controller().Log(), game.controller().RulesState().config);
+            EXPECT_TRUE(v.ok) << game::rules::Describe(v);
+            EXPECT_EQ(v.score, game.Score());
+            EXPECT_TRUE(v.over);
             const int top = game.TopScore();
             game.Restart();
             ++games;

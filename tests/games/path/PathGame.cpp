@@ -9,7 +9,6 @@
 
 #include "engine/Engine.hpp"
 #include "engine/Prefs.hpp"
-#include "engine/Random.hpp"
 #include "records/GameState.hpp"
 #include "support/AsciiBoard.hpp"
 
@@ -64,13 +63,13 @@ PathGame::PathGame(Cell size, Options options, const game::Grid<int>* board)
 PathGame::~PathGame() = default;
 
 void PathGame::Build(const std::vector<int>& preview) {
+    game::GameController* c = engine::Instantiate(template_);
+    controller_ = c;
     if (!preview.empty()) {
         std::deque<int> draws;
         for (int n : preview) draws.push_back(Log2(n));
-        engine::Random::ScriptInts(std::move(draws));
+        c->ScriptDraws(std::move(draws));
     }
-    game::GameController* c = engine::Instantiate(template_);
-    controller_ = c;
     c->GameOver.Add([this] { ++gameOvers; });
     c->NoPath.Add([this] { ++noPaths; });
     world_.Step();  // start-up
@@ -115,7 +114,7 @@ void PathGame::ScriptDrops(const std::vector<int>& newPreview, const std::vector
     std::deque<int> draws;
     for (int n : newPreview) draws.push_back(Log2(n));
     for (int i : cellIndices) draws.push_back(i);
-    engine::Random::ScriptInts(std::move(draws));
+    controller().ScriptDraws(std::move(draws));
 }
 
 }  // namespace path_test

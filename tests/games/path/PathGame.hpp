@@ -83,9 +83,9 @@ class PathGame {
     // the game would.
     void Restart();
 
-    // Scripts the integer draws of the next turn's drops: the new preview's numbers, then the
-    // index of each drop among the empty cells at that moment.
-    static void ScriptDrops(const std::vector<int>& newPreview, const std::vector<int>& cellIndices);
+    // Scripts the game's integer draws of the next turn's drops: the new preview's numbers,
+    // then the index of each drop among the empty cells at that moment.
+    void ScriptDrops(const std::vector<int>& newPreview, const std::vector<int>& cellIndices);
 
   private:
     PathGame(game::Cell size, Options options, const game::Grid<int>* board);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "PathGame.hpp"
@@ -11,7 +12,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Resources.hpp"
-#include "games/path/rules/Rules.hpp"
+#include "games/path/rules/Game.hpp"
 #include "records/UserProgress.hpp"
 #include "sdk/Vibration.hpp"
 #include "services/basicControl.hpp"
@@ -104,19 +105,24 @@ const MergeCase kMergeCases[] = {
 }  // namespace
 
 TEST(PathMerge, GroupsMergeIntoTheLandedBrickByTheirSizeAndChain) {
-    namespace rules = game::pathrules;
+    namespace rules = game::rules::path;
     for (const MergeCase& c : kMergeCases) {
         SCOPED_TRACE(c.name);
-        game::Grid<int> board = testing_support::FromAscii(c.before);
-        ASSERT_GE(rules::FindPath(board, c.from, c.to, rules::Shape::Square).size(), 2u);
-        board[c.to] = board[c.from];
-        board[c.from] = 0;
-        const auto merges = rules::ResolveMerges(board, c.to, c.bricksToMerge, rules::Shape::Square);
-        EXPECT_EQ(testing_support::ToAscii(board), Ascii(c.after));
-        int score = 0;
-        for (const auto& m : merges) score = rules::ScoreAfterMerge(score, m.merged);
-        EXPECT_EQ(score, c.score);
-        EXPECT_EQ(static_cast<int>(merges.size()), c.merges);
+        rules::State state;
+        state.config.size = testing_support::FromAscii(c.before).size();
+        state.config.bricksToMerge = c.bricksToMerge;
+        state.config.nextBricksCount = 0;
+        state.board = testing_support::FromAscii(c.before);
+        const rules::Turn turn = rules::Apply(state, {c.from, c.to});
+        ASSERT_FALSE(turn.stages.empty()) << "the move is legal";
+        EXPECT_EQ(testing_support::ToAscii(turn.state.board), Ascii(c.after));
+        EXPECT_EQ(turn.state.score, c.score);
+        int merges = 0;
+        for (const rules::Stage& s : turn.stages) merges += std::holds_alternative<rules::Merge>(s);
+        EXPECT_EQ(merges, c.merges);
+        // A merging move drops nothing and cannot end the game.
+        EXPECT_EQ(turn.dropped, c.merges == 0);
+        EXPECT_FALSE(rules::IsOver(turn.state));
     }
 }
 
@@ -308,7 +314,7 @@ TEST(PathMerge, DroppedBrickMergesBeforeTheNextOneDrops) {
     game.Tap(3, 0);
     // The 2 drops into (1, 0) (index 1 of the empty cells) and merges into an 8 there; the
     // two 1s then take the first empty cells of the board as it is after that merge.
-    PathGame::ScriptDrops({1, 1, 1}, {1, 0, 0});
+    game.ScriptDrops({1, 1, 1}, {1, 0, 0});
     game.Tap(3, 1);
     game.RunUntilIdle();
     EXPECT_EQ(game.Ascii(), Ascii(R"(

@@ -7,8 +7,10 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "games/path/rules/Game.hpp"
 #include "games/path/rules/Rules.hpp"
 #include "support/AsciiBoard.hpp"
 
@@ -17,11 +19,11 @@ namespace {
 
 using game::Cell;
 using game::Grid;
-using game::pathrules::Shape;
+using game::rules::path::Shape;
 using testing_support::Ascii;
 using testing_support::FromAscii;
 using testing_support::ToAscii;
-namespace rules = game::pathrules;
+namespace rules = game::rules::path;
 
 // Answers draws from a list and records the top of each draw it was asked for.
 class ScriptedDraws {
@@ -282,17 +284,35 @@ TEST(PathRules, PreviewBricksDropInOrderEachMergingBeforeTheNextIsDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Grid<int> board = FromAscii(c.before);
-        ASSERT_TRUE(MoveBrick(board, c.from, c.to, Shape::Square));
-        ASSERT_TRUE(rules::ResolveMerges(board, c.to, 4, Shape::Square).empty());
-        ScriptedDraws draws(c.draws);
-        const auto drops = rules::DropPreview(board, c.preview, 4, Shape::Square, draws.draw());
-        EXPECT_EQ(ToAscii(board), Ascii(c.after));
-        EXPECT_TRUE(draws.spent()) << "no draw once the board is full";
-        int score = 0;
-        for (const auto& d : drops) score = ScoreOf(d.merges, score);
-        EXPECT_EQ(score, c.score);
-        EXPECT_EQ(rules::IsGameOver(board), c.gameOver);
+        rules::State state;
+        state.board = FromAscii(c.before);
+        state.config.size = state.board.size();
+        state.config.nextBricksCount = static_cast<int>(c.preview.size());
+        state.config.coinProbability = 0;
+        state.preview = c.preview;
+        state.random = game::rules::GameRandom(42);
+        // The new preview's draws (three 1s), then the drops' cells.
+        rules::Script script(3, 0);
+        script.insert(script.end(), c.draws.begin(), c.draws.end());
+        const rules::Turn turn = rules::Apply(state, {c.from, c.to}, &script);
+        ASSERT_TRUE(turn.dropped) << "the move itself merges nothing";
+        EXPECT_EQ(ToAscii(turn.state.board), Ascii(c.after));
+        EXPECT_EQ(turn.state.preview, (std::vector<int>{1, 1, 1}));
+        EXPECT_TRUE(script.empty());
+        // Past the script the generator gave only the merges' coin rolls: no draw once the
+        // board is full.
+        game::rules::GameRandom rolls(42);
+        int merges = 0;
+        for (const rules::Stage& s : turn.stages)
+            if (std::holds_alternative<rules::Merge>(s)) {
+                rolls.Next();
+                ++merges;
+            }
+        EXPECT_EQ(turn.state.random.State(), rolls.State()) << "a draw more than scripted";
+        EXPECT_EQ(turn.state.score, c.score);
+        EXPECT_EQ(merges, c.score > 0 ? 1 : 0);
+        EXPECT_EQ(rules::IsOver(turn.state), c.gameOver);
+        EXPECT_EQ(turn.over, c.gameOver);
     }
 }
 

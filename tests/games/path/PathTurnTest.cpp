@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -247,7 +248,7 @@ TEST(PathDrop, MoveBesideOnlyTwoEqualBricksDropsThePreviewInOrderOneByOne) {
     )",
                                         options);
     game.Tap(3, 1);
-    PathGame::ScriptDrops({2, 2, 2}, {0, 0, 0});
+    game.ScriptDrops({2, 2, 2}, {0, 0, 0});
     game.Tap(2, 0);
 
     // Record when each dropped cell fills.
@@ -304,7 +305,12 @@ TEST(PathDrop, WithTwoEmptyCellsTheDropTakesTheFirstAndAFullBoardEndsTheGameOnce
         )"));
         EXPECT_EQ(game.gameOvers, 1);
         EXPECT_EQ(CountLines(engine::Log::Drain(), "게임오버"), 1);
-        EXPECT_EQ(game.Saved(), R"({"score":30,"topScore":500,"field":[]})");
+        // The record keeps the scores and no board; the finished log stays until the next deal.
+        const auto saved = nlohmann::ordered_json::parse(game.Saved());
+        EXPECT_EQ(saved["score"], 30);
+        EXPECT_EQ(saved["topScore"], 500);
+        EXPECT_EQ(saved["field"], nlohmann::ordered_json::array());
+        EXPECT_EQ(saved["log"], game.controller().Log().ToJsonValue());
         EXPECT_TRUE(game.controller().IsAnimating());  // frozen for good
 
         // A frozen board ignores taps.
