@@ -14,11 +14,17 @@ if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
 fi
 
 port=${1:-}
-# A port nothing answers on (postgres refuses to start on a taken one, and says so).
-while [ -z "$port" ]; do
-  port=$((20000 + RANDOM % 40000))
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then port=""; fi
-done
+# A free port below the range the system hands out to outgoing connections and to servers
+# asking for any port, so nothing else takes it between our look and postgres's bind.
+free_port() {
+  local low
+  low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+  while :; do
+    local p=$((10000 + RANDOM % (low - 10000)))
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
+  done
+}
+chosen=$port
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/numbrick-pg-XXXXXX")
 as=()
@@ -40,10 +46,20 @@ trap 'exit 0' INT TERM HUP
 "${as[@]}" "$bindir/initdb" -D "$dir/data" -U numbrick -A trust -E UTF8 --locale=C.UTF-8 --no-sync \
   >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
 # A test cluster: no fsync (the folder is thrown away), sockets in the folder itself.
-"${as[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-  -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off \
-      -c full_page_writes=off -c max_connections=200" start >/dev/null \
-  || { cat "$dir/server.log" >&2; exit 1; }
+# Another cluster of a test running beside this one may take the same port first: try another.
+for attempt in 1 2 3 4 5 6 7 8; do
+  [ -n "$chosen" ] || port=$(free_port)
+  if "${as[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off \
+        -c full_page_writes=off -c max_connections=200" start >/dev/null; then
+    break
+  fi
+  if [ -n "$chosen" ] || ! grep -q "already in use" "$dir/server.log" || [ "$attempt" = 8 ]; then
+    cat "$dir/server.log" >&2
+    exit 1
+  fi
+  rm -f "$dir/server.log"
+done
 "${as[@]}" "$bindir/createdb" -h 127.0.0.1 -p "$port" -U numbrick numbrick
 
 echo "postgresql://numbrick@127.0.0.1:$port/numbrick"

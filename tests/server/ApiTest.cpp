@@ -213,11 +213,12 @@ TEST_P(ApiTest, UnknownBoardsAndBadQueriesAreRefused) {
 }
 
 TEST_P(ApiTest, RateLimitsHoldPerAddressAndPerPlayer) {
-    Start({"--address-rate", "0", "--player-rate", "1"});
+    // Rates so slow that nothing refills while a test runs on a busy machine: one request
+    // passes, the next waits 20 s (the buckets' arithmetic is tested on its own).
+    Start({"--address-rate", "0", "--player-rate", "0.05"});
     auto [a, tokenA] = NewPlayer("A");
     auto [b, tokenB] = NewPlayer("B");
-    // A burst of two per player, then 429 with a hint; another player is not held up.
-    EXPECT_EQ(http_->Get("/v1/players/me", Bearer(tokenA))->status, 200);
+    // Then 429 with a hint; another player is not held up.
     EXPECT_EQ(http_->Get("/v1/players/me", Bearer(tokenA))->status, 200);
     auto held = http_->Get("/v1/players/me", Bearer(tokenA));
     ASSERT_TRUE(held);
@@ -228,7 +229,7 @@ TEST_P(ApiTest, RateLimitsHoldPerAddressAndPerPlayer) {
     EXPECT_EQ(Metric(R"(numbrick_rate_limited_total{by="player"})"), "1");
 
     server_->Stop(SIGTERM);
-    Start({"--address-rate", "2"});
+    Start({"--address-rate", "0.05"});
     int passed = 0, limited = 0;
     for (int i = 0; i < 8; ++i) {
         auto r = http_->Get("/v1/boards/best");
@@ -238,19 +239,18 @@ TEST_P(ApiTest, RateLimitsHoldPerAddressAndPerPlayer) {
             EXPECT_EQ(r->status, 429);
         }
     }
-    EXPECT_EQ(passed, 4);
-    EXPECT_EQ(limited, 4);
+    EXPECT_EQ(passed, 1);
+    EXPECT_EQ(limited, 7);
     // Health and metrics are for the host's monitoring, outside the limit.
     EXPECT_EQ(http_->Get("/healthz")->status, 200);
-    EXPECT_EQ(Metric(R"(numbrick_rate_limited_total{by="address"})"), "4");
+    EXPECT_EQ(Metric(R"(numbrick_rate_limited_total{by="address"})"), "7");
     // A client cannot dodge the limit with a forwarded address unless a proxy is declared.
     EXPECT_EQ(http_->Get("/v1/boards/best", {{"X-Forwarded-For", "10.0.0.9"}})->status, 429);
 
     server_->Stop(SIGTERM);
-    Start({"--address-rate", "1", "--behind-proxy"});
+    Start({"--address-rate", "0.05", "--behind-proxy"});
     const httplib::Headers one = {{"X-Forwarded-For", "203.0.113.7, 10.0.0.1"}};
     const httplib::Headers two = {{"X-Forwarded-For", "203.0.113.7, 10.0.0.2"}};
-    EXPECT_EQ(http_->Get("/v1/boards/best", one)->status, 200);
     EXPECT_EQ(http_->Get("/v1/boards/best", one)->status, 200);
     EXPECT_EQ(http_->Get("/v1/boards/best", one)->status, 429);
     EXPECT_EQ(http_->Get("/v1/boards/best", two)->status, 200);

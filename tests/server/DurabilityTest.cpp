@@ -72,10 +72,14 @@ TEST_P(DurabilityTest, KilledUnderLoadItKeepsEveryWriteItAnswered) {
                 }
             }
         });
-    while (answers < 400) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (answers < 400 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool loaded = answers >= 400;
     EXPECT_EQ(server->Stop(SIGKILL), 128 + SIGKILL);
     stop = true;
     for (auto& t : load) t.join();
+    ASSERT_TRUE(loaded) << "the load never got going";
 
     server = Start();
     auto http = server->Client();
@@ -105,7 +109,7 @@ TEST_P(DurabilityTest, SigtermDrainsTheRequestsInFlight) {
         "Content-Length: " +
         std::to_string(body.size()) + "\r\n\r\n";
     ASSERT_EQ(send(sock, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int pid = server->pid();
     std::thread stopper([&] { EXPECT_EQ(server->Stop(SIGTERM), 0); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -192,9 +192,13 @@ TEST_P(ProofTest, KilledWhileScoresArriveItKeepsEveryScoreItAnswered) {
                 ++answers;
             }
         });
-    while (answers < 150) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (answers < 150 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const bool loaded = answers >= 150;
     EXPECT_EQ(server_->Stop(SIGKILL), 128 + SIGKILL);
     for (auto& t : load) t.join();
+    ASSERT_TRUE(loaded) << "the reports never got going";
 
     Start();
     for (int i = 0; i < kPlayers; ++i) {
