@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
     // Small answers go out at once rather than waiting on the client's delayed ACK, and a
     // client keeps its connection for many requests.
     http.set_tcp_nodelay(true);
+    // Address reuse for a quick restart, but not port sharing: a second server started on a
+    // taken port says so instead of quietly splitting the requests with the first.
+    http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     http.set_keep_alive_max_count(1000);
     http.set_keep_alive_timeout(2);
     http.set_read_timeout(10);

@@ -332,6 +332,15 @@ TEST(ServerProgram, HelpVersionAndBadOptions) {
                                                 {"--max-body", "10"}})
         EXPECT_EQ(RunServer(bad, nullptr), 2) << bad[0];
     EXPECT_EQ(RunServer({"--db", "/nonexistent/folder/x.sqlite3", "--listen", "127.0.0.1:0"}, nullptr), 1);
+
+    // A port another server holds is refused, not shared.
+    testing_support::TempDir dir;
+    ServerProcess first({"--db", (dir / "a.sqlite3").string()}, (dir / "log").string());
+    ASSERT_TRUE(first.running());
+    EXPECT_EQ(RunServer({"--db", (dir / "b.sqlite3").string(), "--listen",
+                         "127.0.0.1:" + std::to_string(first.port())},
+                        nullptr),
+              1);
 }
 
 TEST(ServerProgram, TheSiteIsServedBesideTheApi) {

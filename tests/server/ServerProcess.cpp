@@ -131,14 +131,23 @@ int RunServer(const std::vector<std::string>& args, std::string* out) {
     argv.insert(argv.begin(), ServerBinary());
     int fd = -1;
     const int pid = Spawn(argv, nullptr, &fd, "/dev/null");
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     std::string text;
     char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
+    // A server that should have stopped and serves instead is ended, not waited for.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0) {
             break;
+        } else if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        text.append(buf, static_cast<std::size_t>(n));
     }
     close(fd);
     if (out) *out = text;

@@ -51,7 +51,8 @@ class ServerProcess {
     int port_ = 0;
 };
 
-// Runs the server binary with `args` to its end: exit status and standard output.
+// Runs the server binary with `args` to its end (killed after 20 s): exit status and
+// standard output.
 int RunServer(const std::vector<std::string>& args, std::string* out);
 
 std::string ServerBinary();
