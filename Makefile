@@ -152,3 +152,20 @@ fuzz:
 
 clean:
 	rm -rf $(BUILD) $(INSTALL_BUILD) $(DEB_BUILD) build-asan build-asan-opt build-fuzz $(WEB_BUILD)
+
+# The games server alone: build/server/numbrick-server (see the README's "The games server").
+.PHONY: server
+server:
+	@bash scripts/install-deps.sh
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target numbrick-server
+	@ls $(BUILD)/server/numbrick-server
+
+# Board reads with wrk on 1,000,000 players, on SQLite and PostgreSQL, and one against three
+# server processes on one PostgreSQL (PLAYERS= and SECONDS_EACH= change the size and length).
+.PHONY: server-bench
+server-bench:
+	@bash scripts/install-deps.sh --test
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target numbrick-server numbrick-server-fill
+	@bash server/bench/server-bench.sh $(BUILD)

@@ -58,4 +58,10 @@ std::string Describe(const Verdict& v) {
     return out;
 }
 
+std::vector<std::string_view> Games() {
+    std::vector<std::string_view> ids;
+    for (const auto& entry : kGames) ids.push_back(entry.first);
+    return ids;
+}
+
 }  // namespace game::rules

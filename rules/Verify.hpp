@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rules/GameLog.hpp"
 
@@ -33,5 +34,8 @@ Verdict Verify(const GameLog& log);
 // The verdict in a few lines for a person: the game, the moves, the score and whether it is
 // over, or the first move that is not legal.
 std::string Describe(const Verdict& v);
+
+// The ids of the games Verify can replay, in its table's order.
+std::vector<std::string_view> Games();
 
 }  // namespace game::rules

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need: the one list of
-# dependencies. `make play` calls it as it is (the game alone); `--test` adds the test and
+# dependencies. `make play` calls it as it is (the game and the games server); `--test` adds the test and
 # benchmark libraries and the format check (`make test`); `--web` the web build's tools and
 # the browser test's npm package (`make web`, `make test`); `--fuzz` clang with libFuzzer
 # (`make fuzz`); `--deb` the package tools (`make deb`). `make play` never installs a test
@@ -13,12 +13,14 @@ PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   nlohmann-json3-dev libsqlite3-dev libstb-dev
+  libcpp-httplib-dev libpqxx-dev libssl-dev
 )
 # The install test validates the menu entry, the metainfo and the manual page with these;
 # the window tests run the window under Xvfb with openbox and xdotool; the store tests read
-# the store with the sqlite3 tool as another program would.
+# the store with the sqlite3 tool as another program would; the server tests start a
+# throwaway PostgreSQL cluster, and make server-bench loads the server with wrk.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-file-utils appstream man-db appstream-util
-  openbox xdotool xvfb xauth sqlite3)
+  openbox xdotool xvfb xauth sqlite3 postgresql wrk)
 WEB=0
 for arg in "$@"; do
   case "$arg" in
