@@ -251,7 +251,7 @@ inline constexpr RectLayout GameTableEmpty = At({0, 40}, {480, 30});
 
 // A screen wider than tall: the board on the left as large as the height allows, everything
 // else in a column of this width on the right, row under row from the top, the paging row
-// (or the game-over strip, which replaces it) and the banner at its foot. The logical screen
+// and the banner at its foot. The logical screen
 // is at least 1040 x 540 (engine/ScreenFit.hpp); positions here are from the column's right
 // edge or from the screen's bottom right corner.
 namespace wide {
@@ -285,7 +285,10 @@ inline constexpr float kExtrasTop = 225;  // from the screen's top
 inline constexpr float kPagingY = 109;    // from the bottom: over the banner strip and its gap
 inline constexpr float kExtrasBottom = kPagingY + 45 + 8;
 inline constexpr RectLayout Paging = At({-kColumn / 2, kPagingY}, {kColumn, 90}, kBottomRight);
-inline constexpr RectLayout GameOver = At({-kColumn / 2, kPagingY}, {kColumn, 76}, kBottomRight);
+// Game over: the strip lies over the foot of the covered board, so the paging row stays whole.
+constexpr RectLayout GameOver(Vec2 screen) {
+    return At({(screen.x - kColumn) / 2, kBoardGap + 38}, {kColumn, 76}, {0, 0});
+}
 inline constexpr RectLayout Banner = At({-kColumn / 2, 28}, {kColumn, 56}, kBottomRight);
 inline constexpr Vec2 kTraySize{480, 150};
 

@@ -100,7 +100,8 @@ Object* BuildGameOver() {
     // Below the shrunk board, which stays in sight (covered against taps), and above the
     // paging row, whose buttons stay whole. A new game starts from here or by paging.
     Object* over = Node("gameOver", nullptr, layout::GameOver);
-    Register(*over, layout::GameOver, layout::wide::GameOver);
+    Register(*over, layout::GameOver,
+             [](Vec2 screen, const engine::RectLayout&) { return layout::wide::GameOver(screen); });
     Picture(over, game::Art::Get().brick, ColorType::Field, 0, true);
     Label(Node("Title", over, layout::GameOverTitle), "Text", "GAME OVER", 30, true);
     over->AddComponent<GameOverReason>()->reason =

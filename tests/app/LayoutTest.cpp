@@ -421,6 +421,29 @@ class LayoutPerWindow : public Layout {
             }
         }
     }
+    // A press anywhere in a shown button (its centre and a little in from each edge's middle)
+    // reaches that button: nothing drawn later lies over any part of it.
+    void ExpectReachable() {
+        for (const auto& root : session->engine().roots()) {
+            std::vector<engine::Button*> buttons;
+            root->GetComponentsInChildren(buttons);
+            for (engine::Button* b : buttons) {
+                if (!b->object().activeInHierarchy() || InSubtree(&b->object(), "banner")) continue;
+                const Box box = WorldBox(b->object());
+                const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+                const float dx = (box.x1 - box.x0) * 0.15f, dy = (box.y1 - box.y0) * 0.15f;
+                for (const engine::Vec2 at :
+                     {engine::Vec2{cx, cy}, engine::Vec2{cx, box.y1 - dy}, engine::Vec2{cx, box.y0 + dy},
+                      engine::Vec2{box.x0 + dx, cy}, engine::Vec2{box.x1 - dx, cy}}) {
+                    engine::Object* hit = session->engine().RaycastAt(at);
+                    bool reached = false;
+                    for (engine::Object* o = hit; o && !reached; o = o->parent()) reached = o == &b->object();
+                    EXPECT_TRUE(reached) << b->object().name() << " at (" << at.x << ", " << at.y
+                                         << ") is under " << (hit ? hit->name() : "nothing");
+                }
+            }
+        }
+    }
     void ExpectTarget(const std::string& name, const Box& b, float allowed = 1e9f) {
         const float px = std::min(b.x1 - b.x0, b.y1 - b.y0) * fit.scale;
         if (px < smallestTarget) smallestTarget = px, smallestTargetName = name;
@@ -468,9 +491,10 @@ class LayoutPerWindow : public Layout {
     }
 };
 
-// Every window size of the table, every game locked and bought with the largest counts, and
-// every overlay and panel: nothing overlaps, nothing leaves the screen or its rect, targets
-// and text meet the size, and the bars take at most 15 % of the window.
+// Every window size of the table, every game locked, bought and over with the largest counts,
+// and every overlay and panel: nothing overlaps, nothing leaves the screen or its rect, targets
+// and text meet the size, nothing covers a target of the game's screen, and the bars take at
+// most 15 % of the window.
 TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
     constexpr int kLargest = 2147483647;
     Store("UserProgress", R"({"coins":2147483647,"purchasedItems":[]})");
@@ -495,6 +519,7 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
                 const auto chrome = ShownChrome();
                 ExpectApart(GamePictures(), chrome);
                 ExpectScreenWhole();
+                ExpectReachable();
                 if (Selector()->isGameAvailable) {
                     // The cells of the tapped boards, the tray's slots.
                     const Box field = WorldBox(*Selector()->CurrentGame()->fieldTransform);
@@ -515,6 +540,13 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
                             if (engine::Object* slot =
                                     shown->object().FindChild("Play/Tray/Slot" + std::to_string(i + 1)))
                                 ExpectTarget("slot", WorldBox(*slot));
+                    // Over: the strip and its button, the paging row whole beside them.
+                    Selector()->OnGameOver();
+                    Frames(60);
+                    SCOPED_TRACE("over");
+                    ShownChrome();
+                    ExpectScreenWhole();
+                    ExpectReachable();
                     break;
                 }
                 Key(engine::Key::A);
