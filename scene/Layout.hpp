@@ -233,6 +233,12 @@ inline constexpr RectLayout Notice = At({0, 236}, {500, 60}, kBottom);
 inline constexpr RectLayout NoticeText = At({0, 12}, {480, 28});
 inline constexpr RectLayout NoticeDetail = At({0, -14}, {480, 22});
 
+// After a restart, the offer to take it back, in the title's place for its few seconds: the
+// buttons around and the new board take taps as ever. The words left, the button right.
+inline constexpr RectLayout RestartUndo = Title;
+inline constexpr RectLayout RestartUndoText = At({-60, 0}, {120, 30});
+inline constexpr RectLayout RestartUndoButton = At({66, 0}, {108, 56});
+
 // ---------------------------------------------------------------- leaderboard: the game's table
 
 // The shown game's ten best finished games, on the games service's leaderboard screen between
@@ -323,6 +329,8 @@ inline constexpr RectLayout LeaderboardClose = At({0, -200}, {220, 64});
 
 // The notice over the paging row at the column's foot, clear of the board and the pieces.
 inline constexpr RectLayout Notice = At({-kColumn / 2, kPagingY}, {kColumn, 60}, kBottomRight);
+// The offer to take a restart back, in the title's place.
+inline constexpr RectLayout RestartUndo = Title;
 }  // namespace wide
 
 }  // namespace scene::layout

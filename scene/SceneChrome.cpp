@@ -113,6 +113,18 @@ Object* BuildGameOver() {
     return over;
 }
 
+Object* BuildRestartUndo() {
+    Object* strip = Node("restartUndo", nullptr, layout::RestartUndo);
+    Register(*strip, layout::RestartUndo, layout::wide::RestartUndo);
+    // Dark like the notice; only the button takes taps.
+    Picture(Stretched("Plate", strip), game::Art::Get().brick)->color = {0.08f, 0.08f, 0.1f, 0.9f};
+    Words(Node("Text", strip, layout::RestartUndoText), "New board", 18, true)->color = {1, 1, 1, 1};
+    auto* offer = strip->AddComponent<game::RestartUndo>();
+    offer->undo = BrickButton("undo", strip, layout::RestartUndoButton, "UNDO", 4);
+    strip->AddComponent<KeepOnTop>();
+    return strip;
+}
+
 void AddChromeState(nlohmann::ordered_json& state) {
     const auto& theme = game::ThemeController::Instance().CurrentTheme();
     state["theme"] = theme ? theme->name : "";
@@ -142,6 +154,7 @@ void BuildChrome(game::GameSelector& selector, engine::Button* soundButton) {
     for (const engine::RectLayout& bar : layout::PauseBars)
         Picture(Node("Bar", &pauseButton->object(), bar), nullptr, ColorType::Text);
 
+    BuildRestartUndo();
     BuildThemePanel(selector, themeButton);
     Object* pause = BuildPauseScreen();
     pauseButton->onClick.Add(*pause, [pause] { pause->SetActive(true); });

@@ -615,6 +615,22 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
             engine::Find("videoAd/videoAdClose")->GetComponent<engine::Button>()->Click();
             Frames(2);
         }
+        // The offer after a restart, in the title's place: whole, and nothing else covered.
+        if (engine::Object* restart = engine::Find("restartButton");
+            restart && restart->activeInHierarchy()) {
+            restart->GetComponent<engine::Button>()->Click();
+            Frames(3);
+            engine::Object* undo = engine::Find("restartUndo/undo");
+            ASSERT_TRUE(undo && undo->activeInHierarchy());
+            ExpectScreenWhole();
+            ExpectReachable();
+            std::vector<std::pair<std::string, Box>> chrome;
+            for (auto& [name, box] : ShownChrome())
+                if (name != "title") chrome.emplace_back(name, box);
+            ExpectApart({{"restartUndo", WorldBox(*engine::Find("restartUndo"))}}, chrome);
+            Frames(6 * 60);
+            EXPECT_FALSE(undo->activeInHierarchy());
+        }
         std::printf(
             "%d x %d: logical %.0f x %.0f, %s, bars %.1f %%, smallest target %.1f px (%s), smallest text "
             "%.1f px ('%s')\n",
