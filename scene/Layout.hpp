@@ -210,12 +210,17 @@ inline constexpr RectLayout TutorialHint = At({0, -170}, {440, 30});
 inline constexpr RectLayout TutorialReplay = At({-105, -250}, kOverlayPairButton);
 inline constexpr RectLayout TutorialClose = At({105, -250}, kOverlayPairButton);
 
-// The help screen shows the shown game's clip with its rule in one line under it.
-inline constexpr Vec2 kHowToPlayPanel{460, 600};
-inline constexpr RectLayout HowToPlayTitle = At({0, 252}, {440, 50});
-inline constexpr RectLayout HowToPlayClip = At({0, 40}, {kClipSide, kClipSide});
-inline constexpr RectLayout HowToPlayCaption = At({0, -166}, {440, 30});
-inline constexpr RectLayout HowToPlayClose = At({0, -240}, kOverlayButton);
+// The help screen shows the shown game's clip with its rule in one line under it, then the
+// keys, a line each.
+inline constexpr Vec2 kHowToPlayPanel{460, 780};
+inline constexpr RectLayout HowToPlayTitle = At({0, 342}, {440, 50});
+inline constexpr RectLayout HowToPlayClip = At({0, 130}, {kClipSide, kClipSide});
+inline constexpr RectLayout HowToPlayCaption = At({0, -76}, {440, 30});
+inline constexpr float kHowToPlayKeyPitch = 26;
+constexpr RectLayout HowToPlayKey(int i) {
+    return At({0, -116 - kHowToPlayKeyPitch * static_cast<float>(i)}, {440, 24});
+}
+inline constexpr RectLayout HowToPlayClose = At({0, -320}, kOverlayButton);
 
 // The house ads: one ad shown at a time in the same place.
 inline constexpr Vec2 kHouseAdsPanel{440, 320};
@@ -315,10 +320,13 @@ inline constexpr RectLayout TutorialReplay = At({90, -120}, kOverlayPairButton);
 inline constexpr RectLayout TutorialClose = At({300, -120}, kOverlayPairButton);
 
 inline constexpr Vec2 kHowToPlayPanel{900, 440};
-inline constexpr RectLayout HowToPlayTitle = At({195, 100}, {480, 50});
+inline constexpr RectLayout HowToPlayTitle = At({195, 165}, {480, 50});
 inline constexpr RectLayout HowToPlayClip = At({-240, 0}, {kClipSide, kClipSide});
-inline constexpr RectLayout HowToPlayCaption = At({195, 20}, {480, 30});
-inline constexpr RectLayout HowToPlayClose = At({195, -100}, kOverlayButton);
+inline constexpr RectLayout HowToPlayCaption = At({195, 110}, {480, 30});
+constexpr RectLayout HowToPlayKey(int i) {
+    return At({195, 70 - layout::kHowToPlayKeyPitch * static_cast<float>(i)}, {480, 24});
+}
+inline constexpr RectLayout HowToPlayClose = At({195, -140}, kOverlayButton);
 
 // The leaderboard screen side by side: the games service's part (built for the upright screen
 // between y 443 and 138 over the centre) on the left, the game's table (y 120 to -214) on

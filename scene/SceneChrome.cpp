@@ -166,6 +166,16 @@ void BuildChrome(game::GameSelector& selector, engine::Button* soundButton) {
     keys->themeButton = themeButton;
     keys->soundButton = soundButton;
     keys->pauseScreen = pause;
+    const auto button = [](const char* name) -> engine::Button* {
+        Object* o = engine::Find(name);
+        return o ? o->GetComponent<engine::Button>() : nullptr;
+    };
+    keys->helpButton = button("helpButton");
+    keys->leaderboardButton = button("leaderboardButton");
+    for (engine::Button* b :
+         {soundButton, button("restartButton"), keys->leaderboardButton.get(), pauseButton,
+          keys->helpButton.get(), themeButton, selector.previous.get(), selector.next.get()})
+        if (b) keys->playButtons.emplace_back(b);
     keys->focusRing = focusRing;
     keys->boardCursor = cursor;
 }

@@ -13,6 +13,7 @@
 #include "records/UserProgress.hpp"
 #include "scene/Arranger.hpp"
 #include "scene/KeepOnTop.hpp"
+#include "scene/KeyboardControl.hpp"
 #include "scene/Layout.hpp"
 #include "scene/Widgets.hpp"
 #include "sdk/Ads.hpp"
@@ -219,6 +220,7 @@ void BuildTutorial() {
     PlaceOf(*replay, layout::TutorialReplay, layout::wide::TutorialReplay);
     auto* close = BrickButton("tutorialClose", panel, layout::TutorialClose, "PLAY", 4);
     close->onClick.Add(*tutorial, [tutorial] { tutorial->closeTutorial(); });
+    close->object().AddComponent<FirstFocus>();  // most players want to play, not see it again
     PlaceOf(*close, layout::TutorialClose, layout::wide::TutorialClose);
     group->SetActive(false);
     tutorial->tutorialGroup = group;
@@ -270,6 +272,12 @@ void OpenHowToPlay() {
     Register(*clip, layout::HowToPlayClip, layout::wide::HowToPlayClip);
     PlaceOf(*TextAt(panel, "Caption", layout::HowToPlayCaption, help.caption, 17), layout::HowToPlayCaption,
             layout::wide::HowToPlayCaption);
+    const std::vector<std::string> keys = game::HelpKeys(ShownGameId());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const int line = static_cast<int>(i);
+        PlaceOf(*TextAt(panel, "Key" + std::to_string(i + 1), layout::HowToPlayKey(line), keys[i], 16),
+                layout::HowToPlayKey(line), layout::wide::HowToPlayKey(line));
+    }
     auto* player = panel->AddComponent<game::uiVideoPlayer>();
     player->rawImage = clip->GetComponent<engine::RawImage>();
     player->videoPlayer = clip->GetComponent<engine::VideoPlayer>();
