@@ -67,7 +67,8 @@ inline constexpr RectLayout RestartButton = TopBarButton(1);
 inline constexpr RectLayout RestartIcon = Centred({34, 34});
 inline constexpr RectLayout LeaderboardButton = TopBarButton(2);
 inline constexpr RectLayout LeaderboardIcon = Centred({30, 30});
-// The signed-in player's picture on the leaderboard button's corner, clear of the podium.
+// Where the games service hands the signed-in player's picture, undrawn: the leaderboard screen
+// shows it.
 inline constexpr RectLayout PlayerPicture = At({26, -26}, {20, 20});
 
 // ---------------------------------------------------------------- title row

@@ -335,7 +335,11 @@ void BuildTopBarButtons() {
                                         layout::LeaderboardIcon);
     PlaceOf(*board, layout::LeaderboardButton, layout::wide::LeaderboardButton);
     Object* picture = Node("playerPicture", &board->object(), layout::PlayerPicture);
-    picture->AddComponent<engine::RawImage>()->raycastTarget = false;
+    // The service hands the signed-in player's picture here, but it is drawn on the leaderboard
+    // screen only: on the button's edge it read as a glitch.
+    auto* pictureImage = picture->AddComponent<engine::RawImage>();
+    pictureImage->raycastTarget = false;
+    pictureImage->setEnabled(false);
     board->onClick.Add(board->object(), [] {
         if (auto* b = Basic()) b->rankButtonOn();
     });

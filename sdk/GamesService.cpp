@@ -215,13 +215,21 @@ void GamesService::ShowLeaderboard(const std::string& id, std::function<void(eng
             {0.8f, 0.8f, 0.85f, 1});
 
     // The player's own standing first, then the leaders, the player's row marked.
+    // The player's picture at its left, once the service has it: the screen is its one place.
     engine::Object* you = Box("You", root, {0, 328}, {480, 64}, {1, 1, 1, 0.16f});
-    auto* yourLabel = Caption(you, "Label", "Your best", 16, {-110, 16}, {220, 24}, {0.8f, 0.8f, 0.85f, 1});
+    if (engine::SpriteRef picture = UserImage()) {
+        engine::Object* frame = engine::CreateObject("Picture", you);
+        frame->rect().setAnchors({0.5f, 0.5f});
+        frame->rect().setAnchoredPosition({-207, 0});
+        frame->rect().setSizeDelta({48, 48});
+        frame->AddComponent<engine::RawImage>()->texture = std::move(picture);
+    }
+    auto* yourLabel = Caption(you, "Label", "Your best", 16, {-84, 16}, {168, 24}, {0.8f, 0.8f, 0.85f, 1});
     yourLabel->align = engine::TextAlign::Left;
     const auto own =
         std::find_if(leaders.begin(), leaders.end(), [&](const Standing& l) { return l.player == s.name; });
-    Caption(you, "Score", own == leaders.end() ? "no score yet" : std::to_string(own->score), 24, {0, -12},
-            {460, 34})
+    Caption(you, "Score", own == leaders.end() ? "no score yet" : std::to_string(own->score), 24, {27, -12},
+            {406, 34})
         ->bold = true;
     auto* rankText = Caption(
         you, "Rank", rank ? "rank " + std::to_string(rank) + " of " + std::to_string(leaders.size()) : "", 16,

@@ -293,6 +293,46 @@ TEST_F(Layout, TheTitleRowKeepsItsGaps) {
         << "the picture covers the podium";
 }
 
+// Signed in, the player's picture is drawn on the leaderboard screen beside the player's own
+// standing, clear of its words, and never on or at the edge of the leaderboard button.
+TEST_F(Layout, ThePlayersPictureShowsOnTheLeaderboardScreenNotOnItsButton) {
+    engine::OpenPrefStore(dir->path())->SetInt("rankCheck", 1);  // signs in by itself
+    Start();
+    Frames(180);
+    ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
+    ASSERT_TRUE(sdk::GamesService::UserImage());
+    // Over the button only the button and its podium are drawn, and the picture nowhere.
+    const Box button = WorldBox(*engine::Find("leaderboardButton"));
+    for (const auto& c : session->engine().DrawNamed().commands) {
+        if (c.color.a <= 0) continue;
+        Box b{c.corners[0].x, c.corners[0].y, c.corners[0].x, c.corners[0].y};
+        for (const auto& p : c.corners)
+            b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+        EXPECT_NE(c.objectName, "playerPicture");
+        if (Overlap(b, button)) {
+            EXPECT_TRUE(c.objectName == "leaderboardButton" || c.objectName == "Icon")
+                << c.objectName << " " << Show(b) << " on the leaderboard button " << Show(button);
+        }
+    }
+    engine::Find("leaderboardButton")->GetComponent<engine::Button>()->Click();
+    Frames(5);
+    engine::Object* you = engine::Find("leaderboard/You");
+    ASSERT_NE(you, nullptr);
+    engine::Object* picture = you->FindChild("Picture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->GetComponent<engine::RawImage>()->texture);
+    const Box p = WorldBox(*picture), y = WorldBox(*you);
+    EXPECT_TRUE(p.x0 >= y.x0 && p.x1 <= y.x1 && p.y0 >= y.y0 && p.y1 <= y.y1)
+        << Show(p) << " leaves " << Show(y);
+    const engine::DisplayList list = session->engine().DrawNamed();
+    for (const char* words : {"Label", "Score", "Rank"}) {
+        const DrawnText t = TextOf(list, *you->FindChild(words));
+        if (t.found) {
+            EXPECT_FALSE(Overlap(t.box, p)) << words << " " << Show(t.box) << " under the picture";
+        }
+    }
+}
+
 // A locked game's lock plate and purchase offer sit on its own board, clear of what the game
 // shows beside it (the falling game's NEXT box), and the offer's buttons are one size.
 TEST_F(Layout, ALockedGamesPlateAndOfferSitOnItsBoard) {
