@@ -418,3 +418,22 @@ TEST_F(Chrome, ARestartCanBeTakenBackForAFewSeconds) {
     run.Do("frames 2");
     EXPECT_EQ(run.State()["score"], 0);
 }
+
+// The theme panel leaves the top bar whole: restart stays in sight while the panel is open
+// (under its dim, so it waits as the board does) and after it closes.
+TEST_F(Chrome, TheThemePanelKeepsTheTopBarWhole) {
+    AppRun run(dir);
+    ASSERT_TRUE(Shown("restartButton"));
+    run.Do("tap themeButton\nframes 2");
+    ASSERT_EQ(run.State()["panel"], "ThemePanel");
+    for (const char* button : {"restartButton", "soundButton", "leaderboardButton"})
+        EXPECT_TRUE(Shown(button)) << button;
+    run.Do("key R\nframes 2");
+    EXPECT_EQ(run.State()["panel"], "ThemePanel");
+    run.Do("tap closeButton\nframes 2");
+    EXPECT_TRUE(Shown("restartButton"));
+    // Over a finished game the strip's PLAY AGAIN is the way on, as before.
+    AppRun::Selector()->OnGameOver();
+    run.Do("frames 2\ntap themeButton\nframes 2");
+    EXPECT_FALSE(Shown("restartButton"));
+}

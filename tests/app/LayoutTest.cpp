@@ -21,6 +21,7 @@
 #include "games/figures/GameController1010.hpp"
 #include "games/figures/rules/Figures1010.hpp"
 #include "records/FinishedGames.hpp"
+#include "scene/Layout.hpp"
 #include "sdk/Ads.hpp"
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"
@@ -750,6 +751,37 @@ TEST_F(LayoutPerWindow, TheLeaderboardAndTheNoticeFitEveryWindowSize) {
         open();
         expectBoard();
     }
+}
+
+// Wide, Figure Fit's tray is sized to the column: its slots span the column's width (or the
+// band's height beside the board), so the figures are not left small beside a large board.
+TEST_F(LayoutPerWindow, WideFigureFitsTrayIsSizedToTheColumn) {
+    namespace w = scene::layout::wide;
+    Start();
+    ShowUnlocked("figures");
+    int wide = 0;
+    for (const WindowCase& c : kWindows) {
+        Resize(c);
+        if (session->State().value("arrangement", "") != "wide") continue;
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        ++wide;
+        Box slots{1e9f, 1e9f, -1e9f, -1e9f};
+        for (int i = 1; i <= 3; ++i) {
+            engine::Object* slot =
+                Selector()->CurrentGame()->object().FindChild("Play/Tray/Slot" + std::to_string(i));
+            ASSERT_NE(slot, nullptr);
+            const Box b = WorldBox(*slot);
+            slots = {std::min(slots.x0, b.x0), std::min(slots.y0, b.y0), std::max(slots.x1, b.x1),
+                     std::max(slots.y1, b.y1)};
+        }
+        const float band = Screen().y - w::kExtrasTop - w::kExtrasBottom;
+        const float width = slots.x1 - slots.x0, height = slots.y1 - slots.y0;
+        EXPECT_TRUE(width >= 0.97f * w::kTraySize.x || height >= 0.97f * band)
+            << "slots " << Show(slots) << " in a column of " << w::kTraySize.x << " by " << band;
+        EXPECT_LE(width, w::kColumn);
+        EXPECT_GE(slots.x0, Screen().x - w::kColumn);
+    }
+    EXPECT_GE(wide, 3);
 }
 
 // A resize or a turned phone in the middle of a falling brick's descent, a figure's drag and
