@@ -335,6 +335,8 @@ inline constexpr RectLayout HowToPlayClose = At({195, -140}, kOverlayButton);
 inline constexpr Vec2 kLeaderboardServiceShift{-260, -188};
 inline constexpr Vec2 kLeaderboardTableShift{260, 135};
 inline constexpr RectLayout LeaderboardClose = At({0, -200}, {220, 64});
+// The screen's card under both sides and CLOSE.
+inline constexpr RectLayout LeaderboardCard = At({0, 5}, {1030, 520});
 
 // The notice over the paging row at the column's foot, clear of the board and the pieces.
 inline constexpr RectLayout Notice = At({-kColumn / 2, kPagingY}, {kColumn, 60}, kBottomRight);

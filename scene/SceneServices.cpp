@@ -309,8 +309,12 @@ void AddGameTable(Object& screen) {
             return moved;
         };
     };
-    for (const auto& part : screen.children())
-        Register(*part, part->rect().layout(), shifted(layout::wide::kLeaderboardServiceShift));
+    for (const auto& part : screen.children()) {
+        if (part->name() == "Card")
+            Register(*part, part->rect().layout(), layout::wide::LeaderboardCard);
+        else
+            Register(*part, part->rect().layout(), shifted(layout::wide::kLeaderboardServiceShift));
+    }
     screen.AddComponent<PlaceLaterParts>()->wide = layout::wide::LeaderboardClose;
     const std::string id = game::UserProgress::Current().CurrentGameId().value_or("");
     const game::GameDescriptor* shown = game::DescriptorOf(id);

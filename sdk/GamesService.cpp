@@ -150,6 +150,10 @@ std::string Fit(const std::string& text, size_t max) {
     return i < text.size() ? text.substr(0, i) + "\u2026" : text;
 }
 
+// The leaderboard screen's card, first of its parts: all the others lie on it.
+constexpr engine::Vec2 kCard{520, 828};
+constexpr float kCardY = 46;
+
 void CloseBoard() {
     Service& s = Svc();
     if (!s.board) return;
@@ -210,6 +214,9 @@ void GamesService::ShowLeaderboard(const std::string& id, std::function<void(eng
     const auto leaders = Standings(ReadScores(), id, s.name);
     const int rank = RankOf(leaders, s.name);
     engine::Object* root = OpenOverlay("leaderboard", CloseBoard);
+    // A card of its own under every part, from over the title to under CLOSE: the board's
+    // bricks do not show through the rows.
+    Box("Card", root, {0, kCardY}, kCard, {0.11f, 0.11f, 0.14f, 0.97f}, true);
     Caption(root, "Title", "Leaderboard", 34, {0, 418}, {500, 50})->bold = true;
     Caption(root, "Board", "signed in as " + Fit(s.name, 24), 18, {0, 380}, {500, 26},
             {0.8f, 0.8f, 0.85f, 1});

@@ -712,10 +712,23 @@ TEST_F(LayoutPerWindow, TheLeaderboardAndTheNoticeFitEveryWindowSize) {
         ASSERT_NE(engine::Find("leaderboard/Row5"), nullptr);
         ExpectScreenWhole(false);
         std::vector<std::pair<std::string, Box>> parts;
+        // The card lies under every part, the screen's own, the game's table and CLOSE.
+        engine::Object* card = board->FindChild("Card");
+        ASSERT_TRUE(card && card->activeInHierarchy());
+        ASSERT_EQ(board->children().front().get(), card) << "the card is drawn first";
+        const Box c = WorldBox(*card);
         for (engine::Object* parent : {board, board->FindChild("gameTable")})
             for (auto& child : parent->children())
-                if (child->activeInHierarchy() && child->name() != "gameTable")
-                    parts.emplace_back(parent->name() + "/" + child->name(), WorldBox(*child));
+                if (child->activeInHierarchy() && child->name() != "gameTable" && child.get() != card) {
+                    const Box b = WorldBox(*child);
+                    parts.emplace_back(parent->name() + "/" + child->name(), b);
+                    // Texts draw narrower than their rects: the rows and the button are the edge.
+                    const bool whole = !child->GetComponent<engine::Text>();
+                    const float give = whole ? 0.5f : 12.f;
+                    EXPECT_TRUE(b.x0 >= c.x0 - give && b.x1 <= c.x1 + give && b.y0 >= c.y0 - 0.5f &&
+                                b.y1 <= c.y1 + 0.5f)
+                        << child->name() << " " << Show(b) << " leaves the card " << Show(c);
+                }
         for (size_t i = 0; i < parts.size(); ++i)
             for (size_t j = i + 1; j < parts.size(); ++j)
                 EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
