@@ -116,8 +116,8 @@ Object* BuildGameOver() {
 Object* BuildRestartUndo() {
     Object* strip = Node("restartUndo", nullptr, layout::RestartUndo);
     Register(*strip, layout::RestartUndo, layout::wide::RestartUndo);
-    // Dark like the notice; only the button takes taps.
-    Picture(Stretched("Plate", strip), game::Art::Get().brick)->color = {0.08f, 0.08f, 0.1f, 0.9f};
+    // Dark like the notice, but whole over the title it stands in for; only the button takes taps.
+    Picture(Stretched("Plate", strip), game::Art::Get().brick)->color = {0.08f, 0.08f, 0.1f, 1};
     Words(Node("Text", strip, layout::RestartUndoText), "New board", 18, true)->color = {1, 1, 1, 1};
     auto* offer = strip->AddComponent<game::RestartUndo>();
     offer->undo = BrickButton("undo", strip, layout::RestartUndoButton, "UNDO", 4);
