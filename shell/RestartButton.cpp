@@ -49,7 +49,8 @@ void RestartButton::OnClick() {
     if (engine::Object* selectorObject = engine::Find(names::kGameSelector))
         if (auto* selector = selectorObject->GetComponent<GameSelector>())
             page = selector->CurrentGameIndex();
-    wiped_ = Wiped{id, state->ToJson(), SavedFloat(kSwipeSpeed), SavedFloat(kTapSpeed), page};
+    wiped_ = Wiped{id,   state->ToJson(),           SavedFloat(kSwipeSpeed), SavedFloat(kTapSpeed),
+                   page, engine::Time::frameCount()};
     // An empty board fits no board size, so the reloaded game starts a new one.
     state->SetField({});
     progress.SaveGameState(id);
@@ -65,6 +66,10 @@ void RestartButton::OnClick() {
 std::optional<RestartButton::Wiped> RestartButton::TakeWiped() {
     std::optional<Wiped> taken = std::move(wiped_);
     wiped_.reset();
+    // Only the reload the restart asked for offers it back: a run that ended before it came
+    // (its frames counted from the start again) leaves nothing to undo.
+    const long since = engine::Time::frameCount() - (taken ? taken->frame : 0);
+    if (taken && (since < 0 || since > kReloadFrames)) taken.reset();
     return taken;
 }
 

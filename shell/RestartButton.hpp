@@ -20,6 +20,7 @@ class RestartButton : public engine::Component {
         std::string id, record;
         std::optional<float> swipeSpeed, tapSpeed;
         int page = 0;
+        long frame = 0;  // when it was wiped: the reload follows at once
     };
     // Hands over what the last restart wiped, once: the reloaded scene's offer takes it.
     static std::optional<Wiped> TakeWiped();
@@ -30,6 +31,7 @@ class RestartButton : public engine::Component {
     void Start() override;
 
   private:
+    static constexpr long kReloadFrames = 3;
     static inline std::optional<Wiped> wiped_;
 };
 

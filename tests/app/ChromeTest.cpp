@@ -419,6 +419,18 @@ TEST_F(Chrome, ARestartCanBeTakenBackForAFewSeconds) {
     EXPECT_EQ(run.State()["score"], 0);
 }
 
+// A restart pressed as the run ends offers nothing in the next run: its board is the new one.
+TEST_F(Chrome, ARestartAtTheEndOfARunLeavesNoUndoForTheNext) {
+    {
+        AppRun run(dir);
+        run.Do("frames 30");
+        engine::Find("restartButton")->GetComponent<engine::Button>()->Click();
+    }
+    AppRun next(dir);
+    EXPECT_FALSE(Shown("restartUndo/undo"));
+    EXPECT_EQ(next.State()["score"], 0);
+}
+
 // The theme panel leaves the top bar whole: restart stays in sight while the panel is open
 // (under its dim, so it waits as the board does) and after it closes.
 TEST_F(Chrome, TheThemePanelKeepsTheTopBarWhole) {
