@@ -80,6 +80,21 @@ const RectLayout& Arranger::Upright(const std::string& key, Object& o) {
     return it->second;
 }
 
+Vec2 Arranger::Content(const std::string& key, Object& o) {
+    auto it = content_.find(key);
+    if (it == content_.end()) {
+        float x = 0, y = 0;  // the farthest edges from the piece's centre
+        for (const auto& child : o.children()) {
+            const RectLayout& c = child->rect().layout();
+            const Vec2 half = c.sizeDelta.Scale(c.localScale) * 0.5f;
+            x = std::max(x, std::abs(c.anchoredPosition.x) + half.x);
+            y = std::max(y, std::abs(c.anchoredPosition.y) + half.y);
+        }
+        it = content_.emplace(key, Vec2{2 * x, 2 * y}).first;
+    }
+    return it->second;
+}
+
 void Arranger::Arrange() {
     const Vec2 screen = engine::ScreenSize();
     screen_ = screen;
@@ -153,7 +168,15 @@ void Arranger::ArrangeGame(Vec2 screen) {
         wide.pivot = layout::kCentre;
         wide.anchoredPosition = ((beside(p) ? band : board) - centre) * (1 / s);
         if (beside(p)) wide.localScale = upright.localScale * besideScale;
-        if (p.columnWide) wide.sizeDelta = w::kTraySize;
+        if (p.columnWide) {
+            wide.sizeDelta = w::kTraySize;
+            // Its slots as large as the column's width and the band's height let them be.
+            const Vec2 content = Content(key(i), *p.object);
+            if (content.x > 0 && content.y > 0) {
+                const float fit = std::min(w::kTraySize.x / content.x, (bandTop - bandBottom) / content.y);
+                wide.localScale = Vec2{fit, fit} * (1 / s);
+            }
+        }
         // The pieces beside are not animated: their scale is the arrangement's.
         Apply(*p.object, wide, beside(p));
     }

@@ -61,7 +61,11 @@ class Arranger : public engine::Component {
     // names it across instances (the game's id and the piece's place in its list).
     const engine::RectLayout& Upright(const std::string& key, engine::Object& o);
 
+    // The extent of a column-wide piece's children as built (the tray's slots), by key.
+    engine::Vec2 Content(const std::string& key, engine::Object& o);
+
     std::map<std::string, engine::RectLayout> upright_;
+    std::map<std::string, engine::Vec2> content_;
     Arrangement applied_ = Arrangement::Tall;
     engine::Vec2 screen_{};
     engine::Ref<engine::Object> game_;

@@ -108,6 +108,13 @@ std::vector<engine::Button*> Buttons(const engine::Object& scope) {
     return all;
 }
 
+// Where a scope's focus starts: its marked button, else its first.
+engine::Button* FirstOf(const std::vector<engine::Button*>& buttons) {
+    for (engine::Button* b : buttons)
+        if (b->GetComponent<FirstFocus>()) return b;
+    return buttons.empty() ? nullptr : buttons.front();
+}
+
 Vec2 Direction(int dir) {
     switch (dir) {
         case 0:
@@ -178,6 +185,19 @@ void KeyboardControl::Update() {
     const bool closableOpen = game::Closable::Top() != nullptr;
     if (engine::Object* scope = FocusScope()) HandleFocus(*scope);
     if (!closableOpen && selector) {
+        // Opened from the keyboard, the screen shows its focus at once.
+        if (Down(Key::H) && helpButton && helpButton->isActiveAndEnabled()) {
+            ringShown = true;
+            Press(helpButton.get());
+        }
+        if (Down(Key::L) && leaderboardButton && leaderboardButton->isActiveAndEnabled()) {
+            ringShown = true;
+            Press(leaderboardButton.get());
+        }
+        if (game::Closable::Top()) {
+            PlaceRings();
+            return;
+        }
         if (Down(Key::PageUp) && Shown(selector->navigation)) Press(selector->previous.get());
         if (Down(Key::PageDown) && Shown(selector->navigation)) Press(selector->next.get());
         if (Down(Key::R) && selector->restartButton)
@@ -187,9 +207,52 @@ void KeyboardControl::Update() {
             cursorShown = false;
             Press(themeButton.get());
         }
-        if (!FocusScope()) HandleBoard();
+        if (!FocusScope() && !HandlePlayFocus()) HandleBoard();
     }
     PlaceRings();
+}
+
+std::vector<engine::Button*> KeyboardControl::PlayButtons() const {
+    std::vector<engine::Button*> all;
+    for (const auto& b : playButtons)
+        if (b && b->interactable && b->isActiveAndEnabled()) all.push_back(b.get());
+    // Reading order, as in a panel.
+    auto key = [](engine::Button* b) {
+        const Vec2 c = BoundsOf(b->object()).Center();
+        return std::pair<long, float>{std::lround(-c.y / 24.f), c.x};
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](engine::Button* a, engine::Button* b) { return key(a) < key(b); });
+    return all;
+}
+
+bool KeyboardControl::HandlePlayFocus() {
+    const auto buttons = PlayButtons();
+    const bool on = std::find(buttons.begin(), buttons.end(), focused.get()) != buttons.end();
+    if (!on) focused = nullptr;
+    if (Down(Key::Tab) && !buttons.empty()) {
+        if (!focused || !ringShown) {
+            if (!focused) focused = buttons.front();
+        } else {
+            auto it = std::find(buttons.begin(), buttons.end(), focused.get());
+            focused = ++it == buttons.end() ? buttons.front() : *it;
+        }
+        ringShown = true;
+        cursorShown = false;
+        return true;
+    }
+    if (!focused || !ringShown) return false;
+    if (ArrowDown() >= 0) {
+        // The arrows are the board's: the ring gives way to the cursor.
+        ringShown = false;
+        focused = nullptr;
+        return false;
+    }
+    if (Down(Key::Enter) || Down(Key::Space)) {
+        Press(focused.get());
+        return true;
+    }
+    return false;
 }
 
 void KeyboardControl::HandleFocus(engine::Object& scope) {
@@ -206,7 +269,7 @@ void KeyboardControl::HandleFocus(engine::Object& scope) {
 
     if (!focused || !wasShown) {
         // The first key only shows where the focus is.
-        if (!focused) focused = buttons.front();
+        if (!focused) focused = FirstOf(buttons);
         return;
     }
     if (tab) {
@@ -290,9 +353,14 @@ void KeyboardControl::PlaceRings() {
     if (ringShown && scope) {
         const auto buttons = Buttons(*scope);
         if (std::find(buttons.begin(), buttons.end(), focused.get()) == buttons.end())
-            focused = buttons.empty() ? nullptr : buttons.front();
+            focused = FirstOf(buttons);
     }
-    if (ringShown && focused && focused->isActiveAndEnabled() && scope && focusRing)
+    bool inPlay = false;
+    if (!scope && focused) {
+        const auto play = PlayButtons();
+        inPlay = std::find(play.begin(), play.end(), focused.get()) != play.end();
+    }
+    if (ringShown && focused && focused->isActiveAndEnabled() && (scope || inPlay) && focusRing)
         PlaceRing(*focusRing, BoundsOf(focused->object()), 5,
                   CornerRadius(focused->object(), BoundsOf(focused->object())));
     else

@@ -67,7 +67,8 @@ inline constexpr RectLayout RestartButton = TopBarButton(1);
 inline constexpr RectLayout RestartIcon = Centred({34, 34});
 inline constexpr RectLayout LeaderboardButton = TopBarButton(2);
 inline constexpr RectLayout LeaderboardIcon = Centred({30, 30});
-// The signed-in player's picture on the leaderboard button's corner, clear of the podium.
+// Where the games service hands the signed-in player's picture, undrawn: the leaderboard screen
+// shows it.
 inline constexpr RectLayout PlayerPicture = At({26, -26}, {20, 20});
 
 // ---------------------------------------------------------------- title row
@@ -210,12 +211,17 @@ inline constexpr RectLayout TutorialHint = At({0, -170}, {440, 30});
 inline constexpr RectLayout TutorialReplay = At({-105, -250}, kOverlayPairButton);
 inline constexpr RectLayout TutorialClose = At({105, -250}, kOverlayPairButton);
 
-// The help screen shows the shown game's clip with its rule in one line under it.
-inline constexpr Vec2 kHowToPlayPanel{460, 600};
-inline constexpr RectLayout HowToPlayTitle = At({0, 252}, {440, 50});
-inline constexpr RectLayout HowToPlayClip = At({0, 40}, {kClipSide, kClipSide});
-inline constexpr RectLayout HowToPlayCaption = At({0, -166}, {440, 30});
-inline constexpr RectLayout HowToPlayClose = At({0, -240}, kOverlayButton);
+// The help screen shows the shown game's clip with its rule in one line under it, then the
+// keys, a line each.
+inline constexpr Vec2 kHowToPlayPanel{460, 780};
+inline constexpr RectLayout HowToPlayTitle = At({0, 342}, {440, 50});
+inline constexpr RectLayout HowToPlayClip = At({0, 130}, {kClipSide, kClipSide});
+inline constexpr RectLayout HowToPlayCaption = At({0, -76}, {440, 30});
+inline constexpr float kHowToPlayKeyPitch = 26;
+constexpr RectLayout HowToPlayKey(int i) {
+    return At({0, -116 - kHowToPlayKeyPitch * static_cast<float>(i)}, {440, 24});
+}
+inline constexpr RectLayout HowToPlayClose = At({0, -320}, kOverlayButton);
 
 // The house ads: one ad shown at a time in the same place.
 inline constexpr Vec2 kHouseAdsPanel{440, 320};
@@ -232,6 +238,12 @@ inline constexpr RectLayout HouseAdClose = At({100, -100}, kHouseAdButton);
 inline constexpr RectLayout Notice = At({0, 236}, {500, 60}, kBottom);
 inline constexpr RectLayout NoticeText = At({0, 12}, {480, 28});
 inline constexpr RectLayout NoticeDetail = At({0, -14}, {480, 22});
+
+// After a restart, the offer to take it back, in the title's place for its few seconds: the
+// buttons around and the new board take taps as ever. The words left, the button right.
+inline constexpr RectLayout RestartUndo = Title;
+inline constexpr RectLayout RestartUndoText = At({-60, 0}, {120, 30});
+inline constexpr RectLayout RestartUndoButton = At({66, 0}, {108, 56});
 
 // ---------------------------------------------------------------- leaderboard: the game's table
 
@@ -251,7 +263,7 @@ inline constexpr RectLayout GameTableEmpty = At({0, 40}, {480, 30});
 
 // A screen wider than tall: the board on the left as large as the height allows, everything
 // else in a column of this width on the right, row under row from the top, the paging row
-// (or the game-over strip, which replaces it) and the banner at its foot. The logical screen
+// and the banner at its foot. The logical screen
 // is at least 1040 x 540 (engine/ScreenFit.hpp); positions here are from the column's right
 // edge or from the screen's bottom right corner.
 namespace wide {
@@ -285,7 +297,10 @@ inline constexpr float kExtrasTop = 225;  // from the screen's top
 inline constexpr float kPagingY = 109;    // from the bottom: over the banner strip and its gap
 inline constexpr float kExtrasBottom = kPagingY + 45 + 8;
 inline constexpr RectLayout Paging = At({-kColumn / 2, kPagingY}, {kColumn, 90}, kBottomRight);
-inline constexpr RectLayout GameOver = At({-kColumn / 2, kPagingY}, {kColumn, 76}, kBottomRight);
+// Game over: the strip lies over the foot of the covered board, so the paging row stays whole.
+constexpr RectLayout GameOver(Vec2 screen) {
+    return At({(screen.x - kColumn) / 2, kBoardGap + 38}, {kColumn, 76}, {0, 0});
+}
 inline constexpr RectLayout Banner = At({-kColumn / 2, 28}, {kColumn, 56}, kBottomRight);
 inline constexpr Vec2 kTraySize{480, 150};
 
@@ -306,10 +321,13 @@ inline constexpr RectLayout TutorialReplay = At({90, -120}, kOverlayPairButton);
 inline constexpr RectLayout TutorialClose = At({300, -120}, kOverlayPairButton);
 
 inline constexpr Vec2 kHowToPlayPanel{900, 440};
-inline constexpr RectLayout HowToPlayTitle = At({195, 100}, {480, 50});
+inline constexpr RectLayout HowToPlayTitle = At({195, 165}, {480, 50});
 inline constexpr RectLayout HowToPlayClip = At({-240, 0}, {kClipSide, kClipSide});
-inline constexpr RectLayout HowToPlayCaption = At({195, 20}, {480, 30});
-inline constexpr RectLayout HowToPlayClose = At({195, -100}, kOverlayButton);
+inline constexpr RectLayout HowToPlayCaption = At({195, 110}, {480, 30});
+constexpr RectLayout HowToPlayKey(int i) {
+    return At({195, 70 - layout::kHowToPlayKeyPitch * static_cast<float>(i)}, {480, 24});
+}
+inline constexpr RectLayout HowToPlayClose = At({195, -140}, kOverlayButton);
 
 // The leaderboard screen side by side: the games service's part (built for the upright screen
 // between y 443 and 138 over the centre) on the left, the game's table (y 120 to -214) on
@@ -317,9 +335,13 @@ inline constexpr RectLayout HowToPlayClose = At({195, -100}, kOverlayButton);
 inline constexpr Vec2 kLeaderboardServiceShift{-260, -188};
 inline constexpr Vec2 kLeaderboardTableShift{260, 135};
 inline constexpr RectLayout LeaderboardClose = At({0, -200}, {220, 64});
+// The screen's card under both sides and CLOSE.
+inline constexpr RectLayout LeaderboardCard = At({0, 5}, {1030, 520});
 
 // The notice over the paging row at the column's foot, clear of the board and the pieces.
 inline constexpr RectLayout Notice = At({-kColumn / 2, kPagingY}, {kColumn, 60}, kBottomRight);
+// The offer to take a restart back, in the title's place.
+inline constexpr RectLayout RestartUndo = Title;
 }  // namespace wide
 
 }  // namespace scene::layout

@@ -35,6 +35,7 @@ void BuildScene(const ServiceSettings& settings) {
 
     engine::CreateObject(game::names::kBasicManager)->AddComponent<game::basicControl>();
     BuildServices(settings, carousel.paging.row);
+    KeepCoverOffPaging(*carousel.cover, *carousel.paging.row);
 
     game::GameSelector* selector = BuildCarousel(carousel);
     BuildChrome(*selector, bar.sound);

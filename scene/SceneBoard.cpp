@@ -93,6 +93,23 @@ Paging BuildPaging() {
     return p;
 }
 
+void KeepCoverOffPaging(Object& cover, const Object& paging) {
+    const Placed* row = paging.GetComponent<Placed>();
+    const engine::RectLayout& at = row ? row->upright : paging.rect().layout();
+    const float rowTop = at.anchoredPosition.y + at.sizeDelta.y / 2;  // from the screen's bottom
+    const engine::RectLayout& c = layout::BoardCover;
+    const float top = c.anchoredPosition.y + c.sizeDelta.y / 2;  // from the screen's centre
+    // Hung from the centre, standing on the bottom: any screen height keeps both edges.
+    engine::RectLayout upright = c;
+    upright.anchorMin = {0.5f, 0};
+    upright.anchorMax = {0.5f, 0.5f};
+    upright.pivot = layout::kTop;
+    upright.anchoredPosition = {0, top};
+    upright.sizeDelta = {c.sizeDelta.x, top - rowTop};
+    if (Placed* p = cover.GetComponent<Placed>()) p->upright = upright;
+    cover.rect().Apply(upright);
+}
+
 game::GameSelector* BuildCarousel(const CarouselParts& parts) {
     Object* selectorObj = engine::CreateObject(game::names::kGameSelector);
     auto* selector = selectorObj->AddComponent<game::GameSelector>();

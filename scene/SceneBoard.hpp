@@ -24,6 +24,9 @@ struct Paging {
     std::vector<engine::Ref<engine::Toggle>> pages;
 };
 Paging BuildPaging();
+// Upright, the cover ends where the paging row (wherever the banner strip left it) begins,
+// so the row's buttons stay whole under the kept-on-top cover.
+void KeepCoverOffPaging(engine::Object& cover, const engine::Object& paging);
 
 // The carousel itself: the selector of the games in game::Games() order, wired to the scene's
 // parts.

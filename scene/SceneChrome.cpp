@@ -100,7 +100,8 @@ Object* BuildGameOver() {
     // Below the shrunk board, which stays in sight (covered against taps), and above the
     // paging row, whose buttons stay whole. A new game starts from here or by paging.
     Object* over = Node("gameOver", nullptr, layout::GameOver);
-    Register(*over, layout::GameOver, layout::wide::GameOver);
+    Register(*over, layout::GameOver,
+             [](Vec2 screen, const engine::RectLayout&) { return layout::wide::GameOver(screen); });
     Picture(over, game::Art::Get().brick, ColorType::Field, 0, true);
     Label(Node("Title", over, layout::GameOverTitle), "Text", "GAME OVER", 30, true);
     over->AddComponent<GameOverReason>()->reason =
@@ -110,6 +111,18 @@ Object* BuildGameOver() {
     over->AddComponent<KeepOnTop>();
     over->SetActive(false);
     return over;
+}
+
+Object* BuildRestartUndo() {
+    Object* strip = Node("restartUndo", nullptr, layout::RestartUndo);
+    Register(*strip, layout::RestartUndo, layout::wide::RestartUndo);
+    // Dark like the notice, but whole over the title it stands in for; only the button takes taps.
+    Picture(Stretched("Plate", strip), game::Art::Get().brick)->color = {0.08f, 0.08f, 0.1f, 1};
+    Words(Node("Text", strip, layout::RestartUndoText), "New board", 18, true)->color = {1, 1, 1, 1};
+    auto* offer = strip->AddComponent<game::RestartUndo>();
+    offer->undo = BrickButton("undo", strip, layout::RestartUndoButton, "UNDO", 4);
+    strip->AddComponent<KeepOnTop>();
+    return strip;
 }
 
 void AddChromeState(nlohmann::ordered_json& state) {
@@ -141,6 +154,7 @@ void BuildChrome(game::GameSelector& selector, engine::Button* soundButton) {
     for (const engine::RectLayout& bar : layout::PauseBars)
         Picture(Node("Bar", &pauseButton->object(), bar), nullptr, ColorType::Text);
 
+    BuildRestartUndo();
     BuildThemePanel(selector, themeButton);
     Object* pause = BuildPauseScreen();
     pauseButton->onClick.Add(*pause, [pause] { pause->SetActive(true); });
@@ -152,6 +166,16 @@ void BuildChrome(game::GameSelector& selector, engine::Button* soundButton) {
     keys->themeButton = themeButton;
     keys->soundButton = soundButton;
     keys->pauseScreen = pause;
+    const auto button = [](const char* name) -> engine::Button* {
+        Object* o = engine::Find(name);
+        return o ? o->GetComponent<engine::Button>() : nullptr;
+    };
+    keys->helpButton = button("helpButton");
+    keys->leaderboardButton = button("leaderboardButton");
+    for (engine::Button* b :
+         {soundButton, button("restartButton"), keys->leaderboardButton.get(), pauseButton,
+          keys->helpButton.get(), themeButton, selector.previous.get(), selector.next.get()})
+        if (b) keys->playButtons.emplace_back(b);
     keys->focusRing = focusRing;
     keys->boardCursor = cursor;
 }

@@ -28,6 +28,9 @@ LockPlate BuildLockPlate();
 // The game-over strip, hidden: it names what ended the game and starts a new one.
 engine::Object* BuildGameOver();
 
+// The strip that offers to take a restart back, shown a few seconds after one.
+engine::Object* BuildRestartUndo();
+
 // The theme and pause buttons beside the title, the theme panel, the pause screen and the
 // keyboard router. Built last, after the selector, so it draws over the board.
 void BuildChrome(game::GameSelector& selector, engine::Button* soundButton);

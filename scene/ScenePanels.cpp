@@ -117,7 +117,12 @@ void BuildThemePanel(game::GameSelector& selector, engine::Button* themeButton) 
     content->SetActive(false);
 
     // The board shrinks under the panel and comes back when it closes.
-    toggle->onValueChanged.Add(selector, [s = &selector](bool on) { s->MinimizeCurrentGame(on); });
+    toggle->onValueChanged.Add(selector, [s = &selector](bool on) {
+        s->MinimizeCurrentGame(on);
+        // The top bar stays whole over the panel's dim: restart shows as it did before.
+        const bool over = s->gameOver && s->gameOver->activeSelf();
+        if (on && s->isGameAvailable && !over && s->restartButton) s->restartButton->SetActive(true);
+    });
     themeButton->onClick.Add(*toggle, [toggle] { toggle->SetIsOn(true); });
 
     auto* panel = root->AddComponent<game::ThemePanel>();

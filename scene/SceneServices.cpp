@@ -13,6 +13,7 @@
 #include "records/UserProgress.hpp"
 #include "scene/Arranger.hpp"
 #include "scene/KeepOnTop.hpp"
+#include "scene/KeyboardControl.hpp"
 #include "scene/Layout.hpp"
 #include "scene/Widgets.hpp"
 #include "sdk/Ads.hpp"
@@ -219,6 +220,7 @@ void BuildTutorial() {
     PlaceOf(*replay, layout::TutorialReplay, layout::wide::TutorialReplay);
     auto* close = BrickButton("tutorialClose", panel, layout::TutorialClose, "PLAY", 4);
     close->onClick.Add(*tutorial, [tutorial] { tutorial->closeTutorial(); });
+    close->object().AddComponent<FirstFocus>();  // most players want to play, not see it again
     PlaceOf(*close, layout::TutorialClose, layout::wide::TutorialClose);
     group->SetActive(false);
     tutorial->tutorialGroup = group;
@@ -270,6 +272,12 @@ void OpenHowToPlay() {
     Register(*clip, layout::HowToPlayClip, layout::wide::HowToPlayClip);
     PlaceOf(*TextAt(panel, "Caption", layout::HowToPlayCaption, help.caption, 17), layout::HowToPlayCaption,
             layout::wide::HowToPlayCaption);
+    const std::vector<std::string> keys = game::HelpKeys(ShownGameId());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const int line = static_cast<int>(i);
+        PlaceOf(*TextAt(panel, "Key" + std::to_string(i + 1), layout::HowToPlayKey(line), keys[i], 16),
+                layout::HowToPlayKey(line), layout::wide::HowToPlayKey(line));
+    }
     auto* player = panel->AddComponent<game::uiVideoPlayer>();
     player->rawImage = clip->GetComponent<engine::RawImage>();
     player->videoPlayer = clip->GetComponent<engine::VideoPlayer>();
@@ -301,8 +309,12 @@ void AddGameTable(Object& screen) {
             return moved;
         };
     };
-    for (const auto& part : screen.children())
-        Register(*part, part->rect().layout(), shifted(layout::wide::kLeaderboardServiceShift));
+    for (const auto& part : screen.children()) {
+        if (part->name() == "Card")
+            Register(*part, part->rect().layout(), layout::wide::LeaderboardCard);
+        else
+            Register(*part, part->rect().layout(), shifted(layout::wide::kLeaderboardServiceShift));
+    }
     screen.AddComponent<PlaceLaterParts>()->wide = layout::wide::LeaderboardClose;
     const std::string id = game::UserProgress::Current().CurrentGameId().value_or("");
     const game::GameDescriptor* shown = game::DescriptorOf(id);
@@ -327,7 +339,11 @@ void BuildTopBarButtons() {
                                         layout::LeaderboardIcon);
     PlaceOf(*board, layout::LeaderboardButton, layout::wide::LeaderboardButton);
     Object* picture = Node("playerPicture", &board->object(), layout::PlayerPicture);
-    picture->AddComponent<engine::RawImage>()->raycastTarget = false;
+    // The service hands the signed-in player's picture here, but it is drawn on the leaderboard
+    // screen only: on the button's edge it read as a glitch.
+    auto* pictureImage = picture->AddComponent<engine::RawImage>();
+    pictureImage->raycastTarget = false;
+    pictureImage->setEnabled(false);
     board->onClick.Add(board->object(), [] {
         if (auto* b = Basic()) b->rankButtonOn();
     });

@@ -150,6 +150,21 @@ std::string Fit(const std::string& text, size_t max) {
     return i < text.size() ? text.substr(0, i) + "\u2026" : text;
 }
 
+// Fills its raw image with the player's picture when the service has it.
+class PictureWhenReady : public engine::Component {
+  protected:
+    void Update() override {
+        auto* image = GetComponent<engine::RawImage>();
+        if (!image || image->texture) return;
+        image->texture = GamesService::UserImage();
+        if (!image->texture) engine::Engine::Current().RequestFrames();
+    }
+};
+
+// The leaderboard screen's card, first of its parts: all the others lie on it.
+constexpr engine::Vec2 kCard{520, 828};
+constexpr float kCardY = 46;
+
 void CloseBoard() {
     Service& s = Svc();
     if (!s.board) return;
@@ -210,18 +225,29 @@ void GamesService::ShowLeaderboard(const std::string& id, std::function<void(eng
     const auto leaders = Standings(ReadScores(), id, s.name);
     const int rank = RankOf(leaders, s.name);
     engine::Object* root = OpenOverlay("leaderboard", CloseBoard);
+    // A card of its own under every part, from over the title to under CLOSE: the board's
+    // bricks do not show through the rows.
+    Box("Card", root, {0, kCardY}, kCard, {0.15f, 0.15f, 0.19f, 0.98f}, true);
     Caption(root, "Title", "Leaderboard", 34, {0, 418}, {500, 50})->bold = true;
     Caption(root, "Board", "signed in as " + Fit(s.name, 24), 18, {0, 380}, {500, 26},
             {0.8f, 0.8f, 0.85f, 1});
 
     // The player's own standing first, then the leaders, the player's row marked.
+    // The player's picture at its left, once the service has it (a moment after the sign-in
+    // that opened the screen): the screen is its one place.
     engine::Object* you = Box("You", root, {0, 328}, {480, 64}, {1, 1, 1, 0.16f});
-    auto* yourLabel = Caption(you, "Label", "Your best", 16, {-110, 16}, {220, 24}, {0.8f, 0.8f, 0.85f, 1});
+    engine::Object* frame = engine::CreateObject("Picture", you);
+    frame->rect().setAnchors({0.5f, 0.5f});
+    frame->rect().setAnchoredPosition({-207, 0});
+    frame->rect().setSizeDelta({48, 48});
+    frame->AddComponent<engine::RawImage>()->texture = UserImage();
+    frame->AddComponent<PictureWhenReady>();
+    auto* yourLabel = Caption(you, "Label", "Your best", 16, {-84, 16}, {168, 24}, {0.8f, 0.8f, 0.85f, 1});
     yourLabel->align = engine::TextAlign::Left;
     const auto own =
         std::find_if(leaders.begin(), leaders.end(), [&](const Standing& l) { return l.player == s.name; });
-    Caption(you, "Score", own == leaders.end() ? "no score yet" : std::to_string(own->score), 24, {0, -12},
-            {460, 34})
+    Caption(you, "Score", own == leaders.end() ? "no score yet" : std::to_string(own->score), 24, {27, -12},
+            {406, 34})
         ->bold = true;
     auto* rankText = Caption(
         you, "Rank", rank ? "rank " + std::to_string(rank) + " of " + std::to_string(leaders.size()) : "", 16,

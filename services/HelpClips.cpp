@@ -338,4 +338,20 @@ const HelpClip& HelpFor(const std::string& gameId) {
     return it != help.end() ? it->second : help.at(kFallbackGame);
 }
 
+std::vector<std::string> HelpKeys(const std::string& gameId) {
+    std::vector<std::string> lines = {
+        "PageUp / PageDown: other game   R: restart",
+        "T: themes   M: sound   L: leaderboard   H: help",
+        "Tab, Enter: the buttons   Esc: close or pause",
+        "F11: full screen   Ctrl+Q: quit",
+    };
+    if (gameId == "falling")
+        lines.emplace_back("Left / Right: move the brick   Down: drop it");
+    else if (gameId == "figures")
+        lines.emplace_back("1, 2, 3: pick a figure   arrows: move it   Enter: place");
+    else
+        lines.emplace_back("Arrows: move the cursor   Enter: tap its cell");
+    return lines;
+}
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/Video.hpp"
 
@@ -16,5 +17,8 @@ struct HelpClip {
 // "figures"); the path game's for any other id. Each clip is made once and shared; its
 // frames are drawn only while it plays.
 const HelpClip& HelpFor(const std::string& gameId);
+
+// Every key the help screen lists, a line each: the app's, then the game's own.
+std::vector<std::string> HelpKeys(const std::string& gameId);
 
 }  // namespace game

@@ -377,3 +377,75 @@ TEST_F(Chrome, ASecondStarTapDuringTheStarsOpensTheStorePageOnce) {
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(Shown("window_rate"));
 }
+
+// A restart starts afresh at once; UNDO within its few seconds brings the game back as it
+// was (board, score and its log), and once they pass the strip goes and the new board stays.
+TEST_F(Chrome, ARestartCanBeTakenBackForAFewSeconds) {
+    std::string f;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            f += std::string(f.empty() ? "" : ",") + (y < 3 ? std::to_string(2 << ((x + y) % 5)) : "0");
+    engine::OpenPrefStore(dir.path())->SetString("path", R"({"score":40,"topScore":90,"field":[)" + f + "]}");
+    AppRun run(dir);
+    const Json before = run.State();
+    ASSERT_EQ(before["game"], "path");
+    ASSERT_EQ(before["score"], 40);
+    EXPECT_FALSE(Shown("restartUndo/undo"));
+    const auto record = [] { return game::UserProgress::Current().GetGameState<game::GameState>("path"); };
+    ASSERT_NE(record(), nullptr);
+    const auto log = record()->GetLog();
+
+    run.Do("tap restartButton\nframes 2");
+    const Json fresh = run.State();
+    EXPECT_EQ(fresh["score"], 0);
+    EXPECT_NE(fresh["field"], before["field"]);
+    ASSERT_TRUE(Shown("restartUndo/undo"));
+    EXPECT_TRUE(Shown("restartUndo/Text"));
+
+    run.Do("wait 4\ntap restartUndo/undo\nframes 2");
+    const Json back = run.State();
+    EXPECT_EQ(back["game"], "path");
+    EXPECT_EQ(back["score"], 40);
+    EXPECT_EQ(back["topScore"], 90);
+    EXPECT_EQ(back["field"], before["field"]);
+    EXPECT_FALSE(Shown("restartUndo/undo"));
+    EXPECT_EQ(record()->GetLog(), log);
+    EXPECT_EQ(Json::parse(engine::Prefs::GetString("path", "{}"))["score"], 40);
+
+    run.Do("tap restartButton\nframes 2\nwait 5.5");
+    EXPECT_FALSE(Shown("restartUndo/undo"));
+    EXPECT_EQ(run.State()["score"], 0);
+    run.Do("frames 2");
+    EXPECT_EQ(run.State()["score"], 0);
+}
+
+// A restart pressed as the run ends offers nothing in the next run: its board is the new one.
+TEST_F(Chrome, ARestartAtTheEndOfARunLeavesNoUndoForTheNext) {
+    {
+        AppRun run(dir);
+        run.Do("frames 30");
+        engine::Find("restartButton")->GetComponent<engine::Button>()->Click();
+    }
+    AppRun next(dir);
+    EXPECT_FALSE(Shown("restartUndo/undo"));
+    EXPECT_EQ(next.State()["score"], 0);
+}
+
+// The theme panel leaves the top bar whole: restart stays in sight while the panel is open
+// (under its dim, so it waits as the board does) and after it closes.
+TEST_F(Chrome, TheThemePanelKeepsTheTopBarWhole) {
+    AppRun run(dir);
+    ASSERT_TRUE(Shown("restartButton"));
+    run.Do("tap themeButton\nframes 2");
+    ASSERT_EQ(run.State()["panel"], "ThemePanel");
+    for (const char* button : {"restartButton", "soundButton", "leaderboardButton"})
+        EXPECT_TRUE(Shown(button)) << button;
+    run.Do("key R\nframes 2");
+    EXPECT_EQ(run.State()["panel"], "ThemePanel");
+    run.Do("tap closeButton\nframes 2");
+    EXPECT_TRUE(Shown("restartButton"));
+    // Over a finished game the strip's PLAY AGAIN is the way on, as before.
+    AppRun::Selector()->OnGameOver();
+    run.Do("frames 2\ntap themeButton\nframes 2");
+    EXPECT_FALSE(Shown("restartButton"));
+}

@@ -339,3 +339,71 @@ TEST_F(Keyboard, TheFocusRingFollowsTheRoundedCornersOfItsButton) {
     EXPECT_TRUE(isRing(centre + engine::Vec2{-d, d})) << "around the corner";
     EXPECT_FALSE(isRing(topLeft + engine::Vec2{1.5f, -1.5f})) << "the square's corner stays empty";
 }
+
+// In play Tab walks the buttons around the board in reading order and Enter presses the
+// focused one; an arrow hands the keys back to the board's cursor.
+TEST_F(Keyboard, TabReachesTheButtonsAroundTheBoardInPlay) {
+    AppRun run(dir);
+    ASSERT_EQ(run.State()["game"], "path");
+    std::vector<std::string> focus;
+    for (int i = 0; i < 9; ++i) {
+        run.Do("key Tab");
+        const Json s = run.State();
+        ASSERT_TRUE(s.contains("focus")) << "Tab " << i + 1;
+        focus.push_back(s["focus"]);
+    }
+    const std::vector<std::string> walk = {"leaderboardButton", "restartButton", "soundButton",
+                                           "pauseButton",       "helpButton",    "themeButton",
+                                           "previous",          "next",          "leaderboardButton"};
+    EXPECT_EQ(focus, walk);
+    run.Do("key Tab\nkey Tab\nkey Enter");
+    EXPECT_EQ(engine::Prefs::GetInt("Sfx", 1), 0);
+    run.Do("key Right");
+    const Json s = run.State();
+    EXPECT_FALSE(s.contains("focus"));
+    EXPECT_TRUE(s.contains("cursor"));
+}
+
+// H opens the help screen, which lists every key, the shown game's own among them; L does
+// what the leaderboard button does.
+TEST_F(Keyboard, HelpAndLeaderboardKeysAndTheKeysTheHelpLists) {
+    engine::OpenPrefStore(dir.path())->SetInt("rankCheck", 1);  // signs in by itself
+    AppRun run(dir);
+    for (const char* page : {"", "key PageDown\nkey A\n", "key PageDown\nkey A\n", "key PageDown\nkey A\n"}) {
+        run.Do(std::string(page) + "frames 2\nkey H\nframes 2");
+        const std::string game = run.State()["game"];
+        SCOPED_TRACE(game);
+        ASSERT_EQ(run.State()["overlay"], "howToPlay");
+        engine::Object* panel = engine::Find("howToPlay/Panel");
+        ASSERT_NE(panel, nullptr);
+        std::string listed;
+        for (int i = 1; engine::Object* line = panel->FindChild("Key" + std::to_string(i)); ++i)
+            listed += line->GetComponent<engine::Text>()->text + "\n";
+        for (const char* key :
+             {"PageUp", "PageDown", "R:", "T:", "M:", "L:", "H:", "Tab", "Esc", "F11", "Ctrl+Q"})
+            EXPECT_NE(listed.find(key), std::string::npos) << key << " is not listed in\n" << listed;
+        const char* own = game == "falling" ? "Down: drop" : game == "figures" ? "1, 2, 3" : "Arrows";
+        EXPECT_NE(listed.find(own), std::string::npos) << listed;
+        run.Do("key Escape\nframes 2");
+        ASSERT_EQ(run.State()["overlay"], "none");
+    }
+    run.Do("frames 180\nkey L\nframes 5");
+    const Json byKey = run.State();
+    run.Do("key Escape\nframes 5");
+    ASSERT_EQ(run.State()["overlay"], "none");
+    run.Do("tap leaderboardButton\nframes 5");
+    EXPECT_NE(byKey["overlay"], "none");
+    EXPECT_EQ(byKey["overlay"], run.State()["overlay"]);
+}
+
+// The first-start tutorial's focus starts on PLAY, not on REPLAY before it.
+TEST_F(Keyboard, TheTutorialsFocusStartsOnPlay) {
+    AppRun run(dir);
+    engine::Object* tutorial = engine::Find("tutorialGroup");
+    ASSERT_NE(tutorial, nullptr);
+    tutorial->SetActive(true);
+    run.Do("frames 2\nkey Tab");
+    EXPECT_EQ(run.State()["focus"], "tutorialClose");
+    run.Do("key Enter\nframes 2");
+    EXPECT_FALSE(tutorial->activeSelf());
+}

@@ -21,6 +21,7 @@
 #include "games/figures/GameController1010.hpp"
 #include "games/figures/rules/Figures1010.hpp"
 #include "records/FinishedGames.hpp"
+#include "scene/Layout.hpp"
 #include "sdk/Ads.hpp"
 #include "sdk/GamesService.hpp"
 #include "sdk/Settings.hpp"
@@ -293,6 +294,46 @@ TEST_F(Layout, TheTitleRowKeepsItsGaps) {
         << "the picture covers the podium";
 }
 
+// Signed in, the player's picture is drawn on the leaderboard screen beside the player's own
+// standing, clear of its words, and never on or at the edge of the leaderboard button.
+TEST_F(Layout, ThePlayersPictureShowsOnTheLeaderboardScreenNotOnItsButton) {
+    engine::OpenPrefStore(dir->path())->SetInt("rankCheck", 1);  // signs in by itself
+    Start();
+    Frames(180);
+    ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
+    ASSERT_TRUE(sdk::GamesService::UserImage());
+    // Over the button only the button and its podium are drawn, and the picture nowhere.
+    const Box button = WorldBox(*engine::Find("leaderboardButton"));
+    for (const auto& c : session->engine().DrawNamed().commands) {
+        if (c.color.a <= 0) continue;
+        Box b{c.corners[0].x, c.corners[0].y, c.corners[0].x, c.corners[0].y};
+        for (const auto& p : c.corners)
+            b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+        EXPECT_NE(c.objectName, "playerPicture");
+        if (Overlap(b, button)) {
+            EXPECT_TRUE(c.objectName == "leaderboardButton" || c.objectName == "Icon")
+                << c.objectName << " " << Show(b) << " on the leaderboard button " << Show(button);
+        }
+    }
+    engine::Find("leaderboardButton")->GetComponent<engine::Button>()->Click();
+    Frames(5);
+    engine::Object* you = engine::Find("leaderboard/You");
+    ASSERT_NE(you, nullptr);
+    engine::Object* picture = you->FindChild("Picture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->GetComponent<engine::RawImage>()->texture);
+    const Box p = WorldBox(*picture), y = WorldBox(*you);
+    EXPECT_TRUE(p.x0 >= y.x0 && p.x1 <= y.x1 && p.y0 >= y.y0 && p.y1 <= y.y1)
+        << Show(p) << " leaves " << Show(y);
+    const engine::DisplayList list = session->engine().DrawNamed();
+    for (const char* words : {"Label", "Score", "Rank"}) {
+        const DrawnText t = TextOf(list, *you->FindChild(words));
+        if (t.found) {
+            EXPECT_FALSE(Overlap(t.box, p)) << words << " " << Show(t.box) << " under the picture";
+        }
+    }
+}
+
 // A locked game's lock plate and purchase offer sit on its own board, clear of what the game
 // shows beside it (the falling game's NEXT box), and the offer's buttons are one size.
 TEST_F(Layout, ALockedGamesPlateAndOfferSitOnItsBoard) {
@@ -421,6 +462,29 @@ class LayoutPerWindow : public Layout {
             }
         }
     }
+    // A press anywhere in a shown button (its centre and a little in from each edge's middle)
+    // reaches that button: nothing drawn later lies over any part of it.
+    void ExpectReachable() {
+        for (const auto& root : session->engine().roots()) {
+            std::vector<engine::Button*> buttons;
+            root->GetComponentsInChildren(buttons);
+            for (engine::Button* b : buttons) {
+                if (!b->object().activeInHierarchy() || InSubtree(&b->object(), "banner")) continue;
+                const Box box = WorldBox(b->object());
+                const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+                const float dx = (box.x1 - box.x0) * 0.15f, dy = (box.y1 - box.y0) * 0.15f;
+                for (const engine::Vec2 at :
+                     {engine::Vec2{cx, cy}, engine::Vec2{cx, box.y1 - dy}, engine::Vec2{cx, box.y0 + dy},
+                      engine::Vec2{box.x0 + dx, cy}, engine::Vec2{box.x1 - dx, cy}}) {
+                    engine::Object* hit = session->engine().RaycastAt(at);
+                    bool reached = false;
+                    for (engine::Object* o = hit; o && !reached; o = o->parent()) reached = o == &b->object();
+                    EXPECT_TRUE(reached) << b->object().name() << " at (" << at.x << ", " << at.y
+                                         << ") is under " << (hit ? hit->name() : "nothing");
+                }
+            }
+        }
+    }
     void ExpectTarget(const std::string& name, const Box& b, float allowed = 1e9f) {
         const float px = std::min(b.x1 - b.x0, b.y1 - b.y0) * fit.scale;
         if (px < smallestTarget) smallestTarget = px, smallestTargetName = name;
@@ -468,9 +532,10 @@ class LayoutPerWindow : public Layout {
     }
 };
 
-// Every window size of the table, every game locked and bought with the largest counts, and
-// every overlay and panel: nothing overlaps, nothing leaves the screen or its rect, targets
-// and text meet the size, and the bars take at most 15 % of the window.
+// Every window size of the table, every game locked, bought and over with the largest counts,
+// and every overlay and panel: nothing overlaps, nothing leaves the screen or its rect, targets
+// and text meet the size, nothing covers a target of the game's screen, and the bars take at
+// most 15 % of the window.
 TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
     constexpr int kLargest = 2147483647;
     Store("UserProgress", R"({"coins":2147483647,"purchasedItems":[]})");
@@ -495,6 +560,7 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
                 const auto chrome = ShownChrome();
                 ExpectApart(GamePictures(), chrome);
                 ExpectScreenWhole();
+                ExpectReachable();
                 if (Selector()->isGameAvailable) {
                     // The cells of the tapped boards, the tray's slots.
                     const Box field = WorldBox(*Selector()->CurrentGame()->fieldTransform);
@@ -515,6 +581,13 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
                             if (engine::Object* slot =
                                     shown->object().FindChild("Play/Tray/Slot" + std::to_string(i + 1)))
                                 ExpectTarget("slot", WorldBox(*slot));
+                    // Over: the strip and its button, the paging row whole beside them.
+                    Selector()->OnGameOver();
+                    Frames(60);
+                    SCOPED_TRACE("over");
+                    ShownChrome();
+                    ExpectScreenWhole();
+                    ExpectReachable();
                     break;
                 }
                 Key(engine::Key::A);
@@ -583,6 +656,22 @@ TEST_F(LayoutPerWindow, EveryWindowSizeFitsEveryGameOverlayAndPanel) {
             engine::Find("videoAd/videoAdClose")->GetComponent<engine::Button>()->Click();
             Frames(2);
         }
+        // The offer after a restart, in the title's place: whole, and nothing else covered.
+        if (engine::Object* restart = engine::Find("restartButton");
+            restart && restart->activeInHierarchy()) {
+            restart->GetComponent<engine::Button>()->Click();
+            Frames(3);
+            engine::Object* undo = engine::Find("restartUndo/undo");
+            ASSERT_TRUE(undo && undo->activeInHierarchy());
+            ExpectScreenWhole();
+            ExpectReachable();
+            std::vector<std::pair<std::string, Box>> chrome;
+            for (auto& [name, box] : ShownChrome())
+                if (name != "title") chrome.emplace_back(name, box);
+            ExpectApart({{"restartUndo", WorldBox(*engine::Find("restartUndo"))}}, chrome);
+            Frames(6 * 60);
+            EXPECT_FALSE(undo->activeInHierarchy());
+        }
         std::printf(
             "%d x %d: logical %.0f x %.0f, %s, bars %.1f %%, smallest target %.1f px (%s), smallest text "
             "%.1f px ('%s')\n",
@@ -623,10 +712,23 @@ TEST_F(LayoutPerWindow, TheLeaderboardAndTheNoticeFitEveryWindowSize) {
         ASSERT_NE(engine::Find("leaderboard/Row5"), nullptr);
         ExpectScreenWhole(false);
         std::vector<std::pair<std::string, Box>> parts;
+        // The card lies under every part, the screen's own, the game's table and CLOSE.
+        engine::Object* card = board->FindChild("Card");
+        ASSERT_TRUE(card && card->activeInHierarchy());
+        ASSERT_EQ(board->children().front().get(), card) << "the card is drawn first";
+        const Box c = WorldBox(*card);
         for (engine::Object* parent : {board, board->FindChild("gameTable")})
             for (auto& child : parent->children())
-                if (child->activeInHierarchy() && child->name() != "gameTable")
-                    parts.emplace_back(parent->name() + "/" + child->name(), WorldBox(*child));
+                if (child->activeInHierarchy() && child->name() != "gameTable" && child.get() != card) {
+                    const Box b = WorldBox(*child);
+                    parts.emplace_back(parent->name() + "/" + child->name(), b);
+                    // Texts draw narrower than their rects: the rows and the button are the edge.
+                    const bool whole = !child->GetComponent<engine::Text>();
+                    const float give = whole ? 0.5f : 12.f;
+                    EXPECT_TRUE(b.x0 >= c.x0 - give && b.x1 <= c.x1 + give && b.y0 >= c.y0 - 0.5f &&
+                                b.y1 <= c.y1 + 0.5f)
+                        << child->name() << " " << Show(b) << " leaves the card " << Show(c);
+                }
         for (size_t i = 0; i < parts.size(); ++i)
             for (size_t j = i + 1; j < parts.size(); ++j)
                 EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
@@ -662,6 +764,37 @@ TEST_F(LayoutPerWindow, TheLeaderboardAndTheNoticeFitEveryWindowSize) {
         open();
         expectBoard();
     }
+}
+
+// Wide, Figure Fit's tray is sized to the column: its slots span the column's width (or the
+// band's height beside the board), so the figures are not left small beside a large board.
+TEST_F(LayoutPerWindow, WideFigureFitsTrayIsSizedToTheColumn) {
+    namespace w = scene::layout::wide;
+    Start();
+    ShowUnlocked("figures");
+    int wide = 0;
+    for (const WindowCase& c : kWindows) {
+        Resize(c);
+        if (session->State().value("arrangement", "") != "wide") continue;
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        ++wide;
+        Box slots{1e9f, 1e9f, -1e9f, -1e9f};
+        for (int i = 1; i <= 3; ++i) {
+            engine::Object* slot =
+                Selector()->CurrentGame()->object().FindChild("Play/Tray/Slot" + std::to_string(i));
+            ASSERT_NE(slot, nullptr);
+            const Box b = WorldBox(*slot);
+            slots = {std::min(slots.x0, b.x0), std::min(slots.y0, b.y0), std::max(slots.x1, b.x1),
+                     std::max(slots.y1, b.y1)};
+        }
+        const float band = Screen().y - w::kExtrasTop - w::kExtrasBottom;
+        const float width = slots.x1 - slots.x0, height = slots.y1 - slots.y0;
+        EXPECT_TRUE(width >= 0.97f * w::kTraySize.x || height >= 0.97f * band)
+            << "slots " << Show(slots) << " in a column of " << w::kTraySize.x << " by " << band;
+        EXPECT_LE(width, w::kColumn);
+        EXPECT_GE(slots.x0, Screen().x - w::kColumn);
+    }
+    EXPECT_GE(wide, 3);
 }
 
 // A resize or a turned phone in the middle of a falling brick's descent, a figure's drag and
