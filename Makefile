@@ -156,8 +156,8 @@ clean:
 # The games server alone: build/server/numbrick-server (see the README's "The games server").
 .PHONY: server
 server:
-	@bash scripts/install-deps.sh
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
+	@bash scripts/install-deps.sh --server
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) -DNUMBRICK_SERVER=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target numbrick-server
 	@ls $(BUILD)/server/numbrick-server
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need: the one list of
-# dependencies. `make play` calls it as it is (the game and the games server); `--test` adds the test and
-# benchmark libraries and the format check (`make test`); `--web` the web build's tools and
+# dependencies. `make play` calls it as it is (the game alone); `--server` adds the games
+# server's libraries (`make server`); `--test` adds those, the test and benchmark libraries and
+# the format check (`make test`); `--web` the web build's tools and
 # the browser test's npm package (`make web`, `make test`); `--fuzz` clang with libFuzzer
 # (`make fuzz`); `--deb` the package tools (`make deb`). `make play` never installs a test
 # library, a compiler for the web or a browser.
@@ -13,8 +14,9 @@ PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   nlohmann-json3-dev libsqlite3-dev libstb-dev
-  libcpp-httplib-dev libpqxx-dev libssl-dev
 )
+# The games server's libraries (make server; the tests build and run it).
+SERVER_PACKAGES=(libcpp-httplib-dev libpqxx-dev libssl-dev)
 # The install test validates the menu entry, the metainfo and the manual page with these;
 # the window tests run the window under Xvfb with openbox and xdotool; the store tests read
 # the store with the sqlite3 tool as another program would; the server tests start a
@@ -24,11 +26,12 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-format desktop-f
 WEB=0
 for arg in "$@"; do
   case "$arg" in
-    --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+    --test) PACKAGES+=("${SERVER_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+    --server) PACKAGES+=("${SERVER_PACKAGES[@]}") ;;
     --web) WEB=1 PACKAGES=(emscripten binaryen chromium nodejs npm gzip) ;;
-    --fuzz) PACKAGES+=("${TEST_PACKAGES[@]}" clang libclang-rt-dev) ;;
+    --fuzz) PACKAGES+=("${SERVER_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang libclang-rt-dev) ;;
     --deb) PACKAGES+=(dpkg-dev file) ;;
-    *) echo "usage: install-deps.sh [--test | --web | --fuzz | --deb]" >&2; exit 2 ;;
+    *) echo "usage: install-deps.sh [--test | --server | --web | --fuzz | --deb]" >&2; exit 2 ;;
   esac
 done
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "server/Backend.hpp"
 
@@ -42,6 +44,14 @@ class ApiTest : public testing::TestWithParam<Backend> {
         for (std::string l; std::getline(in, l);)
             if (l.rfind(line + " ", 0) == 0) return l.substr(line.size() + 1);
         return "";
+    }
+    // A request is counted just after its answer is sent, on the thread that served it: the
+    // metric of one just answered may take a moment to show.
+    std::string MetricOnceCounted(const std::string& line, const std::string& expected) {
+        std::string value;
+        for (int i = 0; i < 200 && (value = Metric(line)) != expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return value;
     }
 
     Database db_;
@@ -283,9 +293,12 @@ TEST_P(ApiTest, HealthAndMetricsTellWhatTheServerDid) {
     EXPECT_EQ(Body(health)["status"], "ok");
     NewPlayer("Kim");
     http_->Get("/v1/boards/nope");
-    EXPECT_EQ(Metric(R"(numbrick_requests_total{route="players",method="POST",status="201"})"), "1");
-    EXPECT_EQ(Metric(R"(numbrick_requests_total{route="board",method="GET",status="404"})"), "1");
-    EXPECT_EQ(Metric(R"(numbrick_request_seconds_count{route="players"})"), "1");
+    EXPECT_EQ(
+        MetricOnceCounted(R"(numbrick_requests_total{route="players",method="POST",status="201"})", "1"),
+        "1");
+    EXPECT_EQ(MetricOnceCounted(R"(numbrick_requests_total{route="board",method="GET",status="404"})", "1"),
+              "1");
+    EXPECT_EQ(MetricOnceCounted(R"(numbrick_request_seconds_count{route="players"})", "1"), "1");
     EXPECT_EQ(Metric("numbrick_database_errors_total"), "0");
     EXPECT_EQ(http_->Get("/metrics")->get_header_value("Content-Type"), "text/plain; version=0.0.4");
 }
