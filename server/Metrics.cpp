@@ -59,7 +59,8 @@ std::string Metrics::Text() const {
         << "numbrick_scores_accepted_total " << accepted_ << "\n";
     out << "# HELP numbrick_proofs_rejected_total Score reports refused, by why the proof failed.\n"
            "# TYPE numbrick_proofs_rejected_total counter\n";
-    for (const char* reason : {"unreadable", "unknown_game", "wrong_board", "illegal_move", "wrong_score"}) {
+    for (const char* reason :
+         {"unreadable", "unknown_game", "wrong_board", "not_dealt", "illegal_move", "wrong_score"}) {
         auto it = refused_.find(reason);
         out << "numbrick_proofs_rejected_total{reason=\"" << reason << "\"} "
             << (it == refused_.end() ? 0 : it->second) << "\n";

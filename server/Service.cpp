@@ -345,6 +345,10 @@ void Service::ReportScore(const Request& req, Response& res) {
     if (!log) return refuse("unreadable", why);
     if (log->game != board)
         return refuse("wrong_board", "the log is a game of \"" + log->game + "\", not of \"" + board + "\"");
+    // Its start could claim any board and any score: only a board its seed dealt is proof.
+    if (log->start)
+        return refuse("not_dealt",
+                      "the log starts from a stored board, not one its seed dealt: it proves nothing");
     const game::rules::Verdict v = game::rules::Verify(*log);
     if (!v.ok) {
         if (!KnownBoard(board)) return refuse("unknown_game", v.reason);

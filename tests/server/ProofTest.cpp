@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "games/grouptap/rules/Rules.hpp"
 #include "server/Backend.hpp"
 #include "server/PlayedGames.hpp"
 
@@ -101,6 +102,21 @@ TEST_P(ProofTest, AForgedScoreOrATamperedLogIsRefusedAndLeavesTheBoardAlone) {
     auto cheap = Send(token, game.score(), small);
     EXPECT_EQ(cheap->status, 422);
     EXPECT_EQ(Body(cheap)["reason"], "unreadable");
+
+    // A log that starts from a board it did not deal (a record kept from before logs) proves
+    // nothing: its start could say any board and any score.
+    game::rules::GameLog stored;
+    stored.game = "tap";
+    stored.config = game.log.config;
+    stored.seed = 5;
+    game::rules::grouptap::State claimedStart = game::rules::grouptap::Deal({}, 5);
+    claimedStart.score = 1000000;
+    stored.start = claimedStart.ToJson();
+    ASSERT_TRUE(game::rules::Verify(stored).ok) << "the rules replay it, from the record";
+    auto undealt = Send(token, 1000000, stored);
+    ASSERT_TRUE(undealt);
+    EXPECT_EQ(undealt->status, 422);
+    EXPECT_EQ(Body(undealt)["reason"], "not_dealt");
 
     EXPECT_EQ(Board("tap")["top"][0]["score"], game.scores[19]);
     auto metrics = http_->Get("/metrics");
