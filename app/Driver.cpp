@@ -105,7 +105,7 @@ const std::vector<std::pair<std::string, engine::Key>>& NamedKeys() {
     static const std::vector<std::pair<std::string, Key>> named = {
         {"Left", Key::Left},     {"Right", Key::Right},       {"Up", Key::Up},       {"Down", Key::Down},
         {"Escape", Key::Escape}, {"Space", Key::Space},       {"Enter", Key::Enter}, {"Tab", Key::Tab},
-        {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown}, {"Ctrl", Key::Ctrl}};
+        {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown}, {"F1", Key::F1},       {"Ctrl", Key::Ctrl}};
     return named;
 }
 

@@ -9,7 +9,7 @@ enum class Key {
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Left, Right, Up, Down, Escape, Space, Enter,
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Tab, PageUp, PageDown,
+    Tab, PageUp, PageDown, F1,
     Ctrl,  // down in a frame when another key went down with Ctrl held
     Count
 };

@@ -186,7 +186,7 @@ void KeyboardControl::Update() {
     if (engine::Object* scope = FocusScope()) HandleFocus(*scope);
     if (!closableOpen && selector) {
         // Opened from the keyboard, the screen shows its focus at once.
-        if (Down(Key::H) && helpButton && helpButton->isActiveAndEnabled()) {
+        if ((Down(Key::F1) || Down(Key::H)) && helpButton && helpButton->isActiveAndEnabled()) {
             ringShown = true;
             Press(helpButton.get());
         }

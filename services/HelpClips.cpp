@@ -341,7 +341,7 @@ const HelpClip& HelpFor(const std::string& gameId) {
 std::vector<std::string> HelpKeys(const std::string& gameId) {
     std::vector<std::string> lines = {
         "PageUp / PageDown: other game   R: restart",
-        "T: themes   M: sound   L: leaderboard   H: help",
+        "T: themes   M: sound   L: leaderboard   F1 or H: help",
         "Tab, Enter: the buttons   Esc: close or pause",
         "F11: full screen   Ctrl+Q: quit",
     };

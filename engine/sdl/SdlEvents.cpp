@@ -28,6 +28,8 @@ Key SdlEventTranslator::KeyFor(SDL_Keycode key) {
             return Key::PageUp;
         case SDLK_PAGEDOWN:
             return Key::PageDown;
+        case SDLK_F1:
+            return Key::F1;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             return Key::Enter;

@@ -118,6 +118,7 @@ Key KeyNamed(std::string_view name) {
         {"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"ArrowUp", Key::Up},
         {"ArrowDown", Key::Down}, {"Escape", Key::Escape},    {"Enter", Key::Enter},
         {"Tab", Key::Tab},        {"PageUp", Key::PageUp},    {"PageDown", Key::PageDown},
+        {"F1", Key::F1},
     };
     auto it = named.find(name);
     return it == named.end() ? Key::None : it->second;

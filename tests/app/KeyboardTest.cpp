@@ -364,13 +364,13 @@ TEST_F(Keyboard, TabReachesTheButtonsAroundTheBoardInPlay) {
     EXPECT_TRUE(s.contains("cursor"));
 }
 
-// H opens the help screen, which lists every key, the shown game's own among them; L does
+// F1 (or H) opens the help screen, which lists every key, the shown game's own among them; L does
 // what the leaderboard button does.
 TEST_F(Keyboard, HelpAndLeaderboardKeysAndTheKeysTheHelpLists) {
     engine::OpenPrefStore(dir.path())->SetInt("rankCheck", 1);  // signs in by itself
     AppRun run(dir);
     for (const char* page : {"", "key PageDown\nkey A\n", "key PageDown\nkey A\n", "key PageDown\nkey A\n"}) {
-        run.Do(std::string(page) + "frames 2\nkey H\nframes 2");
+        run.Do(std::string(page) + "frames 2\nkey " + (*page ? "H" : "F1") + "\nframes 2");
         const std::string game = run.State()["game"];
         SCOPED_TRACE(game);
         ASSERT_EQ(run.State()["overlay"], "howToPlay");
@@ -380,7 +380,7 @@ TEST_F(Keyboard, HelpAndLeaderboardKeysAndTheKeysTheHelpLists) {
         for (int i = 1; engine::Object* line = panel->FindChild("Key" + std::to_string(i)); ++i)
             listed += line->GetComponent<engine::Text>()->text + "\n";
         for (const char* key :
-             {"PageUp", "PageDown", "R:", "T:", "M:", "L:", "H:", "Tab", "Esc", "F11", "Ctrl+Q"})
+             {"PageUp", "PageDown", "R:", "T:", "M:", "L:", "F1", "H:", "Tab", "Esc", "F11", "Ctrl+Q"})
             EXPECT_NE(listed.find(key), std::string::npos) << key << " is not listed in\n" << listed;
         const char* own = game == "falling" ? "Down: drop" : game == "figures" ? "1, 2, 3" : "Arrows";
         EXPECT_NE(listed.find(own), std::string::npos) << listed;
