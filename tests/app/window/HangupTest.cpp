@@ -30,9 +30,15 @@ TEST(Hangup, AClosedTerminalEndsTheGameAndKeepsTheWindowsPlace) {
     if (!desktop.ok()) GTEST_SKIP() << desktop.why();
     testing_support::TempDir dir;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Under the sanitizers: SDL's X11 driver opens the D-Bus library, which keeps a buffer it
+    // never frees; the game's own leaks are still told.
+    const std::string suppressions = (dir / "lsan.supp").string();
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     const pid_t game = testing_support::Spawn(
         {std::string(NUMBRICK_BINARY_DIR) + "/app/numbrick", "--data", dir.path().string(), "--seed", "3"});
     unsetenv("SDL_AUDIODRIVER");
+    unsetenv("LSAN_OPTIONS");
     ASSERT_GT(game, 0);
     bool drawn = false;
     for (int i = 0; i < 500 && !drawn; ++i) {
