@@ -132,6 +132,25 @@ TEST(FallingTurn, EveryMergingStageRollsOnceForACoinWhateverTheChance) {
     EXPECT_EQ(rules::Apply(lone, rules::Move{{1, 1}}).state.random.State(), drawnOnce.random.State());
 }
 
+// A merge beside the landing empties a cell under another column's brick; that brick falls,
+// and where it lands it sets off the next merge, and its fall the one after.
+TEST(FallingTurn, ABrickThatFallsIntoAMergesGapSetsOffTheNextMerge) {
+    const rules::Turn turn = rules::Apply(StateOf(". 2 .\n"
+                                                  "8 . .\n"
+                                                  "2 . .\n"
+                                                  "8 16 .",
+                                                  {1, 3}),
+                                          rules::Move{{1, 1}});
+    ASSERT_EQ(turn.stages.size(), 3u);
+    // 2 + 2 at the landing; the 8 above the left 2 falls into its cell and meets the 8 below;
+    // their 16 meets the 16 beside it, and the 4 falls into that one's cell.
+    EXPECT_EQ(testing_support::ToAscii(turn.stages[0].settled),
+              testing_support::Ascii(". . .\n. . .\n8 4 .\n8 16 ."));
+    EXPECT_EQ(testing_support::ToAscii(turn.state.board),
+              testing_support::Ascii(". . .\n. . .\n. . .\n32 4 ."));
+    EXPECT_EQ(turn.state.score, 4 + 16 + 32);
+}
+
 // ---------------------------------------------------------------- dealing and restoring
 
 TEST(FallingTurn, ASeedDealsOneBoardOnly) {
