@@ -22,6 +22,7 @@ void RestartButton::OnClick() {
     if (!state) return;
     // An empty board fits no board size, so the reloaded game starts a new one.
     state->SetField({});
+    BaseGameController::ForgetDeal(id);
     progress.SaveGameState(id);
     progress.Save();
     // The reloaded scene shows the restarted game, not the start-up game.
