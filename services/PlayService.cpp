@@ -1,10 +1,14 @@
 #include "services/PlayService.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
+#include "games/Descriptors.hpp"
+#include "records/UserProgress.hpp"
 #include "sdk/GamesService.hpp"
 #include "ui/LogLines.hpp"
 #include "ui/Notice.hpp"
@@ -63,7 +67,30 @@ void PlayService::AuthenticateCallback(bool sucess) {
         return;
     }
     StartRoutine(UserPictureLoad());
-    if (open) ShowLeaderboardUI();
+    ReportBests([self = engine::Ref<PlayService>(this), open] {
+        if (self && open) self->ShowLeaderboardUI();
+    });
+}
+
+// Scores made before the first sign-in were only logged: each game's best goes up once now,
+// and a board asked for opens when they are in, so it never shows less than BEST does.
+void PlayService::ReportBests(std::function<void()> then) {
+    std::vector<int> bests;
+    auto& progress = UserProgress::Current();
+    for (const GameDescriptor& g : Games())
+        if (auto state = progress.GetGameState<GameState>(g.id); state && state->TopScore() > 0)
+            bests.push_back(state->TopScore());
+    if (bests.empty()) {
+        if (then) then();
+        return;
+    }
+    auto left = std::make_shared<size_t>(bests.size());
+    for (int best : bests)
+        sdk::GamesService::ReportScore(best, leaderBoardId, [best, left, then](bool ok) {
+            engine::Log::Write(ok ? logline::kReportScore + std::to_string(best)
+                                  : std::string(logline::kReportScoreFail));
+            if (--*left == 0 && then) then();
+        });
 }
 
 engine::Routine PlayService::UserPictureLoad() {
@@ -81,8 +108,9 @@ void PlayService::OnBtnLoginClicked() {
         engine::Log::Write(sdk::GamesService::UserName());
         return;
     }
-    sdk::GamesService::Authenticate([](bool ok) {
+    sdk::GamesService::Authenticate([self = engine::Ref<PlayService>(this)](bool ok) {
         engine::Log::Write(ok ? sdk::GamesService::UserName() : std::string(logline::kLoginFail));
+        if (ok && self) self->ReportBests(nullptr);
     });
 }
 

@@ -38,6 +38,8 @@ class PlayService : public engine::Component, public ScoreReporter {
 
   private:
     void SignIn();
+    // Reports the best score of every game once, then calls `then`.
+    void ReportBests(std::function<void()> then);
     bool signingIn = false, signInFailed = false, boardAsked = false;
 };
 

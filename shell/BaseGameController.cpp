@@ -1,6 +1,8 @@
 #include "shell/BaseGameController.hpp"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "board/Saturate.hpp"
 #include "board/WaveAlgorithm.hpp"
@@ -29,7 +31,49 @@ engine::Vec2 BaseGameController::GetBrickPosition(engine::Vec2 cell) const {
     return {cell.x * cw + cw * pivot.x, cell.y * ch + ch * pivot.y};
 }
 
+namespace {
+// The run's generator as it stood at each game's first deal still unmoved. It lives on an
+// object of the run's engine that scene reloads keep: a new run deals afresh.
+class KeptDeals : public engine::Component {
+  public:
+    std::map<std::string, engine::RandomSource, std::less<>> deals;
+};
+
+engine::Ref<KeptDeals>& KeptDealsRef() {
+    static engine::Ref<KeptDeals> kept;
+    return kept;
+}
+
+KeptDeals& Kept() {
+    auto& kept = KeptDealsRef();
+    if (!kept) {
+        engine::Object* o = engine::CreateObject("keptDeals");
+        engine::DontDestroyOnLoad(o);
+        kept = o->AddComponent<KeptDeals>();
+    }
+    return *kept;
+}
+}  // namespace
+
+void BaseGameController::DealAsBefore(const std::string& id, bool recordHoldsBoard) {
+    if (recordHoldsBoard) {
+        ForgetDeal(id);
+        return;
+    }
+    auto& deals = Kept().deals;
+    auto it = deals.find(id);
+    if (it == deals.end())
+        deals.emplace(id, engine::Random::Current());
+    else
+        engine::Random::Current() = it->second;
+}
+
+void BaseGameController::ForgetDeal(const std::string& id) {
+    if (auto& kept = KeptDealsRef()) kept->deals.erase(id);
+}
+
 void BaseGameController::OnGameOver() {
+    ForgetDeal(name());
     engine::Log::Write(logline::kGameOver);
     GameOver.Raise();
     // The services may not exist (tests, a game started before them): then there is no ad.

@@ -28,6 +28,9 @@ class BaseGameController : public engine::Component {
 
     engine::Event<> GameOver;
 
+    // The next deal of game `id` is a new board (it was played, finished or restarted).
+    static void ForgetDeal(const std::string& id);
+
     // Configured by the game template.
     Cell bricksCount{5, 5};
     engine::Ref<engine::Object> fieldTransform;
@@ -102,8 +105,14 @@ class BaseGameController : public engine::Component {
             progress.SetGameState(name(), state);
         }
         progress.SetCurrentGameId(name());
+        DealAsBefore(name(), !state->GetField().empty());
         return state;
     }
+    // A board dealt and not yet moved on comes back the same: while the record of `id` holds
+    // no board, each deal draws from the run's generator as it stood at the first one. Once
+    // the record holds a board, or the game was played, finished or restarted (ForgetDeal),
+    // the next deal is a new one.
+    static void DealAsBefore(const std::string& id, bool recordHoldsBoard);
 
     // A brick of a merging group and the cells still ahead of it; the last is where the
     // group meets.

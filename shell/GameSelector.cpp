@@ -23,6 +23,13 @@ namespace {
 // Set by a restart, taken by the reloaded scene's selector; never stored.
 std::optional<int> afterReload;
 
+bool HasMoves(const GameState& state) {
+    const auto& log = state.GetLog();
+    if (!log.is_object()) return false;
+    auto moves = log.find("moves");
+    return moves != log.end() && moves->is_array() && !moves->empty();
+}
+
 void Show(const engine::Ref<engine::Object>& obj, bool on) {
     if (obj) obj->SetActive(on);
 }
@@ -74,7 +81,15 @@ void GameSelector::UpdateCurrentGame() {
     const GamePreset* preset = CurrentPreset();
     if (!preset) return;
 
-    if (currentGame) engine::Destroy(&currentGame->object());
+    if (currentGame) {
+        // A game played on, or over, deals anew when it is back; one only dealt comes back.
+        const std::string& id = currentGame->name();
+        auto state = UserProgress::Current().GetGameState<GameState>(id);
+        const bool over = gameOver && gameOver->activeSelf();
+        if (over || (state && (!state->GetField().empty() || HasMoves(*state))))
+            BaseGameController::ForgetDeal(id);
+        engine::Destroy(&currentGame->object());
+    }
     currentGame = engine::Instantiate(preset->gamePrefab, nullptr);
     if (currentGame) currentGame->object().setName(preset->name);
 

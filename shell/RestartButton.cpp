@@ -53,6 +53,7 @@ void RestartButton::OnClick() {
                    page, engine::Time::frameCount()};
     // An empty board fits no board size, so the reloaded game starts a new one.
     state->SetField({});
+    BaseGameController::ForgetDeal(id);
     progress.SaveGameState(id);
     progress.Save();
     // The reloaded scene shows the restarted game, not the start-up game; requested now,

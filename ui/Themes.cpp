@@ -65,7 +65,8 @@ std::shared_ptr<ThemePreset> Make(std::string name, Price price, Look look) {
 // Colour tables hold 18 entries: index 0..17 covers powers of two up to 2^17 (index =
 // exponent) and group-tap numbers up to 18 (index = number - 1). Figure bricks cycle six.
 // Neighbouring entries are consecutive numbers on the board, so each differs clearly from
-// the next (a CIEDE2000 distance of 10 or more).
+// the next (a CIEDE2000 distance of 10 or more); the first eight share a board most of the
+// time, so each of them differs so from every other.
 
 // Light and warm: sand and apricot for the small values, then deep saturated hues.
 std::shared_ptr<ThemePreset> Daylight() {
@@ -86,7 +87,7 @@ std::shared_ptr<ThemePreset> Daylight() {
 std::shared_ptr<ThemePreset> ClearSight() {
     return Make(
         "Clear Sight", {PriceType::Coins, 0},
-        {Hex({0x122141, 0x02247B, 0x013B5F, 0x373A80, 0x274F6E, 0x4F556B, 0x5B6163, 0x68697C, 0x797473,
+        {Hex({0x141D41, 0x02197D, 0x003B5F, 0x373B7E, 0x265163, 0x4C566B, 0x5C6161, 0x6D677E, 0x797473,
               0x7B8378, 0x968A7B, 0x9D9974, 0xBF9F69, 0xB5B277, 0xD9B85E, 0xD3CF4B, 0xFED24C, 0xF7EC1F}),
          Color::Rgb(0x000000), Color::Rgb(0xFFFFFF),
          Hex({0xE69F00, 0x56B4E9, 0x009E73, 0xF0E442, 0x0072B2, 0xCC79A7}), Color::Rgb(0xF3F4F6),

@@ -18,6 +18,7 @@
 #include "games/falling/input/TapInputController.hpp"
 #include "games/falling/rules/Replay.hpp"
 #include "records/UserProgress.hpp"
+#include "shell/Runtime.hpp"
 #include "ui/PlaySfx.hpp"
 
 namespace game {
@@ -141,6 +142,7 @@ void GameController_2048Bricks::Subscribe() {
 void GameController_2048Bricks::OnDestroy() {
     for (auto& fn : unsubscribe) fn();
     unsubscribe.clear();
+    FinishLanding();
 }
 
 void GameController_2048Bricks::SpawnColumns() {
@@ -257,11 +259,15 @@ bool GameController_2048Bricks::TakeUpLog(const Grid<int>& stored, Cell current)
     return true;
 }
 
-void GameController_2048Bricks::SaveGame() {
+void GameController_2048Bricks::FillRecord(GameState2048Bricks& record) const {
     const Grid<int> numbers = rulesState.Field();
-    gameState->SetField({numbers.begin(), numbers.end()});
-    gameState->SetCurrentBrick(rulesState.current);
-    gameState->SetNextBrick(rulesState.next);
+    record.SetField({numbers.begin(), numbers.end()});
+    record.SetCurrentBrick(rulesState.current);
+    record.SetNextBrick(rulesState.next);
+}
+
+void GameController_2048Bricks::SaveGame() {
+    FillRecord(*gameState);
     // The generator and the log change only with a move or a new game.
     if (logChanged) {
         gameState->SetRandom(rulesState.random.State());
@@ -269,6 +275,45 @@ void GameController_2048Bricks::SaveGame() {
         logChanged = false;
     }
     UserProgress::Current().SaveGameState(name());
+}
+
+void GameController_2048Bricks::SaveLanded(const Chain& chain) {
+    // A copy of the record with the outcome goes to the store; the shared record keeps the
+    // score the stages raise as they are shown.
+    // A landing that ends the game stays unsaved until the end is shown: the stored record
+    // before it lands the brick again, the chain from its own score.
+    const falling::State& after = chain->state;
+    if (falling::IsOver(after)) return;
+    GameState2048Bricks landed;
+    if (!landed.FromJson(gameState->ToJson())) return;
+    rules::GameLog log = gameLog;
+    log.moves.push_back(falling::Move{chain->landed}.ToJson());
+    const Grid<int> numbers = after.Field();
+    landed.SetField({numbers.begin(), numbers.end()});
+    landed.SetCurrentBrick(after.current);
+    landed.SetNextBrick(after.next);
+    landed.SetScore(after.score);
+    landed.SetRandom(after.random.State());
+    landed.SetLog(log.ToJsonValue());
+    engine::Prefs::SetString(name(), landed.ToJson());
+}
+
+void GameController_2048Bricks::FinishLanding() {
+    const Chain chain = std::exchange(landing, nullptr);
+    // A restart cleared the record for a new board: the landing is not wanted back.
+    if (!chain || !gameState || gameState->GetField().empty()) return;
+    for (std::size_t i = stagesShown; i < chain->stages.size(); ++i)
+        if (chain->stages[i].coin && Runtime::Running()) AwardCoin(nullptr);
+    rulesState = chain->state;
+    gameLog.moves.push_back(falling::Move{chain->landed}.ToJson());
+    gameState->SetScore(rulesState.score);
+    gameState->SetRandom(rulesState.random.State());
+    gameState->SetLog(gameLog.ToJsonValue());
+    logChanged = false;
+    if (falling::IsOver(rulesState))
+        gameState->SetField({});
+    else
+        FillRecord(*gameState);
 }
 
 // The board stays frozen, and the finished log stays with the record until the next deal.
@@ -375,6 +420,9 @@ void GameController_2048Bricks::Land() {
     Play(landingSfx);
     auto chain =
         std::make_shared<const falling::Turn>(falling::Apply(rulesState, falling::Move{rulesState.current}));
+    landing = chain;
+    stagesShown = 0;
+    SaveLanded(chain);
     auto landed = Bound([this, chain] {
         isAnimating = false;
         Merge(chain, 0, Bound([this, chain] { OnChainComplete(chain); }));
@@ -386,6 +434,7 @@ void GameController_2048Bricks::Land() {
 }
 
 void GameController_2048Bricks::OnChainComplete(const Chain& chain) {
+    landing = nullptr;
     isFalling = false;
     rulesState = chain->state;
     gameLog.moves.push_back(falling::Move{chain->landed}.ToJson());
@@ -488,6 +537,7 @@ void GameController_2048Bricks::OnStageMerged(std::shared_ptr<Stage> stage) {
         const NumberedBrick* at = stage->arrived.back().brick.get();
         AwardCoin(at ? &at->rect() : nullptr);
     }
+    stagesShown = stage->index + 1;
     Normalize(stage->stage().falls,
               Bound([this, stage] { Merge(stage->chain, stage->index + 1, stage->onComplete); }));
 }

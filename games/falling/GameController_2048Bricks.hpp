@@ -120,6 +120,15 @@ class GameController_2048Bricks : public BaseGameController {
     void SetNextNumber(int number);
     void NewGame();
     bool LoadGame();
+    // Puts the game as it stands into the record, without writing it.
+    void FillRecord(GameState2048Bricks& record) const;
+    // The landing's chain is shown stage by stage, but the store gets its outcome at once: a
+    // page change, a quit or a crash before the chain ends never leaves a record that lands
+    // the same brick again.
+    void SaveLanded(const Chain& chain);
+    // The controller goes while a chain is shown: the record takes the chain's outcome, and the
+    // coins of the stages not yet shown are counted.
+    void FinishLanding();
     // Takes up the record's log when it replays to the record's game; false when it does not.
     bool TakeUpLog(const Grid<int>& stored, Cell current);
     void SaveGame();
@@ -139,6 +148,9 @@ class GameController_2048Bricks : public BaseGameController {
     rules::falling::Config config;
     rules::falling::State rulesState;
     rules::GameLog gameLog;
+    // The landing whose chain is being shown, and how many of its stages have been.
+    Chain landing;
+    std::size_t stagesShown = 0;
     // The record has not had the log and generator since they last changed.
     bool logChanged = true;
     engine::Ref<NumberedBrick> nextBrick;

@@ -213,6 +213,37 @@ TEST(GamesService, OnceAskedEveryStartSignsInByItselfOnce) {
         << "a long name is cut to fit its row";
 }
 
+// Scores made before the first sign-in were only logged; the sign-in sends each game's best
+// once, before the board asked for opens.
+TEST(GamesService, TheFirstSignInReportsEveryGamesBestOnce) {
+    ServicesWorld w;
+    engine::Prefs::SetString("tap", R"({"score":3,"topScore":40})");
+    w.Start();
+    game::UserProgress::Current().GetGameState<game::GameState>("path")->SetScore(8);
+    w.Step(1);
+    EXPECT_TRUE(Contains(w.Log(), "플레이서비스 인증이 안되어있다."));
+
+    w.TapObject("leaderboardButton");
+    w.RunFor(2.5f);
+    ASSERT_TRUE(sdk::GamesService::IsAuthenticated());
+    ASSERT_TRUE(w.Shown("leaderboard"));
+    EXPECT_EQ(w.engine().Find("leaderboard/You/Score")->GetComponent<engine::Text>()->text, "40");
+    const auto log = w.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "report score 40"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "report score 8"), 1);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& l) { return l == "report score 0"; }), 0)
+        << "a game never scored has no best to send";
+
+    // The login button's sign-in sends them too.
+    w.TapObject("leaderboardClose");
+    w.Play()->OnBtnLogoutClicked();
+    engine::Prefs::SetString("sdk.games.scores", "{}");
+    w.Play()->OnBtnLoginClicked();
+    w.RunFor(0.5f);
+    EXPECT_EQ(sdk::GamesService::BestScores("numbrick.best"), (std::vector<std::int64_t>{40}));
+}
+
 TEST(GamesService, APressAfterAFailedSignInTriesAgainAndOpensTheBoard) {
     ServicesWorld w;
     engine::Prefs::SetInt("rankCheck", 1);

@@ -218,6 +218,20 @@ TEST(Themes, ConsecutiveNumbersDifferClearlyInEveryTheme) {
     }
 }
 
+TEST(Themes, EveryPairOfTheFirstEightColoursDiffersClearly) {
+    // The small values share a board most of the time, not only with their neighbours:
+    // three close greens read as one family even when each step clears the bar.
+    constexpr size_t kCommon = 8;
+    for (auto& t : Themes()) {
+        SCOPED_TRACE(t->name);
+        ASSERT_GE(t->spriteColors.size(), kCommon);
+        for (size_t i = 0; i < kCommon; ++i)
+            for (size_t j = i + 1; j < kCommon; ++j)
+                EXPECT_GE(Ciede2000(ToLab(t->spriteColors[i]), ToLab(t->spriteColors[j])), 10.0)
+                    << "bricks of colour " << i << " and " << j << " look alike";
+    }
+}
+
 TEST(Themes, ColourBlindThemeRisesInLightnessStepByStep) {
     const ThemePresetRef t = ByName("Clear Sight");
     ASSERT_TRUE(t);

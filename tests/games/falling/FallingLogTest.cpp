@@ -6,11 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "FallingGame.hpp"
 #include "engine/Engine.hpp"
 #include "games/falling/rules/Replay.hpp"
 #include "rules/Verify.hpp"
+#include "support/AsciiBoard.hpp"
 
 using namespace falling_testing;
 using engine::Key;
@@ -169,4 +171,54 @@ TEST(FallingLog, AReloadedGameTakesUpItsLogUnlessItsRecordHasMovedOn) {
     EXPECT_TRUE(log.moves.empty());
     EXPECT_EQ((*log.start)["score"], record["score"]);
     EXPECT_EQ(moved.Score(), record["score"].get<int>());
+}
+
+// A page change, a quit or a crash in the middle of a landing's chain: the store holds the
+// landing's outcome from the start of the chain, so the game goes on from it and the chain
+// scores once. A restart during the chain still gives a new board.
+TEST(FallingLog, LeavingDuringAChainKeepsTheScoreAndBoardTheChainEndsWith) {
+    // Two stages: the 4 lands on the 4, the 8 it makes falls beside the 8.
+    constexpr std::string_view kBoard = ". 4 .\n. . .\n. . .\n8 4 .";
+    const Cell entry{1, 3};
+    int score = 0;
+    std::string board;
+    {
+        TestWorld world;
+        FallingGame game = FallingGame::FromAscii(world, kBoard, entry, 2);
+        game.Key(Key::Down);
+        ASSERT_TRUE(game.RunUntilChainDone());
+        score = game.Score();
+        board = testing_support::ToAscii(game.Numbers());
+    }
+    enum class Leave { Page, Quit, Restart };
+    for (Leave leave : {Leave::Page, Leave::Quit, Leave::Restart}) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        TestWorld world;
+        FallingGame game = FallingGame::FromAscii(world, kBoard, entry, 2);
+        game.Key(Key::Down);
+        for (int i = 0; i < 600 && game.Score() == 0; ++i) world.Step();
+        ASSERT_GT(game.Score(), 0) << "the first stage has scored";
+        ASSERT_LT(game.Score(), score) << "the second has not";
+        ASSERT_TRUE(game.controller().IsAnimating());
+        EXPECT_EQ(game.Saved()->Score(), score) << "the store has the outcome already";
+
+        if (leave == Leave::Restart) game.controller().State()->SetField({});
+        game.Destroy();
+        if (leave == Leave::Quit) world.runtime().ReloadProgress();
+        FallingGame again = FallingGame::Create(world, TestSetup({3, 4}));
+        if (leave == Leave::Restart) {
+            EXPECT_EQ(again.Score(), 0);
+            EXPECT_TRUE(again.controller().Log().moves.empty());
+            continue;
+        }
+        EXPECT_EQ(again.Score(), score);
+        EXPECT_EQ(again.TopScore(), score);
+        EXPECT_EQ(testing_support::ToAscii(again.Numbers()), board);
+        EXPECT_EQ(again.Current(), entry) << "the next brick waits at the entry";
+        EXPECT_EQ(again.controller().Log().moves.size(), 1u) << "the landing's log is taken up";
+        EXPECT_FALSE(again.controller().IsAnimating());
+        again.Key(Key::Down);
+        ASSERT_TRUE(again.RunUntilChainDone());
+        EXPECT_EQ(again.Saved()->Score(), again.Score());
+    }
 }
