@@ -108,7 +108,7 @@ TEST(SdlEvents, KeysMapToEngineKeysWithoutRepeats) {
                           {SDLK_SPACE, Key::Space},
                           {SDLK_RETURN, Key::Enter},
                           {SDLK_KP_ENTER, Key::Enter},
-                          {SDLK_F1, Key::None},
+                          {SDLK_F1, Key::F1},
                           {SDLK_1, Key::Num1},
                           {SDLK_KP_3, Key::Num3},
                           {SDLK_TAB, Key::Tab},
@@ -120,7 +120,7 @@ TEST(SdlEvents, KeysMapToEngineKeysWithoutRepeats) {
     WindowEvents out;
     t.Translate(KeyDown(SDLK_LEFT), kFit, out);
     t.Translate(KeyDown(SDLK_LEFT, true), kFit, out);
-    t.Translate(KeyDown(SDLK_F1), kFit, out);
+    t.Translate(KeyDown(SDLK_F2), kFit, out);
     t.Translate(KeyDown(SDLK_c), kFit, out);
     EXPECT_EQ(out.keysDown, (std::vector<Key>{Key::Left, Key::C}));
 }
