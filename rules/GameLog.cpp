@@ -6,9 +6,14 @@
 namespace game::rules {
 namespace {
 
-// How deep `text` nests, counting brackets outside strings; stops past `limit`, before
-// anything is built (copying a deep value recurses once per level).
-int Depth(std::string_view text, int limit) {
+std::optional<GameLog> Refuse(std::string* why, std::string reason) {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int JsonDepth(std::string_view text, int limit) {
     int depth = 0, deepest = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size() && deepest <= limit; ++i) {
@@ -28,13 +33,6 @@ int Depth(std::string_view text, int limit) {
     }
     return deepest;
 }
-
-std::optional<GameLog> Refuse(std::string* why, std::string reason) {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
-}
-
-}  // namespace
 
 Json GameLog::ToJsonValue() const {
     Json j = Json::object();
@@ -86,7 +84,7 @@ const std::string& GameLog::Text() const {
 std::optional<GameLog> GameLog::FromJson(std::string_view text, std::string* why) {
     if (text.size() > kMaxBytes)
         return Refuse(why, "the log is larger than " + std::to_string(kMaxBytes) + " bytes");
-    if (Depth(text, kMaxDepth) > kMaxDepth)
+    if (JsonDepth(text, kMaxDepth) > kMaxDepth)
         return Refuse(why, "the log nests deeper than " + std::to_string(kMaxDepth));
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) return Refuse(why, "the log is not JSON");

@@ -11,6 +11,10 @@ namespace game::rules {
 
 using Json = nlohmann::ordered_json;
 
+// How deep JSON text nests, counting brackets outside strings; stops once past `limit`, before
+// anything is built (copying a deep value recurses once per level). For every reader of a log.
+int JsonDepth(std::string_view text, int limit);
+
 // One game as data: the game, its rules' settings, the seed of its own generator, and every
 // move since its board was dealt. A log that did not deal its board (a record kept from before
 // logs were written) starts from that record's state instead, and says so with `start`.

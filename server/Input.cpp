@@ -4,30 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "rules/GameLog.hpp"
+
 namespace server {
 namespace {
-
-// How deep `text` nests, counting brackets outside strings; stops once past `limit`.
-int Depth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size() && deepest <= limit; ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 template <typename T>
 std::optional<T> Refuse(std::string* why, std::string reason) {
@@ -81,7 +61,7 @@ bool Unprintable(char32_t c) {
 std::optional<Json> ParseJson(std::string_view text, const JsonLimits& limits, std::string* why) {
     if (text.size() > limits.maxBytes)
         return Refuse<Json>(why, "the body is larger than " + std::to_string(limits.maxBytes) + " bytes");
-    if (Depth(text, limits.maxDepth) > limits.maxDepth)
+    if (game::rules::JsonDepth(text, limits.maxDepth) > limits.maxDepth)
         return Refuse<Json>(why, "the body nests deeper than " + std::to_string(limits.maxDepth) + " levels");
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) return Refuse<Json>(why, "the body is not JSON");
