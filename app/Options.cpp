@@ -13,7 +13,7 @@ namespace {
 
 // One option: its name, its argument (shown in --help, and said when missing), its help
 // lines and what it sets. `set` returns an error, or nothing when the value is good.
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     const char* argument;  // "DIR"; null for a switch
     const char* needs;     // what a missing argument should have been: "a folder"
@@ -40,9 +40,9 @@ std::optional<std::string> Bounded(const char* name, double top, const char* top
     return std::nullopt;
 }
 
-const std::vector<OptionSpec>& Table() {
+const std::vector<OptionRow>& Table() {
     using R = std::optional<std::string>;
-    static const std::vector<OptionSpec> table = {
+    static const std::vector<OptionRow> table = {
         {"--data", "DIR", "a folder",
          "folder of the saved progress and the log\n"
          "(default $XDG_DATA_HOME/numbrick or ~/.local/share/numbrick)",
@@ -154,9 +154,9 @@ const std::vector<OptionSpec>& Table() {
     return table;
 }
 
-const OptionSpec* Spec(const std::string& name) {
+const OptionRow* RowNamed(const std::string& name) {
     const std::string canonical = name == "-h" ? "--help" : name;
-    for (const OptionSpec& s : Table())
+    for (const OptionRow& s : Table())
         if (canonical == s.name) return &s;
     return nullptr;
 }
@@ -168,7 +168,7 @@ std::string VersionText() { return std::string("numbrick ") + NUMBRICK_VERSION +
 std::string HelpText() {
     std::string text = "usage: numbrick [options]\n";
     bool services = false;
-    for (const OptionSpec& s : Table()) {
+    for (const OptionRow& s : Table()) {
         if (s.column == kServices && !services) {
             text += "services (stand-ins: nothing leaves the machine):\n";
             services = true;
@@ -193,20 +193,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const OptionSpec* spec = Spec(a);
-        if (!spec) {
+        const OptionRow* row = RowNamed(a);
+        if (!row) {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;
         }
         std::string value;
-        if (spec->argument) {
+        if (row->argument) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = a + " needs " + spec->needs;
+                error = a + " needs " + row->needs;
                 return std::nullopt;
             }
             value = args[++i];
         }
-        if (auto e = spec->set(o, value)) {
+        if (auto e = row->set(o, value)) {
             error = *e;
             return std::nullopt;
         }

@@ -345,29 +345,8 @@ TEST_F(Replay, AHeadlessRunThatChangesItsWindowReplaysToTheSameEnd) {
 }
 
 TEST_F(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
-    const char* vars[] = {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_AUDIODRIVER"};
-    std::vector<std::optional<std::string>> old;
-    for (const char* v : vars)
-        old.push_back(std::getenv(v) ? std::optional<std::string>(std::getenv(v)) : std::nullopt);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Platform::ClearQuit();
-    app::Options o;
-    o.seed = 3;
-    o.dataDir = data.path().string();
     testing_support::SkipFirstStartTutorial(data.path());
-    o.record = record.string();
-    std::thread player(PlayInTheWindow);
-    const int status = app::RunWindow(o);
-    player.join();
-    engine::Platform::ClearQuit();
-    for (size_t i = 0; i < std::size(vars); ++i) {
-        if (old[i])
-            setenv(vars[i], old[i]->c_str(), 1);
-        else
-            unsetenv(vars[i]);
-    }
+    const int status = RecordWindowRun(data.path(), record);
     if (status != 0) GTEST_SKIP() << "no offscreen window here";
 
     const std::string text = Text();
