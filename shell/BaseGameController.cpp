@@ -72,6 +72,17 @@ void BaseGameController::ForgetDeal(const std::string& id) {
     if (auto& kept = KeptDealsRef()) kept->deals.erase(id);
 }
 
+std::optional<engine::RandomSource> BaseGameController::KeptDeal(const std::string& id) {
+    auto& kept = KeptDealsRef();
+    if (!kept) return std::nullopt;
+    auto it = kept->deals.find(id);
+    return it == kept->deals.end() ? std::nullopt : std::optional<engine::RandomSource>(it->second);
+}
+
+void BaseGameController::KeepDeal(const std::string& id, const engine::RandomSource& deal) {
+    Kept().deals.insert_or_assign(id, deal);
+}
+
 void BaseGameController::OnGameOver() {
     ForgetDeal(name());
     engine::Log::Write(logline::kGameOver);

@@ -11,6 +11,7 @@
 #include "board/Grid.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Event.hpp"
+#include "engine/Random.hpp"
 #include "engine/Template.hpp"
 #include "records/UserProgress.hpp"
 #include "shell/NumberedBrick.hpp"
@@ -30,6 +31,10 @@ class BaseGameController : public engine::Component {
 
     // The next deal of game `id` is a new board (it was played, finished or restarted).
     static void ForgetDeal(const std::string& id);
+    // The deal kept for game `id` (nothing when its next deal is a new board), and putting one
+    // back, so taking a restart back deals the unmoved board it wiped.
+    static std::optional<engine::RandomSource> KeptDeal(const std::string& id);
+    static void KeepDeal(const std::string& id, const engine::RandomSource& deal);
 
     // Configured by the game template.
     Cell bricksCount{5, 5};

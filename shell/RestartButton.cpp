@@ -49,8 +49,13 @@ void RestartButton::OnClick() {
     if (engine::Object* selectorObject = engine::Find(names::kGameSelector))
         if (auto* selector = selectorObject->GetComponent<GameSelector>())
             page = selector->CurrentGameIndex();
-    wiped_ = Wiped{id,   state->ToJson(),           SavedFloat(kSwipeSpeed), SavedFloat(kTapSpeed),
-                   page, engine::Time::frameCount()};
+    wiped_ = Wiped{id,
+                   state->ToJson(),
+                   SavedFloat(kSwipeSpeed),
+                   SavedFloat(kTapSpeed),
+                   page,
+                   engine::Time::frameCount(),
+                   BaseGameController::KeptDeal(id)};
     // An empty board fits no board size, so the reloaded game starts a new one.
     state->SetField({});
     BaseGameController::ForgetDeal(id);
@@ -84,6 +89,7 @@ void RestartButton::Undo(const Wiped& wiped) {
     }
     progress.SetCurrentGameId(wiped.id);
     progress.Save();
+    if (wiped.deal) BaseGameController::KeepDeal(wiped.id, *wiped.deal);
     RestoreFloat(kSwipeSpeed, wiped.swipeSpeed);
     RestoreFloat(kTapSpeed, wiped.tapSpeed);
     engine::Log::Write("restart undone: " + wiped.id);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Object.hpp"
+#include "engine/Random.hpp"
 #include "engine/Ref.hpp"
 #include "engine/UI.hpp"
 
@@ -21,6 +22,8 @@ class RestartButton : public engine::Component {
         std::optional<float> swipeSpeed, tapSpeed;
         int page = 0;
         long frame = 0;  // when it was wiped: the reload follows at once
+        // A board not yet moved on is not in the record: the deal that made it is kept instead.
+        std::optional<engine::RandomSource> deal;
     };
     // Hands over what the last restart wiped, once: the reloaded scene's offer takes it.
     static std::optional<Wiped> TakeWiped();

@@ -419,6 +419,18 @@ TEST_F(Chrome, ARestartCanBeTakenBackForAFewSeconds) {
     EXPECT_EQ(run.State()["score"], 0);
 }
 
+// A board not yet moved on comes back too: UNDO shows the very board the restart wiped.
+TEST_F(Chrome, UndoingARestartOfAnUnmovedBoardBringsThatBoardBack) {
+    AppRun run(dir);
+    run.Do("key R\nframes 3\nwait 6");  // a fresh board, no move on it
+    const Json dealt = run.State();
+    run.Do("key R\nframes 3");
+    ASSERT_NE(run.State()["field"], dealt["field"]);
+    run.Do("tap restartUndo/undo\nframes 3");
+    EXPECT_EQ(run.State()["field"], dealt["field"]);
+    EXPECT_EQ(run.State()["next"], dealt["next"]);
+}
+
 // A restart pressed as the run ends offers nothing in the next run: its board is the new one.
 TEST_F(Chrome, ARestartAtTheEndOfARunLeavesNoUndoForTheNext) {
     {
